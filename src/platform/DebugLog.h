@@ -1,0 +1,48 @@
+#pragma once
+// The platform debug and error log: each line goes to stderr (errors always; debug lines
+// when verbose) and to log.txt in the data directory. Tests count errors and read the
+// recent lines to prove that something failed loudly.
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+class DebugLog {
+public:
+    DebugLog() = default;
+    ~DebugLog();
+    DebugLog(const DebugLog&) = delete;
+    DebugLog& operator=(const DebugLog&) = delete;
+
+    void OpenFile(const std::filesystem::path& file);
+    void SetEcho(bool debugToStderr) { echoDebug_ = debugToStderr; }
+    void SetTimeSource(const double* simSeconds) { time_ = simSeconds; }
+
+    void Write(LogLevel level, std::string_view message);
+    void Debug(std::string_view m) { Write(LogLevel::Debug, m); }
+    void Info(std::string_view m) { Write(LogLevel::Info, m); }
+    void Warning(std::string_view m) { Write(LogLevel::Warning, m); }
+    void Error(std::string_view m) { Write(LogLevel::Error, m); }
+    void Flush();
+
+    size_t errorCount() const { return errors_; }
+    size_t warningCount() const { return warnings_; }
+    // The last lines written (up to 256), newest last.
+    const std::deque<std::string>& recent() const { return recent_; }
+    bool Contains(std::string_view fragment) const;
+
+private:
+    std::FILE* file_ = nullptr;
+    const double* time_ = nullptr;
+    bool echoDebug_ = false;
+    size_t errors_ = 0;
+    size_t warnings_ = 0;
+    std::deque<std::string> recent_;
+};
+
+}  // namespace eng

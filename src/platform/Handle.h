@@ -1,0 +1,46 @@
+#pragma once
+// Weak references to scene objects and components. A handle resolves to null once its
+// target has been destroyed (from the moment Destroy is called), so late answers,
+// delayed calls and tween completions can check before they touch anything.
+#include <memory>
+#include <type_traits>
+
+namespace eng {
+
+struct LifeToken {
+    bool alive = true;
+};
+
+template <class T>
+class Handle {
+public:
+    Handle() = default;
+    Handle(T* target, std::shared_ptr<const LifeToken> life) : ptr_(target), life_(std::move(life)) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Handle(const Handle<U>& other) : ptr_(other.ptr_), life_(other.life_) {}  // NOLINT: upcast
+
+    T* Get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
+    bool IsAlive() const { return Get() != nullptr; }
+    void Reset() {
+        ptr_ = nullptr;
+        life_.reset();
+    }
+    // Identity comparison (also for dead handles).
+    bool Is(const T* p) const { return ptr_ == p && p != nullptr; }
+    bool operator==(const Handle& o) const { return ptr_ == o.ptr_; }
+
+private:
+    template <class U>
+    friend class Handle;
+    T* ptr_ = nullptr;
+    std::shared_ptr<const LifeToken> life_;
+};
+
+// Every GameObject and Component exposes Life(); this builds a typed handle from either.
+template <class T>
+Handle<T> MakeHandle(T* target) {
+    if (!target) return {};
+    return Handle<T>(target, target->Life());
+}
+
+}  // namespace eng
