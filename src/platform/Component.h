@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Handle.h"
 #include "platform/Message.h"
@@ -68,6 +69,12 @@ public:
     bool IsInvoking(std::string_view name) const;
 
     uint32_t routineEpoch() const { return routineEpoch_; }
+    bool destroyed() const { return destroyed_; }
+
+    // Which per-step callbacks a component type overrides; the loop only calls those.
+    enum : uint8_t { kHasFixedUpdate = 1, kHasUpdate = 2, kHasLateUpdate = 4 };
+    uint8_t callbackMask() const { return callbackMask_; }
+    void SetCallbackMask(uint8_t m) { callbackMask_ = m; }
 
 protected:
     Component(const Component& other);
@@ -86,7 +93,17 @@ private:
     bool destroyed_ = false;
     uint32_t routineEpoch_ = 0;  // bumped when the object's routines must stop
     uint64_t order_ = 0;         // creation order: callbacks run in this order
+    uint8_t callbackMask_ = kHasFixedUpdate | kHasUpdate | kHasLateUpdate;
 };
+
+template <class T>
+constexpr uint8_t CallbackMaskOf() {
+    uint8_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= Component::kHasFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= Component::kHasUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= Component::kHasLateUpdate;
+    return m;
+}
 
 // CRTP helper: gives a component a Clone() that copy-constructs it.
 template <class Derived, class Base = Component>

@@ -67,7 +67,7 @@ public:
     DeviceClock& clock() { return clock_; }
     TamperResistantClock& trustedClock() { return trustedClock_; }
     KeyValueStore& store() { return *store_; }
-    GameSettingsStore& gameSettings() { return gameSettings_; }
+    GameSettingsStore& gameSettings() { return *gameSettings_; }
     BuildSettings& settings() { return settings_; }
     Resources& resources() { return resources_; }
     DebugLog& log() { return log_; }
@@ -158,7 +158,7 @@ private:
     void RunDelayedCalls();
     void RunProcessTimers();
     void FreeDestroyed();
-    void DestroyNow(GameObject* o);
+    void CloneInto(const GameObject& src, Transform* parent, CloneMap& map, std::vector<Component*>& made, bool isRoot);
     template <class F>
     void ForEachComponent(F&& f);
 
@@ -193,7 +193,7 @@ private:
     DeviceClock clock_;
     TamperResistantClock trustedClock_{clock_};
     std::unique_ptr<KeyValueStore> store_;
-    GameSettingsStore gameSettings_;
+    std::unique_ptr<GameSettingsStore> gameSettings_;
     BuildSettings settings_;
     Resources resources_;
     RoutineScheduler routines_;

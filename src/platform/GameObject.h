@@ -2,6 +2,7 @@
 // A named scene object with a tag, an active flag, a transform node and components.
 // Objects are created and destroyed through the Engine; destruction marks the object
 // (handles resolve to null at once) and frees it at the end of the frame.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ namespace eng {
 
 class Component;
 class Engine;
+template <class T>
+constexpr uint8_t CallbackMaskOf();
 
 class GameObject {
 public:
@@ -46,6 +49,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        SetMaskOf(raw, CallbackMaskOf<T>());
         Attach(std::move(c));
         return raw;
     }
@@ -82,6 +86,7 @@ private:
     friend class Transform;
     friend class Component;
     void Attach(std::unique_ptr<Component> c);
+    static void SetMaskOf(Component* c, uint8_t mask);
     bool IsRemoved(const Component* c) const;
     void OnParentChanged();
     void RefreshActive(bool parentActive);

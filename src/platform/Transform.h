@@ -61,6 +61,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class Engine;
     void DetachChild(Transform* child);
 
     GameObject* owner_;

@@ -42,6 +42,7 @@ public:
     void Kill(bool complete = false);
 
 private:
+    friend class TweenManager;
     TweenManager* mgr_ = nullptr;
     uint32_t index_ = 0;
     uint32_t gen_ = 0;
