@@ -7,15 +7,23 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
 class BuildSettings {
 public:
-    // Loads a flat JSON object of strings (numbers and bools are kept as their text).
-    // Returns false and sets *error on a malformed file; a missing override file is an error.
+    // Loads a flat JSON object of strings (numbers and bools are kept as their source
+    // text, null as ""), over the values already loaded. Returns false and sets *error on
+    // a missing or malformed file (nested objects or arrays included); then nothing of
+    // the file is taken.
     bool LoadFile(const std::filesystem::path& file, std::string* error);
-    void ApplyEnvironment();
+    // Overrides every loaded setting whose variable ZINDLE_SETTING_<NAME> is set. Returns
+    // the ZINDLE_SETTING_ variables that match no loaded setting (likely typos) so the
+    // caller can warn; they are not added, as a name cannot be recovered from them.
+    std::vector<std::string> ApplyEnvironment();
+    // The variable name that overrides setting `name`.
+    static std::string EnvironmentName(std::string_view name);
     void Set(std::string_view name, std::string value) { values_[std::string(name)] = std::move(value); }
     std::string Get(std::string_view name, std::string_view defaultValue = "") const;
     bool Has(std::string_view name) const { return values_.count(std::string(name)) != 0; }

@@ -1,7 +1,8 @@
 #pragma once
-// The platform debug and error log: each line goes to stderr (errors always; debug lines
-// when verbose) and to log.txt in the data directory. Tests count errors and read the
-// recent lines to prove that something failed loudly.
+// The platform debug and error log: each line goes to stderr (errors and warnings always;
+// info and debug lines when echo is on) and to log.txt in the data directory. A line is
+// "[simulated seconds] L message" (L one of D I W E; the time when a source is set).
+// Tests count errors and read the recent lines to prove that something failed loudly.
 #include <cstdio>
 #include <deque>
 #include <filesystem>

@@ -11,7 +11,8 @@ namespace eng {
 
 class DeviceClock {
 public:
-    // A simulated clock: local time `start` at simulated second `atSeconds` of the run.
+    // A simulated clock showing local time `startLocal` from the current elapsed time on.
+    // This is the true time of the simulated world: the tamper-resistant clock follows it.
     // utcOffsetSeconds is local minus UTC.
     void SetSimulated(const DateTime& startLocal, int utcOffsetSeconds = 0);
     // Uses the machine's clock and time zone.
@@ -19,7 +20,9 @@ public:
     bool simulated() const { return simulated_; }
     // Feeds the simulated clock with the run's elapsed (unscaled) seconds.
     void SetElapsed(double seconds) { elapsed_ = seconds; }
-    // Jumps a simulated clock so that Now() returns local from this moment on.
+    // The player sets the device clock: Now() returns `local` from this moment on and
+    // advances from there. Only the device clock moves; the true time does not. On a
+    // system clock this switches to a simulated one (keeping the machine's UTC offset).
     void SetNow(const DateTime& local);
 
     DateTime Now() const;     // local
@@ -28,17 +31,24 @@ public:
     int utcOffsetSeconds() const;
 
 private:
+    friend class TamperResistantClock;
+    int64_t LocalTicks() const;
+    int64_t TrueLocalTicks(double elapsed) const;
+
     bool simulated_ = true;
     int64_t baseLocalTicks_ = 0;   // local ticks at elapsed == baseElapsed_
     double baseElapsed_ = 0;
+    int64_t trueBaseTicks_ = 0;    // the same, unaffected by SetNow
+    double trueBaseElapsed_ = 0;
     double elapsed_ = 0;
     int utcOffset_ = 0;
 };
 
 // The current local date-time independently of the device clock setting. On a phone this
 // would come from a network time source; here it is fed by the device clock in a windowed
-// run and by simulated time in a headless run. Tests move the device clock and this one
-// independently.
+// run and by simulated time in a headless run: it follows the start given to
+// SetSimulated and ignores the device's SetNow jumps. Tests move the device clock and
+// this one independently.
 class TamperResistantClock {
 public:
     explicit TamperResistantClock(const DeviceClock& device) : device_(&device) {}
@@ -46,7 +56,7 @@ public:
     // Fixes this clock to follow simulated time from `local` on, apart from the device.
     void SetNow(const DateTime& local);
     void SetElapsed(double seconds) { elapsed_ = seconds; }
-    // Follow the device clock again.
+    // Follow the device clock's true time again.
     void FollowDevice() { own_ = false; }
 
 private:

@@ -3,6 +3,17 @@
 // SQLite. Every set is committed before it returns (a killed process loses nothing that
 // was set); Flush makes it durable against power loss. A value of the wrong type reads
 // as the default. Bound parameters only.
+//
+// A store file that cannot be used (not a database, damaged, locked by another process,
+// read-only, or a path that cannot be opened) is never modified, repaired or replaced:
+// Open returns null and one sentence naming the file and the cause. What happens next is
+// the caller's decision. The program's answer is: report the sentence and stop, leaving
+// the file as it is. A player or developer who wants a fresh start can have the file set
+// aside with MoveAside, which renames it (and its "-wal"/"-shm" companions) to
+// "<name>.corrupt-YYYYMMDD-HHMMSS" (UTC; "-2", "-3"... added if that name is taken), so
+// the old data stays on disk for inspection and a new, empty store is created by the
+// next Open. Nothing is ever overwritten or deleted.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -20,10 +31,14 @@ class KeyValueStore {
 public:
     using Value = std::variant<int32_t, std::string>;
 
-    // Opens (creating if needed) the store file. On failure returns null and sets *error
-    // to one clear sentence naming the file and the cause.
+    // Opens (creating if needed, with its folder) the store file. On failure returns
+    // null and sets *error to one clear sentence naming the file and the cause.
     static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file, std::string* error);
     static std::unique_ptr<KeyValueStore> OpenInMemory();
+    // Renames an unusable store file and its companions out of the way (see above).
+    // *newName receives the new path of the main file. False (and *error) when the file
+    // does not exist or cannot be renamed.
+    static bool MoveAside(const std::filesystem::path& file, std::string* newName, std::string* error = nullptr);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -41,8 +56,14 @@ public:
     std::vector<std::pair<std::string, Value>> All() const;
     const std::filesystem::path& path() const { return path_; }
 
+    // A write or read that failed after a successful Open (disk full, I/O error, the file
+    // locked by another process for too long). The call itself behaves as a no-op or
+    // returns the default; these let the engine report it.
+    size_t errorCount() const;
+    const std::string& lastError() const;
+
 private:
-    KeyValueStore() = default;
+    KeyValueStore();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::filesystem::path path_;
