@@ -24,6 +24,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                                 ps.z != 0 ? ws.z / ps.z : ws.z);
     }
+    Changed(true);
     owner_->OnParentChanged();
 }
 
@@ -53,7 +54,10 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { localRotation_ = QuatFromEuler(d); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) {
+    localRotation_ = QuatFromEuler(d);
+    Changed();
+}
 
 glm::quat Transform::rotation() const {
     glm::quat q = localRotation_;
@@ -64,6 +68,7 @@ glm::quat Transform::rotation() const {
 void Transform::SetRotation(const glm::quat& world) {
     const glm::quat pr = parent_ ? parent_->rotation() : glm::quat(1, 0, 0, 0);
     localRotation_ = glm::normalize(glm::inverse(pr) * world);
+    Changed();
 }
 
 glm::vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
@@ -94,6 +99,7 @@ glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint
 
 void Transform::SetPosition(const glm::vec3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Changed();
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
@@ -108,15 +114,19 @@ void Transform::Rotate(const glm::vec3& degrees, bool inWorld) {
     const glm::quat d = QuatFromEuler(degrees);
     if (inWorld)
         SetRotation(d * rotation());
-    else
+    else {
         localRotation_ = glm::normalize(localRotation_ * d);
+        Changed();
+    }
 }
 
 void Transform::Translate(const glm::vec3& delta, bool inWorld) {
     if (inWorld)
         SetPosition(position() + delta);
-    else
+    else {
         localPosition_ += localRotation_ * delta;
+        Changed();
+    }
 }
 
 }  // namespace eng

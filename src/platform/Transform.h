@@ -1,6 +1,7 @@
 #pragma once
 // A scene object's node: local position, rotation and scale relative to its parent.
 // World values are computed on demand from the parent chain (towers are shallow).
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -10,12 +11,26 @@
 namespace eng {
 
 class GameObject;
+class Transform;
+
+// Told when a watched node moves or goes away; a node has at most one observer (the
+// physics world keeps its broadphase current this way instead of polling every node).
+class TransformObserver {
+public:
+    virtual ~TransformObserver() = default;
+    // Local pose or parent changed (parentChanged: re-parented).
+    virtual void OnTransformChanged(Transform& t, bool parentChanged) = 0;
+    virtual void OnTransformDestroyed(Transform& t) = 0;
+};
 
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
+    ~Transform() {
+        if (observer_) observer_->OnTransformDestroyed(*this);
+    }
 
     GameObject& gameObject() const { return *owner_; }
 
@@ -29,11 +44,20 @@ public:
     Transform* Find(std::string_view path) const;
 
     const glm::vec3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        Changed();
+    }
     const glm::quat& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+    void SetLocalRotation(const glm::quat& q) {
+        localRotation_ = glm::normalize(q);
+        Changed();
+    }
     const glm::vec3& localScale() const { return localScale_; }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        Changed();
+    }
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -59,10 +83,21 @@ public:
     glm::vec3 forward() const { return TransformDirection({0, 0, 1}); }
     glm::vec3 right() const { return TransformDirection({1, 0, 0}); }
 
+    // The node's observer and the observer's own index for it (see TransformObserver).
+    TransformObserver* observer() const { return observer_; }
+    uint32_t observerSlot() const { return observerSlot_; }
+    void SetObserver(TransformObserver* o, uint32_t slot = 0) {
+        observer_ = o;
+        observerSlot_ = slot;
+    }
+
 private:
     friend class GameObject;
     friend class Engine;
     void DetachChild(Transform* child);
+    void Changed(bool parentChanged = false) {
+        if (observer_) observer_->OnTransformChanged(*this, parentChanged);
+    }
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -70,6 +105,8 @@ private:
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 localScale_{1.0f};
+    TransformObserver* observer_ = nullptr;
+    uint32_t observerSlot_ = 0;
 };
 
 }  // namespace eng

@@ -1,0 +1,101 @@
+#pragma once
+// A collision shape attached to a scene object. It follows its object's transform (a
+// rotating parent turns it), takes part in queries only while it is enabled and its object
+// is active, and carries its object's tag. Shapes are given in the object's local space.
+//
+// Ring segment: the part of an annulus between innerRadius and outerRadius spanning
+// spanDegrees from startDegrees about local +Y, extruded to `thickness` and centred on
+// y = 0 (plus `center`). The point at angle a lies at (r cos a, 0, -r sin a), as for
+// MakeRingSegmentMesh, so a segment's collider and its mesh are the same solid.
+#include <cstdint>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/Component.h"
+
+namespace eng {
+
+class PhysicsWorld;
+
+enum class ColliderShape { RingSegment, Sphere, Box };
+
+struct RingSegmentShape {
+    float innerRadius = 0.6f;
+    float outerRadius = 1.6f;
+    float startDegrees = 0.0f;
+    float spanDegrees = 30.0f;
+    float thickness = 0.2f;
+};
+
+class Collider : public Cloneable<Collider> {
+public:
+    Collider() = default;
+    Collider(const Collider& other);  // a clone starts outside the world
+    ~Collider() override;
+
+    static Collider* AddRingSegment(GameObject& o, const RingSegmentShape& s);
+    static Collider* AddSphere(GameObject& o, float radius, const glm::vec3& center = glm::vec3(0.0f));
+    static Collider* AddBox(GameObject& o, const glm::vec3& size, const glm::vec3& center = glm::vec3(0.0f));
+
+    ColliderShape shape() const { return shape_; }
+    const RingSegmentShape& ringSegment() const { return ring_; }
+    float radius() const { return radius_; }
+    const glm::vec3& size() const { return size_; }      // box: full edge lengths
+    const glm::vec3& center() const { return center_; }  // local offset of the shape
+
+    // Changing the shape of an enabled collider refreshes its place in the world.
+    void SetRingSegment(const RingSegmentShape& s);
+    void SetSphere(float radius, const glm::vec3& center = glm::vec3(0.0f));
+    void SetBox(const glm::vec3& size, const glm::vec3& center = glm::vec3(0.0f));
+
+    // The object's tag (colliders carry the tag of their object).
+    const std::string& tag() const;
+    bool CompareTag(std::string_view t) const;
+
+    // Taking part in queries: enabled, object active in the hierarchy, not destroyed.
+    bool inWorld() const { return world_ != nullptr; }
+
+    // Exact overlap of this collider, at its object's current pose, with a world sphere.
+    // Works whether or not the collider is in the world (tests, tools).
+    bool OverlapsSphere(const glm::vec3& worldCenter, float radius) const;
+
+    // Axis-aligned box of the shape in local space (before `center`/scale are applied
+    // by the world; `center` is included).
+    void LocalBounds(glm::vec3& min, glm::vec3& max) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+    void ShapeChanged();
+    void PrecomputeEdges();
+
+    ColliderShape shape_ = ColliderShape::Box;
+    RingSegmentShape ring_;
+    float radius_ = 0.5f;
+    glm::vec3 size_{1.0f};
+    glm::vec3 center_{0.0f};
+    // Edge directions of the sector in the XZ plane, as (x, -z) pairs: cos/sin of start and end.
+    glm::vec2 edge0_{1, 0}, edge1_{1, 0};
+
+    // Owned by the world while registered.
+    PhysicsWorld* world_ = nullptr;
+    uint32_t slot_ = 0;        // index in the world's collider table
+    uint32_t nodeSlot_ = 0;    // the world's record of this object's transform
+    Collider* nextOnNode_ = nullptr;  // other colliders on the same object
+};
+
+// Exact shape tests in the collider's own frame (translation and rotation removed,
+// scale applied to the shape). Exposed for tests and benchmarks.
+namespace shapes {
+// Squared distance from p to the solid annular sector prism (0 inside). edge0/edge1 are
+// (cos, sin) of the start and end angles; span >= 360 means a full annulus.
+float RingSegmentDistanceSq(const glm::vec3& p, float innerRadius, float outerRadius, float spanDegrees,
+                            const glm::vec2& edge0, const glm::vec2& edge1, float halfThickness);
+float BoxDistanceSq(const glm::vec3& p, const glm::vec3& halfExtents);
+}  // namespace shapes
+
+}  // namespace eng

@@ -1,0 +1,95 @@
+#pragma once
+// Sphere-overlap queries against the scene's colliders, and the rigid-body step.
+//
+// Reached as engine.Get<eng::PhysicsWorld>(). Queries are exact on each shape (no margin).
+// The broadphase keeps every collider's world height interval, sorted; it is kept current
+// by watching the transforms on each collider's parent chain (Transform observers), and a
+// change that leaves heights alone - a tower turning about its vertical axis - costs one
+// check of the changed node, not a walk of its subtree. A query then tests exactly only
+// the colliders whose height interval meets the sphere's, and allocates nothing once the
+// caller's vector has grown to its needed size.
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/Transform.h"
+
+namespace eng {
+
+class Collider;
+class Engine;
+class RigidBody;
+
+class PhysicsWorld : public TransformObserver {
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Clears `out`, then appends every collider in the world that touches the sphere
+    // (touching counts), in ascending order of their lowest world height. Returns the count.
+    size_t OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out);
+
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+    size_t colliderCount() const { return colliders_.size(); }
+    size_t rigidBodyCount() const { return bodies_.size(); }
+    // Colliders tested exactly by the last query (a measure of the broadphase).
+    size_t lastCandidateCount() const { return lastCandidates_; }
+
+    // Advances every rigid body by one physics step (the engine's physics-step hook does this).
+    void Step(float dt);
+
+    // --- used by Collider and RigidBody ---
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Refresh(Collider& c);  // its shape changed
+    void Add(RigidBody& b);
+    void Remove(RigidBody& b);
+
+    // TransformObserver
+    void OnTransformChanged(Transform& t, bool parentChanged) override;
+    void OnTransformDestroyed(Transform& t) override;
+
+private:
+    struct Node {
+        Transform* transform = nullptr;   // null: a free record
+        Transform* parent = nullptr;      // as last seen (re-parenting rebuilds chains)
+        uint32_t parentSlot = UINT32_MAX; // record of the parent, UINT32_MAX for a root
+        uint32_t refs = 0;                // colliders whose chain passes through this node
+        glm::vec4 heightRow{0, 1, 0, 0};  // world y = dot(heightRow, (local, 1))
+        Collider* colliders = nullptr;    // colliders on this very object
+        bool dirty = false;
+        bool heightKnown = false;
+    };
+    struct Entry {
+        float yMin, yMax;
+        Collider* collider;
+    };
+
+    uint32_t Watch(Transform& t);
+    void Unwatch(uint32_t slot);
+    void FlushDirty();
+    void UpdateNode(uint32_t slot, bool force);
+    void UpdateSubtree(Transform& t, bool force);
+    void RebuildChainsUnder(Transform& t);
+    void Place(Collider& c);
+    void Unplace(Collider& c);
+    void ComputeInterval(const Collider& c, float& yMin, float& yMax) const;
+
+    Engine& engine_;
+    std::vector<Node> nodes_;
+    std::vector<uint32_t> freeNodes_;
+    std::vector<uint32_t> dirty_;
+    std::vector<Entry> sorted_;       // by yMin
+    std::vector<Collider*> colliders_;
+    std::vector<Collider*> rebuild_;  // scratch
+    std::vector<RigidBody*> bodies_;
+    float maxExtent_ = 0.0f;          // largest yMax - yMin in sorted_ (bounds the scan)
+    bool maxExtentStale_ = false;
+    size_t lastCandidates_ = 0;
+};
+
+}  // namespace eng
