@@ -1,0 +1,253 @@
+#include "cashsdk/KestroSDK.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "cashsdk/CompanySDKInterfacesKestro.h"
+#include "platform/Engine.h"
+#include "services/Log.h"
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::string ArgText(const eng::MessageArg& arg) {
+    if (const auto* s = std::get_if<std::string>(&arg)) return *s;
+    return {};
+}
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = s.find(sep, start);
+        if (at == std::string_view::npos) {
+            out.push_back(s.substr(start));
+            return out;
+        }
+        out.push_back(s.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+KestroSDK* KestroSDK::Instance() {
+    if (auto* p = instance_.Get()) return p;
+    auto& e = eng::Engine::Current();
+    eng::GameObject* go = e.CreateGameObject("KestroSDK");
+    auto* k = go->AddComponent<KestroSDK>();
+    e.DontDestroyOnLoad(go);
+    instance_ = eng::MakeHandle(k);
+    return k;
+}
+
+// --- text forms ---
+
+std::string KestroSDK::FloatToText(float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+bool KestroSDK::TryParseFloat(std::string_view text, float& out) {
+    std::string_view s = Trim(text);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    float v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool KestroSDK::TryParseInt(std::string_view text, int& out) {
+    std::string_view s = Trim(text);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    int v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    out = v;
+    return true;
+}
+
+// --- requests ---
+
+void KestroSDK::Init() { StartCoroutine(UpdateInfoDelay()); }
+
+eng::Routine KestroSDK::UpdateInfoDelay() {
+    co_await eng::WaitForSeconds{0.1};
+    UpdateUserInfo();
+    UpdateCurrencyInfo();
+}
+
+void KestroSDK::RegisterKestroNotification() {}
+
+void KestroSDK::OnReceiveKestroNotification(const std::string& notificationName) {
+    engine().log().Info("OnReceiveKestroNotification " + notificationName);
+    if (notificationName == "CSGiftExitNotificationName" && OnKestroExit) {
+        auto cb = std::move(OnKestroExit);
+        OnKestroExit = nullptr;
+        cb();
+    }
+}
+
+void KestroSDK::ShowSlot(int sceneID, std::function<void()> onKestroExit) {
+    CompanySDKInterfacesKestro::ShowSlot(sceneID);
+    if (onKestroExit) onKestroExit();
+}
+
+void KestroSDK::UpdateUserInfo(std::function<void(bool)> onUpdateUserInfoFinishAction) {
+    OnUpdateUserInfoFinishAction = std::move(onUpdateUserInfoFinishAction);
+    CompanySDKInterfacesKestro::UpdateUserInfo(gameObject().name(), "OnUpdateUserInfoFinish");
+}
+
+void KestroSDK::SetUpdateUserStaticAction(std::function<void(bool)> action) {
+    OnUpdateUserStaticAction = std::move(action);
+}
+
+void KestroSDK::UpdateCurrencyInfo(std::function<void(bool)> onUpdateCurrencyInfoFinishAction) {
+    OnUpdateCurrencyInfoFinishAction = std::move(onUpdateCurrencyInfoFinishAction);
+    CompanySDKInterfacesKestro::UpdateCurrencyInfo(gameObject().name(), "OnUpdateCurrencyInfoFinish");
+}
+
+void KestroSDK::LaunchEvent(int sequence, LaunchCallback onLaunchEventFinishAction) {
+    OnLaunchEventFinishAction = std::move(onLaunchEventFinishAction);
+    CompanySDKInterfacesKestro::LaunchEvent(sequence, gameObject().name(), "OnLaunchEventFinish");
+}
+
+// --- answers ---
+
+void KestroSDK::OnUpdateUserInfoFinish(const std::string& result) {
+    Log::print("OnUpdateUserInfoFinish", CompanySDKInterfacesKestro::GetCash(), CompanySDKInterfacesKestro::GetCoin());
+    const bool ok = result == "1";
+    if (ok) {
+        auto& store = engine().store();
+        const float cash = CompanySDKInterfacesKestro::GetCash();
+        if (cash >= 0) {
+            store.SetString(KeyLocalKestroCash, FloatToText(cash));
+            bUpdateSuccess = true;
+        }
+        // 0 coins (or -1, no value) keeps the stored count.
+        const int coins = CompanySDKInterfacesKestro::GetCoin();
+        if (coins >= 1) store.SetInt(KeyLocalKestroCoin, coins);
+        const std::string country = CompanySDKInterfacesKestro::getCountry();
+        if (!country.empty()) store.SetString(KeyLocalKestroCountry, Upper(country));
+        const std::string flag = CompanySDKInterfacesKestro::GetCurrencyFlag();
+        if (!flag.empty()) store.SetString(KeyLocalKestroCurrencyFlag, flag);
+    }
+    // Taken out before it runs, so a callback that asks for a new refresh keeps its own.
+    if (OnUpdateUserInfoFinishAction) {
+        auto cb = std::move(OnUpdateUserInfoFinishAction);
+        OnUpdateUserInfoFinishAction = nullptr;
+        cb(ok);
+    }
+    if (OnUpdateUserStaticAction) {
+        auto listener = OnUpdateUserStaticAction;
+        listener(ok);
+    }
+}
+
+void KestroSDK::OnUpdateCurrencyInfoFinish(const std::string& result) {
+    engine().log().Info("OnUpdateCurrencyInfoFinishAction " + result);
+    const bool ok = result == "1";
+    if (ok) {
+        auto& store = engine().store();
+        // -1 (no value) and 0 keep the stored factor.
+        const float rate = CompanySDKInterfacesKestro::GetDollarCurrencyRate();
+        if (rate > 0) store.SetString(KeyLocalKestroDollarCurrencyRate, FloatToText(rate));
+        const float scale = CompanySDKInterfacesKestro::GetScale();
+        if (scale > 0) store.SetString(KeyLocalKestroScale, FloatToText(scale));
+        const float local = CompanySDKInterfacesKestro::GetLocalCurrency();
+        if (local > 0) store.SetString(KeyLocalKestroLocalCurrency, FloatToText(local));
+        engine().log().Info("Current Kestro Currency Status:" + FloatToText(GetDollarCurrencyRate()) + " " +
+                            FloatToText(GetScale()) + " " + FloatToText(GetLocalCurrency()));
+    }
+    if (OnUpdateCurrencyInfoFinishAction) {
+        auto cb = std::move(OnUpdateCurrencyInfoFinishAction);
+        OnUpdateCurrencyInfoFinishAction = nullptr;
+        cb(ok);
+    }
+    if (OnUpdateUserStaticAction) {
+        auto listener = OnUpdateUserStaticAction;
+        listener(ok);
+    }
+}
+
+void KestroSDK::OnLaunchEventFinish(const std::string& result) {
+    engine().log().Info("OnLaunchEventFinish " + result);
+    if (!OnLaunchEventFinishAction) return;
+    // Run a copy: the stored callback stays for a later answer, and may be replaced meanwhile.
+    auto cb = OnLaunchEventFinishAction;
+    if (result == "0") {
+        cb(false, std::nullopt);
+        return;
+    }
+    const auto fields = Split(result, ',');
+    RewardInCustomEvent reward;
+    if (fields.size() < 3 || !TryParseInt(fields[1], reward.RewardType)) {
+        // A malformed grant answer is a failed grant, never a guessed one.
+        engine().log().Warning("OnLaunchEventFinish: malformed answer \"" + result + "\"; treated as no reward");
+        cb(false, std::nullopt);
+        return;
+    }
+    reward.RewardContent = std::string(fields[2]);
+    cb(true, std::move(reward));
+}
+
+void KestroSDK::OnApplicationFocus(bool focused) {
+    if (focused && CompanySDKInterfacesKestro::IsSDKReady()) UpdateUserInfo();
+}
+
+bool KestroSDK::ReceiveMessage(std::string_view method, const eng::MessageArg& arg) {
+    if (method == "OnUpdateUserInfoFinish") {
+        OnUpdateUserInfoFinish(ArgText(arg));
+    } else if (method == "OnUpdateCurrencyInfoFinish") {
+        OnUpdateCurrencyInfoFinish(ArgText(arg));
+    } else if (method == "OnLaunchEventFinish") {
+        OnLaunchEventFinish(ArgText(arg));
+    } else if (method == "OnReceiveKestroNotification") {
+        OnReceiveKestroNotification(ArgText(arg));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// --- cached getters ---
+
+float KestroSDK::CachedFloat(const char* key, float defaultValue) const {
+    const std::string text = engine().store().GetString(key, FloatToText(defaultValue));
+    float v = 0;
+    if (TryParseFloat(text, v)) return v;
+    engine().log().Warning(std::string("KestroSDK: stored ") + key + " \"" + text + "\" is not a number; using the default");
+    return defaultValue;
+}
+
+float KestroSDK::GetCash(float defaultValue) const { return CachedFloat(KeyLocalKestroCash, defaultValue); }
+int KestroSDK::GetCoin(int defaultValue) const { return engine().store().GetInt(KeyLocalKestroCoin, defaultValue); }
+std::string KestroSDK::GetCurrencyFlag(const std::string& defaultValue) const {
+    return engine().store().GetString(KeyLocalKestroCurrencyFlag, defaultValue);
+}
+std::string KestroSDK::GetCountry(const std::string& defaultValue) const {
+    return engine().store().GetString(KeyLocalKestroCountry, defaultValue);
+}
+float KestroSDK::GetDollarCurrencyRate(float defaultValue) const {
+    return CachedFloat(KeyLocalKestroDollarCurrencyRate, defaultValue);
+}
+float KestroSDK::GetScale(float defaultValue) const { return CachedFloat(KeyLocalKestroScale, defaultValue); }
+float KestroSDK::GetLocalCurrency(float defaultValue) const {
+    return CachedFloat(KeyLocalKestroLocalCurrency, defaultValue);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// KestroSDK: the game's client of the maker's cash-reward SDK, the process-long object
+// "KestroSDK". It asks the SDK to refresh balances and currency data, caches the answers
+// in the key-value store (screens read the cache, never the SDK), and asks the SDK to
+// grant rewards. Answers arrive as string messages to this object.
+//
+// Public API (KestroSDK* k = KestroSDK::Instance()):
+//   k->UpdateUserInfo(cb = nullptr)      refresh balances; cb(bool ok) once (a newer request replaces it)
+//   k->UpdateCurrencyInfo(cb = nullptr)  refresh rate, scale, local-currency factor; cb(bool ok) once
+//   k->SetUpdateUserStaticAction(cb)     standing listener told about every refresh result
+//   k->IsUpdateSuccess()                 a refresh with a valid cash value has succeeded since start
+//   k->LaunchEvent(rewardId, cb)         grant a reward; cb(bool ok, std::optional<RewardInCustomEvent>)
+//                                        (the callback stays stored; the newest request replaces it)
+//   k->ShowSlot(sceneID, onExit)         opens the slot screen, runs onExit at once
+//   Cached getters, each also with a default argument:
+//   k->GetCash() (0), GetCoin() (0), GetCurrencyFlag() ("$"), GetCountry() ("US"),
+//   GetDollarCurrencyRate() (1), GetScale() (1), GetLocalCurrency() (1)
+//   RewardInCustomEvent{RewardType (4 cash, 5 coins), RewardContent (the amount as text)}
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Routine.h"
+
+class KestroSDK : public eng::Component {
+public:
+    struct RewardInCustomEvent {
+        static constexpr int RewardTypeCash = 4;
+        static constexpr int RewardTypeCoin = 5;
+        int RewardType = 0;
+        std::string RewardContent;
+    };
+    using LaunchCallback = std::function<void(bool, std::optional<RewardInCustomEvent>)>;
+
+    static constexpr const char* KeyLocalKestroCash = "KestroSDK.LocalKestroCash";
+    static constexpr const char* KeyLocalKestroCoin = "KestroSDK.LocalKestroCoin";
+    static constexpr const char* KeyLocalKestroCurrencyFlag = "KestroSDK.LocalKestroCurrencyFlag";
+    static constexpr const char* KeyLocalKestroCountry = "KestroSDK.LocalKestroCountry";
+    static constexpr const char* KeyLocalKestroDollarCurrencyRate = "KestroSDK.KeyLocalKestroDollarCurrencyRate";
+    static constexpr const char* KeyLocalKestroScale = "KestroSDK.KeyLocalKestroScale";
+    static constexpr const char* KeyLocalKestroLocalCurrency = "KestroSDK.KeyLocalKestroLocalCurrency";
+
+    static KestroSDK* Instance();
+
+    std::function<void()> OnKestroExit;
+    std::function<void(bool)> OnUpdateUserInfoFinishAction;
+    std::function<void(bool)> OnUpdateUserStaticAction;
+    bool bUpdateSuccess = false;
+    std::function<void(bool)> OnUpdateCurrencyInfoFinishAction;
+    LaunchCallback OnLaunchEventFinishAction;
+
+    void Init();
+    void RegisterKestroNotification();
+    void OnReceiveKestroNotification(const std::string& notificationName);
+    void ShowSlot(int sceneID, std::function<void()> onKestroExit);
+    void UpdateUserInfo(std::function<void(bool)> onUpdateUserInfoFinishAction = nullptr);
+    void SetUpdateUserStaticAction(std::function<void(bool)> action);
+    bool IsUpdateSuccess() const { return bUpdateSuccess; }
+    void OnUpdateUserInfoFinish(const std::string& result);
+    void UpdateCurrencyInfo(std::function<void(bool)> onUpdateCurrencyInfoFinishAction = nullptr);
+    void OnUpdateCurrencyInfoFinish(const std::string& result);
+    void LaunchEvent(int sequence, LaunchCallback onLaunchEventFinishAction);
+    void OnLaunchEventFinish(const std::string& result);
+
+    float GetCash() const { return GetCash(0.0f); }
+    float GetCash(float defaultValue) const;
+    int GetCoin() const { return GetCoin(0); }
+    int GetCoin(int defaultValue) const;
+    std::string GetCurrencyFlag() const { return GetCurrencyFlag("$"); }
+    std::string GetCurrencyFlag(const std::string& defaultValue) const;
+    std::string GetCountry() const { return GetCountry("US"); }
+    std::string GetCountry(const std::string& defaultValue) const;
+    float GetDollarCurrencyRate() const { return GetDollarCurrencyRate(1.0f); }
+    float GetDollarCurrencyRate(float defaultValue) const;
+    float GetScale() const { return GetScale(1.0f); }
+    float GetScale(float defaultValue) const;
+    float GetLocalCurrency() const { return GetLocalCurrency(1.0f); }
+    float GetLocalCurrency(float defaultValue) const;
+
+    eng::Routine UpdateInfoDelay();
+
+    void OnApplicationFocus(bool focused) override;
+    bool ReceiveMessage(std::string_view method, const eng::MessageArg& arg) override;
+
+    // A float's default text form: the shortest text that reads back as the same float.
+    static std::string FloatToText(float v);
+    // A decimal number (surrounding blanks and a leading '+' allowed); false for anything
+    // else, including infinities and NaN.
+    static bool TryParseFloat(std::string_view text, float& out);
+    // A decimal int32 (surrounding blanks and a leading '+' allowed).
+    static bool TryParseInt(std::string_view text, int& out);
+
+private:
+    float CachedFloat(const char* key, float defaultValue) const;
+    static inline eng::Handle<KestroSDK> instance_;
+};

@@ -1,0 +1,40 @@
+#include "services/OrboRecommenDialog.h"
+
+#include "platform/Engine.h"
+#include "services/OrboRecommenDialogInterfaces.h"
+
+OrboRecommenDialog* OrboRecommenDialog::Instance() {
+    if (auto* p = instance_.Get()) return p;
+    auto& e = eng::Engine::Current();
+    eng::GameObject* go = e.CreateGameObject("OrboRecommenDialog");
+    auto* d = go->AddComponent<OrboRecommenDialog>();
+    e.DontDestroyOnLoad(go);
+    instance_ = eng::MakeHandle(d);
+    return d;
+}
+
+void OrboRecommenDialog::Init(std::function<void()> onEnterGameByRecommenDialog, bool enableLog,
+                              const std::string& protocolIDFor103) {
+    OnEnterGameByRecommenDialog = std::move(onEnterGameByRecommenDialog);
+    OrboRecommenDialogInterfaces::EnableLog(enableLog);
+    OrboRecommenDialogInterfaces::Set103ProtocolFunID(protocolIDFor103);
+}
+
+void OrboRecommenDialog::Start() {
+    OrboRecommenDialogInterfaces::OnGameResume();
+    // The Java side clears its flag when asked, so it is asked exactly once per process.
+    if (OrboRecommenDialogInterfaces::GetEnterGameByRecommenDialogFlagAndConsumeIt() && OnEnterGameByRecommenDialog)
+        OnEnterGameByRecommenDialog();
+    StartCoroutine(HeartBeatLoop());
+}
+
+void OrboRecommenDialog::OnApplicationFocus(bool focused) {
+    if (focused) OrboRecommenDialogInterfaces::OnGameResume();
+}
+
+eng::Routine OrboRecommenDialog::HeartBeatLoop() {
+    for (;;) {
+        OrboRecommenDialogInterfaces::HeartBeat();
+        co_await eng::WaitForSeconds{kHeartBeatSeconds};
+    }
+}
