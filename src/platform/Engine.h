@@ -25,13 +25,12 @@
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/RoutineScheduler.h"
+#include "platform/PoolManager.h"
+#include "platform/SceneManager.h"
 #include "platform/Time.h"
+#include "platform/TweenManager.h"
 
 namespace eng {
-
-class TweenManager;
-class PoolManager;
-class SceneManager;
 
 struct EngineOptions {
     bool headless = true;
