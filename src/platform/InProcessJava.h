@@ -6,6 +6,8 @@
 // Every call a stand-in receives, and every answer it sends (Send), is one JSON line in
 // java-calls.jsonl in the data directory (see JavaCallLog).
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -54,7 +56,9 @@ private:
     void Append(std::string&& line);
 
     Engine& engine_;
-    std::string buffer_;  // lines not yet written
+    std::shared_ptr<JavaCallLog*> alive_;  // the frame-end hook holds it weakly
+    std::FILE* file_ = nullptr;            // opened at the first write
+    std::string buffer_;                   // lines not yet written
     std::deque<std::string> recent_;
     size_t lines_ = 0;
     bool failed_ = false;  // the file could not be opened: reported once
@@ -90,7 +94,7 @@ public:
     Engine& engine() { return engine_; }
 
     // Parses "(ILjava/lang/String;Z)V" into argument codes and the result code; false if malformed.
-    static bool ParseSignature(std::string_view sig, std::vector<std::string_view>* args, std::string_view* result);
+    static bool ParseSignature(std::string_view sig, std::vector<std::string>* args, std::string* result);
 
 private:
     struct Method {
