@@ -1,0 +1,7 @@
+#include "services/OrboProcessDaemonInterfaces.h"
+
+#include "platform/JavaBridge.h"
+
+void OrboProcessDaemonInterfaces::SetFunction(const std::string& key, bool enable) {
+    eng::JavaClass(className).CallStatic<void>("SetFunction", key, enable);
+}
