@@ -1,0 +1,137 @@
+#include "gameplay/Platform.h"
+
+#include "platform/Engine.h"
+#include "platform/MathUtil.h"
+#include "platform/MeshRenderer.h"
+#include "platform/audio/AudioController.h"
+#include "platform/audio/AudioSettings.h"
+#include "platform/physics/Collider.h"
+
+Platform::Platform(const Platform& other) : eng::Cloneable<Platform>(other), platformParts(other.platformParts) {}
+
+void Platform::RemapAfterClone(const eng::CloneMap& map) {
+    for (eng::Transform*& part : platformParts) {
+        eng::GameObject* clone = part ? map.Find(&part->gameObject()) : nullptr;
+        part = clone ? &clone->transform() : nullptr;
+    }
+}
+
+void Platform::Awake() {
+    if (!initialized_) InitializeComponent();
+}
+
+void Platform::InitializeComponent() {
+    const size_t n = platformParts.size();
+    platformColliders.assign(n, nullptr);
+    platformRenderer.assign(n, nullptr);
+    defaultPositions.assign(n, glm::vec3(0.0f));
+    defaultRotations.assign(n, glm::quat(1, 0, 0, 0));
+    for (size_t i = 0; i < n; ++i) {
+        eng::Transform* part = platformParts[i];
+        if (!part) continue;
+        platformColliders[i] = part->gameObject().GetComponent<eng::Collider>();
+        platformRenderer[i] = part->gameObject().GetComponent<eng::MeshRenderer>();
+        defaultPositions[i] = part->localPosition();
+        defaultRotations[i] = part->localRotation();
+    }
+    materialPropertyBlock.Clear();
+    breakTweens_.clear();
+    breakTweens_.reserve(3 * n);
+    initialized_ = true;
+}
+
+void Platform::Init(int32_t index, std::span<const uint8_t> elements, const glm::vec4& platformColor, float pitch,
+                    const std::shared_ptr<eng::Material>& defaultMaterial,
+                    const std::shared_ptr<eng::Material>& obstacleMaterial) {
+    if (!initialized_) InitializeComponent();
+    if (isInitted) ResetPositions();
+    platformIndex = index;
+    pitchValue = pitch;
+    // A row longer than the part list is refused when the levels load; never index past it.
+    const size_t count = std::min(elements.size(), platformParts.size());
+    for (size_t i = 0; i < count; ++i) {
+        eng::Transform* part = platformParts[i];
+        if (!part) continue;
+        eng::MeshRenderer* r = platformRenderer[i];
+        if (elements[i] == 1) {
+            if (r) {
+                if (r->HasPropertyBlock()) r->ClearPropertyBlock();
+                r->sharedMaterial = obstacleMaterial;
+            }
+            part->gameObject().SetTag(OBSTACLE_TAG);
+        } else if (elements[i] == 0) {
+            if (r) {
+                r->sharedMaterial = defaultMaterial;
+                r->GetPropertyBlock(materialPropertyBlock);
+                materialPropertyBlock.SetColor(eng::MaterialPropertyBlock::kColor, platformColor);
+                r->SetPropertyBlock(materialPropertyBlock);
+            }
+            part->gameObject().SetTag(UNTAGGED);
+        }
+    }
+    isInitted = true;
+}
+
+void Platform::ScalePlatform() {
+    eng::TweenManager& tweens = engine().tweens();
+    tweens.Scale(transform(), SCALE_POSITION, SCALE_TIME).SetEase(eng::Ease::InBack).OnComplete([this] {
+        engine().tweens().Scale(transform(), glm::vec3(1.0f), SCALE_TIME).SetEase(eng::Ease::Linear);
+    });
+}
+
+void Platform::DestructObject() {
+    PlayBreakSound(pitchValue);
+    for (eng::Collider* c : platformColliders)
+        if (c) c->SetEnabled(false);
+    eng::Engine& e = engine();
+    eng::TweenManager& tweens = e.tweens();
+    eng::Random& random = e.random();
+    const glm::vec3 ringPos = transform().position();
+    KillBreakTweens();
+    for (eng::Transform* part : platformParts) {
+        if (!part) continue;
+        const glm::vec3 partPos = part->position();
+        const float side = (ringPos.x - partPos.x) >= 0 ? -10.0f : 10.0f;
+        const glm::vec3 target = ringPos + glm::vec3(side, 10.0f, 0.0f);
+        const auto r = static_cast<float>(random.Range(-2, 2));
+        breakTweens_.push_back(tweens.MoveX(*part, target.x + r, DESTRUCT_MOVE_TIME)
+                                   .SetEase(eng::Ease::Linear)
+                                   .SetLink(gameObject())
+                                   // The first segment to land sends the ring back to the pool.
+                                   .OnComplete([this] { gameObject().SetActive(false); }));
+        breakTweens_.push_back(
+            tweens.MoveY(*part, target.y, DESTRUCT_MOVE_TIME).SetEase(eng::Ease::Linear).SetLink(gameObject()));
+        const glm::vec3 tumble(static_cast<float>(random.Range(-40, 40)), static_cast<float>(random.Range(-40, 40)),
+                               static_cast<float>(random.Range(-40, 40)));
+        const glm::quat to = eng::QuatFromEuler(part->eulerAngles() + tumble);
+        breakTweens_.push_back(tweens.LocalRotate(*part, to, DESTRUCT_ROTATE_TIME)
+                                   .SetEase(eng::Ease::Linear)
+                                   .SetLink(gameObject()));
+    }
+}
+
+void Platform::KillBreakTweens() {
+    for (eng::TweenHandle& h : breakTweens_) h.Kill();
+    breakTweens_.clear();
+}
+
+void Platform::ResetPositions() {
+    // A tween of the last break-apart may still be running (a ring sent back to the pool
+    // by its first landed segment and taken again in the same step); it must not move
+    // the segments after they are put back.
+    KillBreakTweens();
+    for (size_t i = 0; i < platformParts.size(); ++i) {
+        eng::Transform* part = platformParts[i];
+        if (!part) continue;
+        part->SetLocalPosition(defaultPositions[i]);
+        part->SetLocalRotation(defaultRotations[i]);
+        if (platformColliders[i]) platformColliders[i]->SetEnabled(true);
+    }
+}
+
+void Platform::PlayBreakSound(float pitch) {
+    static const eng::AudioSettings kClips;
+    constexpr float kPitchMin = 1.0f, kPitchMax = 2.0f;
+    eng::Engine::Current().Get<eng::AudioController>().PlaySound(kClips.destructClip, 1.0f,
+                                                                 kPitchMax + (kPitchMin - kPitchMax) * pitch);
+}
