@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <limits>
 
 #include "platform/Engine.h"
@@ -41,8 +42,9 @@ std::string ShortDate(const eng::DateTime& t) {
 }
 std::string ShortTime(const eng::DateTime& t) {
     const int h12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-    const std::string mm = (t.minute < 10 ? "0" : "") + std::to_string(t.minute);
-    return std::to_string(h12) + ":" + mm + (t.hour < 12 ? " AM" : " PM");
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d %s", h12, t.minute, t.hour < 12 ? "AM" : "PM");
+    return text;
 }
 
 bool Contains(const std::vector<int32_t>& list, int32_t v) {
