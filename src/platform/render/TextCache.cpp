@@ -1,0 +1,103 @@
+#include "platform/render/TextCache.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "platform/render/GlApi.h"
+
+namespace eng::render {
+
+TextCache::~TextCache() {
+    for (auto& [k, e] : entries_)
+        if (e.texture && gl.DeleteTextures) gl.DeleteTextures(1, &e.texture);
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    if (ttfOpen_) TTF_Quit();
+}
+
+bool TextCache::Init(std::string* error) {
+    if (!ttfOpen_) {
+        if (TTF_Init() != 0) {
+            if (error) *error = std::string("SDL_ttf: ") + TTF_GetError();
+            return false;
+        }
+        ttfOpen_ = true;
+    }
+    // Open one size now, so a missing font shows at start-up and not as blank texts.
+    if (!Font(32, false)) {
+        if (error) *error = std::string("cannot open font ") + kDefaultFont + ": " + TTF_GetError();
+        return false;
+    }
+    boldAvailable_ = std::filesystem::exists(kDefaultBoldFont);
+    return true;
+}
+
+TTF_Font* TextCache::Font(int pixelSize, bool bold) {
+    if (bold && !boldAvailable_) bold = false;
+    const auto key = std::make_pair(pixelSize, bold);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(bold ? kDefaultBoldFont : kDefaultFont, pixelSize);
+    fonts_[key] = f;  // a failure is remembered too, so it is not retried every frame
+    return f;
+}
+
+const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bold, int wrapWidth,
+                                  TextHAlign align) {
+    if (text.empty() || !ttfOpen_) return nullptr;
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    Key key{std::string(text), pixelSize, bold, wrapWidth, static_cast<int>(align)};
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    TextTexture& entry = entries_[key];
+    entry.lastUsed = frame_;
+    TTF_Font* font = Font(pixelSize, bold);
+    if (!font) return nullptr;
+    const SDL_Color white{255, 255, 255, 255};
+    const std::string& s = std::get<0>(key);
+    SDL_Surface* surface = nullptr;
+    const bool multiLine = wrapWidth > 0 || s.find('\n') != std::string::npos;
+    if (multiLine) {
+        TTF_SetFontWrappedAlign(font, align == TextHAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                                      : align == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                   : TTF_WRAPPED_ALIGN_CENTER);
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
+    } else {
+        surface = TTF_RenderUTF8_Blended(font, s.c_str(), white);
+    }
+    if (!surface) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (!rgba) return nullptr;
+    gl.GenTextures(1, &entry.texture);
+    gl.BindTexture(GL_TEXTURE_2D, entry.texture);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    entry.width = rgba->w;
+    entry.height = rgba->h;
+    SDL_FreeSurface(rgba);
+    return &entry;
+}
+
+void TextCache::EndFrame(uint64_t keepFrames) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.lastUsed > keepFrames) {
+            if (it->second.texture) gl.DeleteTextures(1, &it->second.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++frame_;
+}
+
+}  // namespace eng::render

@@ -1,0 +1,227 @@
+#include "platform/render/Window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include <SDL.h>
+
+#include "platform/Engine.h"
+#include "platform/render/GlApi.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Screenshot.h"
+#include "platform/ui/InputSystem.h"
+#include "platform/ui/UiSystem.h"
+
+namespace eng::render {
+
+namespace {
+
+void ChooseVideoDriver() {
+    if (const char* d = std::getenv("SDL_VIDEODRIVER"); d && *d) return;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* driver = (display && *display) ? "x11" : (wayland && *wayland) ? "wayland" : "offscreen";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+}
+
+}  // namespace
+
+std::unique_ptr<GlWindow> GlWindow::Create(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const std::string& what) -> std::unique_ptr<GlWindow> {
+        if (error) *error = what;
+        return nullptr;
+    };
+    std::unique_ptr<GlWindow> w(new GlWindow());
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        ChooseVideoDriver();
+        // Touches arrive as finger events and the mouse as mouse events, never one as the other.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+            return fail(std::string("SDL video: ") + SDL_GetError());
+        w->ownsVideo_ = true;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(1, options.width), std::max(1, options.height), flags);
+    if (!w->window_) return fail(std::string("SDL window: ") + SDL_GetError());
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+    std::string why;
+    if (!gl.Load(&why)) return fail(why);
+    w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    w->renderer_ = std::make_unique<GlRenderer>();
+    if (!w->renderer_->Init(&why)) return fail(why);
+    return w;
+}
+
+GlWindow::~GlWindow() {
+    if (context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    renderer_.reset();  // frees GL objects while the context is current
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlWindow::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+
+void GlWindow::WindowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+void GlWindow::Render(Engine& engine) {
+    int w = 0, h = 0;
+    DrawableSize(w, h);
+    renderer_->Render(engine, w, h);
+}
+
+void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+
+namespace {
+
+// Maps SDL's events onto the input system, in reference units.
+class EventPump {
+public:
+    EventPump(Engine& engine, GlWindow& window) : engine_(engine), window_(window) {}
+
+    // Returns false when the window was closed.
+    bool Poll() {
+        InputSystem& input = engine_.Get<InputSystem>();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: return false;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                        input.MouseDown(FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                        input.MouseUp(FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (e.motion.which != SDL_TOUCH_MOUSEID)
+                        input.MouseMove(FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                    break;
+                case SDL_FINGERDOWN:
+                    input.TouchDown(Finger(e.tfinger.fingerId, true), FromFinger(e.tfinger.x, e.tfinger.y));
+                    break;
+                case SDL_FINGERMOTION:
+                    input.TouchMove(Finger(e.tfinger.fingerId, false), FromFinger(e.tfinger.x, e.tfinger.y));
+                    break;
+                case SDL_FINGERUP: {
+                    const int f = Finger(e.tfinger.fingerId, false);
+                    input.TouchUp(f, FromFinger(e.tfinger.x, e.tfinger.y));
+                    fingers_.erase(e.tfinger.fingerId);
+                    break;
+                }
+                case SDL_KEYDOWN:
+                    if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) input.SpaceDown();
+                    break;
+                case SDL_KEYUP:
+                    if (e.key.keysym.sym == SDLK_SPACE) input.SpaceUp();
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.SetFocus(true);
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.SetFocus(false);
+                    break;
+                default: break;
+            }
+        }
+        return true;
+    }
+
+private:
+    glm::vec2 FromWindow(float x, float y) const {
+        int w = 0, h = 0;
+        window_.WindowSize(w, h);
+        return UiSystem::WindowToReference({x, y}, w, h);
+    }
+    glm::vec2 FromFinger(float nx, float ny) const {
+        int w = 0, h = 0;
+        window_.WindowSize(w, h);
+        return UiSystem::WindowToReference({nx * static_cast<float>(w), ny * static_cast<float>(h)}, w, h);
+    }
+    // SDL's finger ids are arbitrary 64-bit values; the input system numbers fingers from 0.
+    int Finger(SDL_FingerID id, bool down) {
+        if (auto it = fingers_.find(id); it != fingers_.end()) return it->second;
+        if (!down && fingers_.empty()) return 0;
+        int n = 0;
+        for (bool used = true; used; ++n) {
+            used = false;
+            for (const auto& [k, v] : fingers_)
+                if (v == n) used = true;
+            if (!used) break;
+        }
+        fingers_[id] = n;
+        return n;
+    }
+
+    Engine& engine_;
+    GlWindow& window_;
+    std::map<SDL_FingerID, int> fingers_;
+};
+
+}  // namespace
+
+int RunWindowed(Engine& engine, const WindowOptions& options) {
+    std::string error;
+    auto window = GlWindow::Create(options, &error);
+    if (!window) {
+        engine.log().Error("window: " + error);
+        return 2;
+    }
+    engine.log().Info(std::string("window: OpenGL ") +
+                      reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ", " +
+                      reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)));
+    EventPump pump(engine, *window);
+    const bool wantShot = !options.screenshotPath.empty();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double playTime = 0.0;
+    bool firstFrame = true;
+    int result = 0;
+    while (true) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        if (!pump.Poll()) break;
+        // Real time since the last frame; the first frame is one nominal frame long.
+        const double dt = firstFrame ? 1.0 / 60.0 : static_cast<double>(frameStart - last) / frequency;
+        last = frameStart;
+        firstFrame = false;
+        const double before = engine.time().realtimeSinceStartup();
+        engine.Frame(static_cast<float>(dt));
+        playTime += engine.time().realtimeSinceStartup() - before;
+        window->Render(engine);
+        if (wantShot && playTime >= options.screenshotAfterSeconds) {
+            int w = 0, h = 0;
+            window->DrawableSize(w, h);
+            const Image shot = ReadFramebuffer(w, h);  // before the swap: the back buffer holds this frame
+            if (SavePng(options.screenshotPath, shot, &error)) {
+                engine.log().Info("screenshot: " + options.screenshotPath.string());
+            } else {
+                engine.log().Error("screenshot: " + error);
+                result = 1;
+            }
+            break;
+        }
+        window->Swap();
+        if (engine.quitRequested()) break;
+        if (options.maxSeconds > 0 && playTime >= options.maxSeconds) break;
+        if (options.vsync) {
+            // Drivers without a real vsync (offscreen, Xvfb) return from the swap at once:
+            // pace to 60 frames a second rather than spin the CPU. A synced swap already waited.
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+            if (spent < 1.0 / 60.0 - 0.002) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+        }
+    }
+    return result;
+}
+
+}  // namespace eng::render
