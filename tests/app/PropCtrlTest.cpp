@@ -14,6 +14,7 @@
 
 #include "app/PropCtrl.h"
 #include "platform/Engine.h"
+#include "services/Log.h"
 
 namespace {
 
@@ -111,6 +112,17 @@ TEST_F(PropCtrlTest, FirstLaunchStartsLoginDayOneAndARewardDayWithTheFirstPools)
     EXPECT_EQ(PropCtrl::s_LifeRewardPoolCount, List(23, 0));
     ExpectRewardDayCleared();
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 79200);
+}
+
+TEST_F(PropCtrlTest, DayCheckDebugLinesWhenTheLogIsOn) {
+    const Log::ScopedEnable on;
+    Launch(At(2026, 3, 10, 14, 5));
+    EXPECT_TRUE(e.log().Contains("time now =  3/10/2026 2:05 PM ")) << "short date and time";
+    EXPECT_TRUE(e.log().Contains("reward time now =  1/1/1 12:00 AM "));
+    EXPECT_TRUE(e.log().Contains("Kestro new Day "));
+    EXPECT_TRUE(e.log().Contains("active pool 7 "));
+    Check(At(2026, 3, 10, 15));
+    EXPECT_TRUE(e.log().Contains("not Kestro new Day "));
 }
 
 TEST_F(PropCtrlTest, RelaunchOnTheSameDayChangesNothingButTheLoginTime) {
