@@ -5,8 +5,9 @@
 // as the default. Bound parameters only.
 //
 // A store file that cannot be used (not a database, damaged, locked by another process,
-// read-only, or a path that cannot be opened) is never modified, repaired or replaced:
-// Open returns null and one sentence naming the file and the cause. What happens next is
+// read-only, or a path that cannot be opened) is never repaired, replaced or written to
+// (SQLite may only drop a "-wal" log beside it that holds no valid entry): Open returns
+// null and one sentence naming the file and the cause. What happens next is
 // the caller's decision. The program's answer is: report the sentence and stop, leaving
 // the file as it is. A player or developer who wants a fresh start can have the file set
 // aside with MoveAside, which renames it (and its "-wal"/"-shm" companions) to
