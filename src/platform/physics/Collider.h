@@ -43,9 +43,19 @@ public:
     float radius() const { return radius_; }
     const glm::vec3& size() const { return size_; }      // box: full edge lengths
     const glm::vec3& center() const { return center_; }  // local offset of the shape
+    // (cos, sin) of a ring segment's start and end angles.
+    const glm::vec2& edge0() const { return edge0_; }
+    const glm::vec2& edge1() const { return edge1_; }
 
     // Changing the shape of an enabled collider refreshes its place in the world.
     void SetRingSegment(const RingSegmentShape& s);
+    // A ring segment whose solid sits off its object's origin (a segment part with its
+    // origin at the segment's middle keeps its solid where the ring has it).
+    void SetRingSegment(const RingSegmentShape& s, const glm::vec3& center) {
+        SetRingSegment(s);
+        center_ = center;
+        ShapeChanged();
+    }
     void SetSphere(float radius, const glm::vec3& center = glm::vec3(0.0f));
     void SetBox(const glm::vec3& size, const glm::vec3& center = glm::vec3(0.0f));
 
@@ -86,6 +96,8 @@ private:
     uint32_t slot_ = 0;        // index in the world's collider table
     uint32_t nodeSlot_ = 0;    // the world's record of this object's transform
     Collider* nextOnNode_ = nullptr;  // other colliders on the same object
+    float yMin_ = 0, yMax_ = 0;       // world height interval, while placed
+    bool placed_ = false;
 };
 
 // Exact shape tests in the collider's own frame (translation and rotation removed,
@@ -95,6 +107,10 @@ namespace shapes {
 // (cos, sin) of the start and end angles; span >= 360 means a full annulus.
 float RingSegmentDistanceSq(const glm::vec3& p, float innerRadius, float outerRadius, float spanDegrees,
                             const glm::vec2& edge0, const glm::vec2& edge1, float halfThickness);
+// The same in the plane: q = (x, -z) of a local point, so that q's polar angle is the
+// segment angle.
+float RingSectorDistanceSq2D(const glm::vec2& q, float innerRadius, float outerRadius, float spanDegrees,
+                             const glm::vec2& edge0, const glm::vec2& edge1);
 float BoxDistanceSq(const glm::vec3& p, const glm::vec3& halfExtents);
 }  // namespace shapes
 

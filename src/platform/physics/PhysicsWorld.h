@@ -60,9 +60,11 @@ private:
         uint32_t parentSlot = UINT32_MAX; // record of the parent, UINT32_MAX for a root
         uint32_t refs = 0;                // colliders whose chain passes through this node
         glm::vec4 heightRow{0, 1, 0, 0};  // world y = dot(heightRow, (local, 1))
+        float scaleBound = 1.0f;          // >= the largest axis of the world scale
         Collider* colliders = nullptr;    // colliders on this very object
-        bool dirty = false;
-        bool heightKnown = false;
+        bool dirty = false;               // in dirty_: its pose changed
+        bool force = false;               // place its colliders even if nothing changed
+        bool structural = false;          // in structural_: re-parented
     };
     struct Entry {
         float yMin, yMax;
@@ -71,18 +73,22 @@ private:
 
     uint32_t Watch(Transform& t);
     void Unwatch(uint32_t slot);
+    void MarkDirty(uint32_t slot, bool force);
     void FlushDirty();
-    void UpdateNode(uint32_t slot, bool force);
-    void UpdateSubtree(Transform& t, bool force);
+    void Refresh(uint32_t slot);
+    void Recompute(uint32_t slot);
     void RebuildChainsUnder(Transform& t);
     void Place(Collider& c);
     void Unplace(Collider& c);
-    void ComputeInterval(const Collider& c, float& yMin, float& yMax) const;
+    void ComputeInterval(const Collider& c, const Node& n, float& yMin, float& yMax) const;
+    void RecomputeMaxExtent();
 
     Engine& engine_;
     std::vector<Node> nodes_;
     std::vector<uint32_t> freeNodes_;
     std::vector<uint32_t> dirty_;
+    std::vector<uint32_t> structural_;
+    std::vector<Transform*> structuralScratch_, structuralWalk_;
     std::vector<Entry> sorted_;       // by yMin
     std::vector<Collider*> colliders_;
     std::vector<Collider*> rebuild_;  // scratch

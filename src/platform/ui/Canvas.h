@@ -12,6 +12,8 @@
 
 namespace eng {
 
+class UiSystem;
+
 class Canvas : public Cloneable<Canvas> {
 public:
     int sortingOrder = 0;
@@ -20,6 +22,10 @@ public:
 
     uint64_t enableOrder() const { return enableOrder_; }
 
+    Canvas() = default;
+    Canvas(const Canvas& other) : Cloneable<Canvas>(other), sortingOrder(other.sortingOrder), blocksRaycasts(other.blocksRaycasts) {}
+    ~Canvas() override;
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -27,7 +33,7 @@ public:
 private:
     friend class UiSystem;
     uint64_t enableOrder_ = 0;
-    bool registered_ = false;
+    UiSystem* system_ = nullptr;  // set while registered
 };
 
 }  // namespace eng

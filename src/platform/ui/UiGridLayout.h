@@ -12,6 +12,8 @@
 
 namespace eng {
 
+class UiSystem;
+
 struct UiPadding {
     float left = 0, right = 0, top = 0, bottom = 0;
 };
@@ -30,12 +32,19 @@ public:
     int ColumnCount() const;
     void SetLayout();
 
+    UiGridLayout() = default;
+    UiGridLayout(const UiGridLayout& other)
+        : Cloneable<UiGridLayout>(other), cellSize(other.cellSize), spacing(other.spacing), padding(other.padding),
+          constraint(other.constraint), constraintCount(other.constraintCount) {}
+    ~UiGridLayout() override;
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
 private:
-    bool registered_ = false;
+    friend class UiSystem;
+    UiSystem* system_ = nullptr;  // set while registered
 };
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 // the letterboxed viewport that ReferenceViewport gives, which is the one the renderer
 // draws the UI into.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,9 @@ public:
     void PointerMove(const glm::vec2& point, int pointerId = kMousePointer);
     // The pointer left the screen (a finger lifted): exit events, hover cleared.
     void PointerLeave(int pointerId);
+    // Releases every held pointer where it is (a cancelled touch: up, and click when
+    // still over the pressed object, as a release there would).
+    void ReleaseAll();
     bool IsPointerDown(int pointerId) const;
     // The object that received the pointer's down (null when up).
     GameObject* pressedObject(int pointerId) const;
@@ -114,7 +118,6 @@ private:
         bool down = false;
         glm::vec2 position{0.0f}, pressPosition{0.0f};
         Handle<GameObject> press;        // received the down (or the click handler)
-        Handle<GameObject> clickTarget;  // first click handler above the pressed target
         std::vector<Handle<GameObject>> hovered;  // entered chain, target first
     };
     Pointer& PointerState(int id);
@@ -127,7 +130,7 @@ private:
     Engine& engine_;
     std::vector<Canvas*> canvases_;
     std::vector<UiGridLayout*> grids_;
-    std::vector<Pointer> pointers_;
+    std::deque<Pointer> pointers_;  // stable addresses: handlers may add pointers
     std::vector<UiElementView> scratch_;
     std::vector<GameObject*> chainScratch_;
     std::vector<std::string> openedUrls_;

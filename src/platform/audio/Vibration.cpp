@@ -1,0 +1,36 @@
+#include "platform/audio/Vibration.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/Engine.h"
+
+namespace eng {
+
+Vibration::Vibration(Engine& engine) : engine_(engine) {}
+
+double Vibration::Now() const { return engine_.time().realtimeSinceStartup(); }
+
+void Vibration::Vibrate(int milliseconds) {
+    engine_.log().Debug("Vibrate " + std::to_string(milliseconds) + " ms");
+    if (milliseconds <= 0) return;
+    ++count_;
+    lastDuration_ = milliseconds;
+    const double now = Now();
+    start_ = now;
+    until_ = std::max(until_, now + milliseconds / 1000.0);
+}
+
+bool Vibration::shaking() const { return Now() < until_; }
+
+glm::vec3 Vibration::ShakeOffset() const {
+    const double now = Now();
+    if (now >= until_ || until_ <= start_) return glm::vec3(0.0f);
+    // A fading jitter made of two incommensurate sines: smooth, and the same every run.
+    const double fade = (until_ - now) / (until_ - start_);
+    const double t = now - start_;
+    const auto a = static_cast<float>(amplitude * fade);
+    return {a * static_cast<float>(std::sin(t * 97.0)), a * static_cast<float>(std::sin(t * 131.0 + 1.3)), 0.0f};
+}
+
+}  // namespace eng

@@ -1,0 +1,207 @@
+#include "platform/physics/Collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/WorldPose.h"
+
+namespace eng {
+
+namespace shapes {
+
+static float Cross(const glm::vec2& a, const glm::vec2& b) { return a.x * b.y - a.y * b.x; }
+
+static float SegmentDistanceSq(const glm::vec2& q, const glm::vec2& dir, float r0, float r1) {
+    const float t = std::clamp(glm::dot(q, dir), r0, r1);
+    const glm::vec2 d = q - dir * t;
+    return glm::dot(d, d);
+}
+
+float RingSectorDistanceSq2D(const glm::vec2& q, float innerRadius, float outerRadius, float spanDegrees,
+                             const glm::vec2& edge0, const glm::vec2& edge1) {
+    bool insideAngle;
+    if (spanDegrees >= 360.0f)
+        insideAngle = true;
+    else if (spanDegrees <= 180.0f)
+        insideAngle = Cross(edge0, q) >= 0.0f && Cross(q, edge1) >= 0.0f;
+    else  // outside only within the missing wedge, which is narrower than a half turn
+        insideAngle = !(Cross(edge1, q) > 0.0f && Cross(q, edge0) > 0.0f);
+    if (insideAngle) {
+        const float rho = std::sqrt(glm::dot(q, q));
+        float d = 0.0f;
+        if (rho < innerRadius)
+            d = innerRadius - rho;
+        else if (rho > outerRadius)
+            d = rho - outerRadius;
+        return d * d;
+    }
+    // Outside the span the nearest point lies on one of the two radial edges.
+    return std::min(SegmentDistanceSq(q, edge0, innerRadius, outerRadius),
+                    SegmentDistanceSq(q, edge1, innerRadius, outerRadius));
+}
+
+float RingSegmentDistanceSq(const glm::vec3& p, float innerRadius, float outerRadius, float spanDegrees,
+                            const glm::vec2& edge0, const glm::vec2& edge1, float halfThickness) {
+    const float dxz = RingSectorDistanceSq2D({p.x, -p.z}, innerRadius, outerRadius, spanDegrees, edge0, edge1);
+    const float dy = std::max(std::fabs(p.y) - halfThickness, 0.0f);
+    return dxz + dy * dy;
+}
+
+float BoxDistanceSq(const glm::vec3& p, const glm::vec3& h) {
+    const glm::vec3 d = glm::max(glm::abs(p) - h, glm::vec3(0.0f));
+    return glm::dot(d, d);
+}
+
+}  // namespace shapes
+
+Collider::Collider(const Collider& other)
+    : Cloneable<Collider>(other),
+      shape_(other.shape_),
+      ring_(other.ring_),
+      radius_(other.radius_),
+      size_(other.size_),
+      center_(other.center_),
+      edge0_(other.edge0_),
+      edge1_(other.edge1_) {}
+
+Collider::~Collider() {
+    if (world_) world_->Remove(*this);
+}
+
+Collider* Collider::AddRingSegment(GameObject& o, const RingSegmentShape& s) {
+    auto* c = o.AddComponent<Collider>();
+    c->SetRingSegment(s);
+    return c;
+}
+
+Collider* Collider::AddSphere(GameObject& o, float radius, const glm::vec3& center) {
+    auto* c = o.AddComponent<Collider>();
+    c->SetSphere(radius, center);
+    return c;
+}
+
+Collider* Collider::AddBox(GameObject& o, const glm::vec3& size, const glm::vec3& center) {
+    auto* c = o.AddComponent<Collider>();
+    c->SetBox(size, center);
+    return c;
+}
+
+void Collider::PrecomputeEdges() {
+    const float a0 = glm::radians(ring_.startDegrees);
+    const float a1 = glm::radians(ring_.startDegrees + ring_.spanDegrees);
+    edge0_ = {std::cos(a0), std::sin(a0)};
+    edge1_ = {std::cos(a1), std::sin(a1)};
+}
+
+void Collider::SetRingSegment(const RingSegmentShape& s) {
+    shape_ = ColliderShape::RingSegment;
+    ring_ = s;
+    // A shape is never inside out: radii ordered and non-negative, no negative span.
+    ring_.innerRadius = std::max(0.0f, std::min(s.innerRadius, s.outerRadius));
+    ring_.outerRadius = std::max(0.0f, std::max(s.innerRadius, s.outerRadius));
+    ring_.spanDegrees = std::max(0.0f, s.spanDegrees);
+    ring_.thickness = std::fabs(s.thickness);
+    center_ = glm::vec3(0.0f);
+    PrecomputeEdges();
+    ShapeChanged();
+}
+
+void Collider::SetSphere(float radius, const glm::vec3& center) {
+    shape_ = ColliderShape::Sphere;
+    radius_ = std::fabs(radius);
+    center_ = center;
+    ShapeChanged();
+}
+
+void Collider::SetBox(const glm::vec3& size, const glm::vec3& center) {
+    shape_ = ColliderShape::Box;
+    size_ = glm::abs(size);
+    center_ = center;
+    ShapeChanged();
+}
+
+void Collider::ShapeChanged() {
+    if (world_) world_->Refresh(*this);
+}
+
+const std::string& Collider::tag() const { return gameObject().tag(); }
+bool Collider::CompareTag(std::string_view t) const { return gameObject().CompareTag(t); }
+
+void Collider::LocalBounds(glm::vec3& mn, glm::vec3& mx) const {
+    glm::vec3 h;
+    switch (shape_) {
+        case ColliderShape::RingSegment:
+            h = {ring_.outerRadius, ring_.thickness * 0.5f, ring_.outerRadius};
+            break;
+        case ColliderShape::Sphere:
+            h = glm::vec3(radius_);
+            break;
+        default:
+            h = size_ * 0.5f;
+            break;
+    }
+    mn = center_ - h;
+    mx = center_ + h;
+}
+
+bool Collider::OverlapsSphere(const glm::vec3& worldCenter, float radius) const {
+    return physics::OverlapsSphereAt(*this, physics::PoseOf(&transform()), worldCenter, radius);
+}
+
+void Collider::OnEnable() { engine().Get<PhysicsWorld>().Add(*this); }
+
+void Collider::OnDisable() {
+    if (world_) world_->Remove(*this);
+}
+
+void Collider::OnDestroy() {
+    if (world_) world_->Remove(*this);
+}
+
+namespace physics {
+
+Pose PoseOf(const Transform* t) {
+    if (!t) return {};
+    const Pose p = PoseOf(t->parent());
+    return Compose(p, *t);
+}
+
+bool OverlapsSphereAt(const Collider& c, const Pose& pose, const glm::vec3& center, float radius) {
+    const glm::vec3 s = pose.scale;
+    const glm::vec3 rigid = glm::conjugate(pose.rotation) * (center - pose.position);
+    switch (c.shape()) {
+        case ColliderShape::Sphere: {
+            const float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+            const glm::vec3 d = rigid - s * c.center();
+            const float rr = radius + c.radius() * k;
+            return glm::dot(d, d) <= rr * rr;
+        }
+        case ColliderShape::Box: {
+            // Distances per axis in the box's own (scaled) axes are world distances.
+            const glm::vec3 as = glm::abs(s);
+            const glm::vec3 d = glm::max(glm::abs(rigid - s * c.center()) - as * (c.size() * 0.5f), glm::vec3(0.0f));
+            return glm::dot(d, d) <= radius * radius;
+        }
+        case ColliderShape::RingSegment: {
+            const RingSegmentShape& r = c.ringSegment();
+            const glm::vec3 rel = rigid - s * c.center();
+            // Local point (signs of the scale kept, so a mirrored ring keeps its angles).
+            const float sx = s.x != 0 ? s.x : 1e-20f, sz = s.z != 0 ? s.z : 1e-20f;
+            const glm::vec2 q{rel.x / sx, -rel.z / sz};
+            // Radial distances scale by the XZ scale: exact when it is the same on both
+            // axes (rings are scaled that way); otherwise the smaller one (never misses).
+            const float kxz = std::min(std::fabs(s.x), std::fabs(s.z));
+            const float dxz = std::sqrt(shapes::RingSectorDistanceSq2D(q, r.innerRadius, r.outerRadius, r.spanDegrees,
+                                                                       c.edge0(), c.edge1())) * kxz;
+            const float dy = std::max(std::fabs(rel.y) - std::fabs(s.y) * r.thickness * 0.5f, 0.0f);
+            return dxz * dxz + dy * dy <= radius * radius;
+        }
+    }
+    return false;
+}
+
+}  // namespace physics
+
+}  // namespace eng

@@ -1,0 +1,345 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/WorldPose.h"
+
+namespace eng {
+
+namespace {
+constexpr uint32_t kNone = UINT32_MAX;
+// Height rows closer than this count as unchanged (float noise of a turn about +Y).
+constexpr float kRowEpsilon = 1e-6f;
+// Broadphase intervals are widened by this much, so a change below kRowEpsilon that was
+// not propagated can never hide a collider from the exact test.
+constexpr float kIntervalPad = 1e-4f;
+
+bool RowsClose(const glm::vec4& a, const glm::vec4& b) {
+    const glm::vec4 d = glm::abs(a - b);
+    return d.x <= kRowEpsilon && d.y <= kRowEpsilon && d.z <= kRowEpsilon && d.w <= kRowEpsilon * (1.0f + std::fabs(a.w));
+}
+
+// Row 1 of the local matrix T * R * S, as (m10, m11, m12, m13).
+glm::mat4 LocalMatrix(const Transform& t) {
+    const glm::mat3 r = glm::mat3_cast(t.localRotation());
+    const glm::vec3 s = t.localScale();
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(r[0] * s.x, 0.0f);
+    m[1] = glm::vec4(r[1] * s.y, 0.0f);
+    m[2] = glm::vec4(r[2] * s.z, 0.0f);
+    m[3] = glm::vec4(t.localPosition(), 1.0f);
+    return m;
+}
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+    engine_.AddHook(EnginePhase::PhysicsStep, [this] { Step(engine_.time().fixedDeltaTime()); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Objects normally go first; if the world goes before them, detach everything.
+    while (!colliders_.empty()) Remove(*colliders_.back());
+    for (RigidBody* b : bodies_) b->world_ = nullptr;
+    for (Node& n : nodes_)
+        if (n.transform) n.transform->SetObserver(nullptr);
+}
+
+// ------------------------------------------------------------------ node records
+
+uint32_t PhysicsWorld::Watch(Transform& t) {
+    if (t.observer() == this) {
+        const uint32_t slot = t.observerSlot();
+        ++nodes_[slot].refs;
+        return slot;
+    }
+    if (t.observer()) {
+        // One observer per node; a second would miss changes. Never happens in one engine.
+        engine_.log().Error("PhysicsWorld: a transform of '" + t.gameObject().name() + "' is watched by another observer");
+    }
+    uint32_t slot;
+    if (!freeNodes_.empty()) {
+        slot = freeNodes_.back();
+        freeNodes_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(nodes_.size());
+        nodes_.emplace_back();
+    }
+    // The parent first: emplace_back above may have moved the records.
+    const uint32_t parentSlot = t.parent() ? Watch(*t.parent()) : kNone;
+    Node& n = nodes_[slot];
+    n = Node{};
+    n.transform = &t;
+    n.parent = t.parent();
+    n.parentSlot = parentSlot;
+    n.refs = 1;
+    t.SetObserver(this, slot);
+    MarkDirty(slot, true);
+    return slot;
+}
+
+void PhysicsWorld::Unwatch(uint32_t slot) {
+    while (slot != kNone) {
+        Node& n = nodes_[slot];
+        if (--n.refs > 0) return;
+        const uint32_t parent = n.parentSlot;
+        if (n.transform) n.transform->SetObserver(nullptr);
+        n = Node{};
+        freeNodes_.push_back(slot);
+        slot = parent;
+    }
+}
+
+void PhysicsWorld::MarkDirty(uint32_t slot, bool force) {
+    Node& n = nodes_[slot];
+    n.force = n.force || force;
+    if (n.dirty) return;
+    n.dirty = true;
+    dirty_.push_back(slot);
+}
+
+void PhysicsWorld::OnTransformChanged(Transform& t, bool parentChanged) {
+    const uint32_t slot = t.observerSlot();
+    if (slot >= nodes_.size() || nodes_[slot].transform != &t) return;
+    if (parentChanged) {
+        Node& n = nodes_[slot];
+        if (!n.structural) {
+            n.structural = true;
+            structural_.push_back(slot);
+        }
+    }
+    MarkDirty(slot, false);
+}
+
+void PhysicsWorld::OnTransformDestroyed(Transform& t) {
+    const uint32_t slot = t.observerSlot();
+    if (slot < nodes_.size() && nodes_[slot].transform == &t) nodes_[slot].transform = nullptr;
+}
+
+// ------------------------------------------------------------------ keeping heights current
+
+void PhysicsWorld::FlushDirty() {
+    if (!structural_.empty()) {
+        // Re-parented nodes: their subtrees' colliders get new chains.
+        structuralScratch_.clear();
+        for (uint32_t slot : structural_) {
+            Node& n = nodes_[slot];
+            if (!n.structural) continue;
+            n.structural = false;
+            if (n.transform) structuralScratch_.push_back(n.transform);
+        }
+        structural_.clear();
+        for (Transform* t : structuralScratch_) RebuildChainsUnder(*t);
+    }
+    // dirty_ does not grow while it is walked: nothing here moves a transform.
+    for (size_t i = 0; i < dirty_.size(); ++i) Refresh(dirty_[i]);
+    dirty_.clear();
+    if (maxExtentStale_) RecomputeMaxExtent();
+}
+
+void PhysicsWorld::Refresh(uint32_t slot) {
+    Node& n = nodes_[slot];
+    if (!n.dirty || !n.transform) {
+        n.dirty = false;
+        return;
+    }
+    if (n.parentSlot != kNone && nodes_[n.parentSlot].dirty) {
+        Refresh(n.parentSlot);  // the parent's row first; it may recompute this node too
+        if (!nodes_[slot].dirty) return;
+    }
+    Recompute(slot);
+}
+
+void PhysicsWorld::Recompute(uint32_t slot) {
+    Node& n = nodes_[slot];
+    const bool force = n.force;
+    n.dirty = false;
+    n.force = false;
+    if (!n.transform) return;
+    const Transform& t = *n.transform;
+    glm::vec4 parentRow{0, 1, 0, 0};
+    float parentScale = 1.0f;
+    if (n.parentSlot != kNone) {
+        parentRow = nodes_[n.parentSlot].heightRow;
+        parentScale = nodes_[n.parentSlot].scaleBound;
+    }
+    const glm::mat4 m = LocalMatrix(t);
+    const glm::vec4 row{glm::dot(parentRow, m[0]), glm::dot(parentRow, m[1]), glm::dot(parentRow, m[2]),
+                        glm::dot(parentRow, m[3])};
+    const glm::vec3 ls = glm::abs(t.localScale());
+    const float scale = parentScale * std::max({ls.x, ls.y, ls.z});
+    if (!force && RowsClose(row, n.heightRow) && std::fabs(scale - n.scaleBound) <= kRowEpsilon * scale) return;
+    n.heightRow = row;
+    n.scaleBound = scale;
+    for (Collider* c = n.colliders; c; c = c->nextOnNode_) Place(*c);
+    // Children whose heights hang on this node.
+    for (Transform* ch : t.children())
+        if (ch->observer() == this) {
+            const uint32_t cs = ch->observerSlot();
+            if (cs < nodes_.size() && nodes_[cs].transform == ch) Recompute(cs);
+        }
+}
+
+void PhysicsWorld::RebuildChainsUnder(Transform& root) {
+    rebuild_.clear();
+    // Depth-first over the subtree without recursion limits; the scratch vector is reused.
+    structuralWalk_.clear();
+    structuralWalk_.push_back(&root);
+    while (!structuralWalk_.empty()) {
+        Transform* t = structuralWalk_.back();
+        structuralWalk_.pop_back();
+        for (const auto& comp : t->gameObject().components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->world_ == this) rebuild_.push_back(c);
+        for (Transform* ch : t->children()) structuralWalk_.push_back(ch);
+    }
+    for (Collider* c : rebuild_) Remove(*c);
+    for (Collider* c : rebuild_) Add(*c);
+}
+
+// ------------------------------------------------------------------ colliders
+
+void PhysicsWorld::Add(Collider& c) {
+    if (c.world_ == this) return;
+    if (c.world_) c.world_->Remove(c);
+    c.world_ = this;
+    c.slot_ = static_cast<uint32_t>(colliders_.size());
+    colliders_.push_back(&c);
+    c.nodeSlot_ = Watch(c.transform());
+    Node& n = nodes_[c.nodeSlot_];
+    c.nextOnNode_ = n.colliders;
+    n.colliders = &c;
+    MarkDirty(c.nodeSlot_, true);
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    if (c.world_ != this) return;
+    if (c.placed_) Unplace(c);
+    Node& n = nodes_[c.nodeSlot_];
+    for (Collider** link = &n.colliders; *link; link = &(*link)->nextOnNode_)
+        if (*link == &c) {
+            *link = c.nextOnNode_;
+            break;
+        }
+    c.nextOnNode_ = nullptr;
+    Unwatch(c.nodeSlot_);
+    const uint32_t i = c.slot_;
+    colliders_[i] = colliders_.back();
+    colliders_[i]->slot_ = i;
+    colliders_.pop_back();
+    c.world_ = nullptr;
+}
+
+void PhysicsWorld::Refresh(Collider& c) {
+    if (c.world_ == this) MarkDirty(c.nodeSlot_, true);
+}
+
+void PhysicsWorld::ComputeInterval(const Collider& c, const Node& n, float& yMin, float& yMax) const {
+    const glm::vec3 row(n.heightRow);
+    if (c.shape() == ColliderShape::Sphere) {
+        const float y = glm::dot(row, c.center()) + n.heightRow.w;
+        const float r = c.radius() * n.scaleBound;
+        yMin = y - r;
+        yMax = y + r;
+    } else {
+        glm::vec3 mn, mx;
+        c.LocalBounds(mn, mx);
+        const glm::vec3 mid = (mn + mx) * 0.5f, half = (mx - mn) * 0.5f;
+        const float y = glm::dot(row, mid) + n.heightRow.w;
+        const float e = glm::dot(glm::abs(row), half);
+        yMin = y - e;
+        yMax = y + e;
+    }
+    const float pad = kIntervalPad * (1.0f + std::fabs(yMin) + std::fabs(yMax));
+    yMin -= pad;
+    yMax += pad;
+}
+
+void PhysicsWorld::Place(Collider& c) {
+    float lo, hi;
+    ComputeInterval(c, nodes_[c.nodeSlot_], lo, hi);
+    if (c.placed_) {
+        if (lo == c.yMin_ && hi == c.yMax_) return;
+        Unplace(c);
+    }
+    c.yMin_ = lo;
+    c.yMax_ = hi;
+    c.placed_ = true;
+    const auto at = std::upper_bound(sorted_.begin(), sorted_.end(), lo,
+                                     [](float v, const Entry& e) { return v < e.yMin; });
+    sorted_.insert(at, Entry{lo, hi, &c});
+    maxExtent_ = std::max(maxExtent_, hi - lo);
+}
+
+void PhysicsWorld::Unplace(Collider& c) {
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), c.yMin_,
+                               [](const Entry& e, float v) { return e.yMin < v; });
+    for (; it != sorted_.end() && it->yMin == c.yMin_; ++it)
+        if (it->collider == &c) {
+            if (it->yMax - it->yMin >= maxExtent_) maxExtentStale_ = true;
+            sorted_.erase(it);
+            break;
+        }
+    c.placed_ = false;
+}
+
+void PhysicsWorld::RecomputeMaxExtent() {
+    maxExtent_ = 0.0f;
+    for (const Entry& e : sorted_) maxExtent_ = std::max(maxExtent_, e.yMax - e.yMin);
+    maxExtentStale_ = false;
+}
+
+// ------------------------------------------------------------------ the query
+
+size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out) {
+    out.clear();
+    lastCandidates_ = 0;
+    if (!(radius >= 0.0f) || !std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z))
+        return 0;  // a NaN sphere touches nothing
+    FlushDirty();
+    const float qlo = center.y - radius, qhi = center.y + radius;
+    const auto first = std::lower_bound(sorted_.begin(), sorted_.end(), qlo - maxExtent_,
+                                        [](const Entry& e, float v) { return e.yMin < v; });
+    const auto last = std::upper_bound(first, sorted_.end(), qhi, [](float v, const Entry& e) { return v < e.yMin; });
+    // Candidates of one ring share a parent: its pose is composed once.
+    const Transform* memoParent = nullptr;
+    physics::Pose memoPose;
+    size_t candidates = 0;
+    for (auto it = first; it != last; ++it) {
+        if (it->yMax < qlo) continue;
+        ++candidates;
+        Collider& c = *it->collider;
+        const Transform& t = c.transform();
+        if (t.parent() != memoParent || !memoParent) {
+            memoParent = t.parent();
+            memoPose = physics::PoseOf(memoParent);
+        }
+        const physics::Pose pose = physics::Compose(memoPose, t);
+        if (physics::OverlapsSphereAt(c, pose, center, radius)) out.push_back(&c);
+    }
+    lastCandidates_ = candidates;
+    return out.size();
+}
+
+// ------------------------------------------------------------------ rigid bodies
+
+void PhysicsWorld::Add(RigidBody& b) {
+    if (b.world_ == this) return;
+    b.world_ = this;
+    bodies_.push_back(&b);
+}
+
+void PhysicsWorld::Remove(RigidBody& b) {
+    if (b.world_ != this) return;
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &b), bodies_.end());
+    b.world_ = nullptr;
+}
+
+void PhysicsWorld::Step(float dt) {
+    const size_t n = bodies_.size();
+    for (size_t i = 0; i < n && i < bodies_.size(); ++i) bodies_[i]->Integrate(dt, gravity);
+}
+
+}  // namespace eng

@@ -1,0 +1,372 @@
+#include "platform/ui/UiSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiGridLayout.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
+
+namespace eng {
+
+namespace {
+
+template <class T>
+T* EnabledComponent(const GameObject& o) {
+    for (const auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed() && c->enabled()) return t;
+    return nullptr;
+}
+
+template <class H>
+bool HasHandler(const GameObject& o) {
+    for (const auto& c : o.components())
+        if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) return true;
+    return false;
+}
+
+template <class H>
+GameObject* FindHandler(GameObject* from) {
+    for (GameObject* o = from; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+        if (!o->destroyed() && HasHandler<H>(*o)) return o;
+    return nullptr;
+}
+
+// Calls every enabled handler of kind H on the object; components added meanwhile wait.
+template <class H, class F>
+void Execute(GameObject& o, F&& call) {
+    const size_t n = o.components().size();
+    for (size_t i = 0; i < n && i < o.components().size(); ++i) {
+        Component* c = o.components()[i].get();
+        if (auto* h = dynamic_cast<H*>(c); h && c->isActiveAndEnabled()) call(*h);
+    }
+}
+
+glm::mat3 LocalMatrix2D(const Transform& t) {
+    const glm::mat3 r = glm::mat3_cast(t.localRotation());
+    const glm::vec3 s = t.localScale();
+    const glm::vec3 p = t.localPosition();
+    glm::mat3 m(1.0f);
+    m[0] = glm::vec3(r[0][0] * s.x, r[0][1] * s.x, 0.0f);
+    m[1] = glm::vec3(r[1][0] * s.y, r[1][1] * s.y, 0.0f);
+    m[2] = glm::vec3(p.x, p.y, 1.0f);
+    return m;
+}
+
+}  // namespace
+
+bool UiElementView::IsRaycastTarget() const {
+    return (image && image->raycastTarget) || (rawImage && rawImage->raycastTarget) || (text && text->raycastTarget);
+}
+
+bool UiElementView::Contains(const glm::vec2& p) const {
+    const float det = localToScreen[0][0] * localToScreen[1][1] - localToScreen[1][0] * localToScreen[0][1];
+    if (std::fabs(det) < 1e-12f) return false;  // scaled to nothing
+    const glm::vec3 local = glm::inverse(localToScreen) * glm::vec3(p, 1.0f);
+    return local.x >= min.x && local.x <= max.x && local.y >= min.y && local.y <= max.y;
+}
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
+
+UiSystem::~UiSystem() {
+    for (Canvas* c : canvases_) c->system_ = nullptr;
+    for (UiGridLayout* g : grids_) g->system_ = nullptr;
+}
+
+// ------------------------------------------------------------------ registration
+
+void UiSystem::Register(Canvas& c) {
+    if (c.system_ == this) return;
+    c.system_ = this;
+    c.enableOrder_ = nextCanvasOrder_++;
+    canvases_.push_back(&c);
+}
+
+void UiSystem::Unregister(Canvas& c) {
+    if (c.system_ != this) return;
+    canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &c), canvases_.end());
+    c.system_ = nullptr;
+}
+
+void UiSystem::Register(UiGridLayout& g) {
+    if (g.system_ == this) return;
+    g.system_ = this;
+    grids_.push_back(&g);
+}
+
+void UiSystem::Unregister(UiGridLayout& g) {
+    if (g.system_ != this) return;
+    grids_.erase(std::remove(grids_.begin(), grids_.end(), &g), grids_.end());
+    g.system_ = nullptr;
+}
+
+const std::vector<Canvas*>& UiSystem::canvases() {
+    SortCanvases();
+    return canvases_;
+}
+
+void UiSystem::SortCanvases() {
+    // sortingOrder is a plain field: sort on every use (a handful of canvases; the key is
+    // unique, so std::sort gives a stable, allocation-free order).
+    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->enableOrder_ < b->enableOrder_;
+    });
+}
+
+// ------------------------------------------------------------------ layout and the draw list
+
+void UiSystem::UpdateLayout() {
+    const size_t n = grids_.size();
+    for (size_t i = 0; i < n && i < grids_.size(); ++i) {
+        UiGridLayout* g = grids_[i];
+        if (g->isActiveAndEnabled()) g->SetLayout();
+    }
+}
+
+void UiSystem::BuildDrawList(std::vector<UiElementView>& out) {
+    out.clear();
+    UpdateLayout();
+    SortCanvases();
+    for (Canvas* c : canvases_) {
+        GameObject& root = c->gameObject();
+        if (!c->isActiveAndEnabled()) continue;
+        const glm::vec2 ref = referenceResolution();
+        const glm::vec2 pivot = UiElementPivot(root);
+        glm::mat3 m(1.0f);
+        m[2] = glm::vec3(pivot * ref, 1.0f);
+        UiElementView v;
+        v.object = &root;
+        v.rectTransform = root.GetComponent<RectTransform>();
+        v.canvas = c;
+        v.localToScreen = m;
+        v.min = -pivot * ref;
+        v.max = (glm::vec2(1.0f) - pivot) * ref;
+        v.depth = 0;
+        v.image = EnabledComponent<UiImage>(root);
+        v.rawImage = EnabledComponent<UiRawImage>(root);
+        v.text = EnabledComponent<UiText>(root);
+        v.button = EnabledComponent<UiButton>(root);
+        out.push_back(v);
+        for (Transform* ch : root.transform().children()) Collect(ch->gameObject(), m, ref, pivot, *c, 1, out);
+    }
+}
+
+void UiSystem::Collect(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize, glm::vec2 parentPivot,
+                       const Canvas& canvas, int depth, std::vector<UiElementView>& out) {
+    if (!o.activeInHierarchy() || o.destroyed()) return;
+    const auto* rt = o.GetComponent<RectTransform>();
+    const glm::vec2 size = rt ? (rt->anchorMax - rt->anchorMin) * parentSize + rt->sizeDelta : parentSize;
+    const glm::vec2 pivot = rt ? rt->pivot : parentPivot;
+    UiElementView v;
+    v.object = &o;
+    v.rectTransform = rt;
+    v.canvas = &canvas;
+    v.localToScreen = parentToScreen * LocalMatrix2D(o.transform());
+    v.min = -pivot * size;
+    v.max = (glm::vec2(1.0f) - pivot) * size;
+    v.depth = depth;
+    v.image = EnabledComponent<UiImage>(o);
+    v.rawImage = EnabledComponent<UiRawImage>(o);
+    v.text = EnabledComponent<UiText>(o);
+    v.button = EnabledComponent<UiButton>(o);
+    const glm::mat3 m = v.localToScreen;
+    out.push_back(v);
+    for (Transform* ch : o.transform().children()) Collect(ch->gameObject(), m, size, pivot, canvas, depth + 1, out);
+}
+
+// ------------------------------------------------------------------ hit tests
+
+GameObject* UiSystem::Raycast(const glm::vec2& point) {
+    BuildDrawList(scratch_);
+    for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it)
+        if (it->canvas->blocksRaycasts && it->IsRaycastTarget() && it->Contains(point)) return it->object;
+    return nullptr;
+}
+
+void UiSystem::RaycastAll(const glm::vec2& point, std::vector<GameObject*>& out) {
+    out.clear();
+    BuildDrawList(scratch_);
+    for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it)
+        if (it->canvas->blocksRaycasts && it->IsRaycastTarget() && it->Contains(point)) out.push_back(it->object);
+}
+
+bool UiSystem::ScreenRect(const GameObject& o, glm::vec2& mn, glm::vec2& mx) {
+    BuildDrawList(scratch_);
+    for (const UiElementView& v : scratch_) {
+        if (v.object != &o) continue;
+        const glm::vec2 corners[4] = {{v.min.x, v.min.y}, {v.max.x, v.min.y}, {v.min.x, v.max.y}, {v.max.x, v.max.y}};
+        mn = glm::vec2(INFINITY);
+        mx = glm::vec2(-INFINITY);
+        for (const glm::vec2& c : corners) {
+            const glm::vec2 s(v.localToScreen * glm::vec3(c, 1.0f));
+            mn = glm::min(mn, s);
+            mx = glm::max(mx, s);
+        }
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ pointer events
+
+UiSystem::Pointer& UiSystem::PointerState(int id) {
+    for (Pointer& p : pointers_)
+        if (p.id == id) return p;
+    pointers_.emplace_back();
+    pointers_.back().id = id;
+    return pointers_.back();
+}
+
+const UiSystem::Pointer* UiSystem::FindPointer(int id) const {
+    for (const Pointer& p : pointers_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+bool UiSystem::IsPointerDown(int id) const {
+    const Pointer* p = FindPointer(id);
+    return p && p->down;
+}
+
+GameObject* UiSystem::pressedObject(int id) const {
+    const Pointer* p = FindPointer(id);
+    return p && p->down ? p->press.Get() : nullptr;
+}
+
+void UiSystem::UpdateHover(Pointer& p, GameObject* target) {
+    GameObject* current = p.hovered.empty() ? nullptr : p.hovered.front().Get();
+    if (current == target && (target || p.hovered.empty())) return;
+    chainScratch_.clear();
+    for (GameObject* o = target; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+        chainScratch_.push_back(o);
+    PointerEventData e;
+    e.pointerId = p.id;
+    e.position = p.position;
+    e.pressPosition = p.pressPosition;
+    e.hit = target;
+    // Exits: objects left behind, from the old target upwards.
+    const std::vector<Handle<GameObject>> old = std::move(p.hovered);
+    p.hovered.clear();
+    for (const auto& h : old) {
+        GameObject* o = h.Get();
+        if (!o || std::find(chainScratch_.begin(), chainScratch_.end(), o) != chainScratch_.end()) continue;
+        Execute<PointerExitHandler>(*o, [&](PointerExitHandler& x) { x.OnPointerExit(e); });
+    }
+    // The new chain is recorded before the enters run, so an enter that moves the UI
+    // sees a consistent hover state.
+    for (GameObject* o : chainScratch_) p.hovered.push_back(MakeHandle(o));
+    const std::vector<GameObject*> chain = chainScratch_;
+    for (GameObject* o : chain) {
+        const bool wasIn = std::any_of(old.begin(), old.end(), [o](const Handle<GameObject>& h) { return h.Is(o) && h.IsAlive(); });
+        if (wasIn) continue;
+        if (auto* live = MakeHandle(o).Get())
+            Execute<PointerEnterHandler>(*live, [&](PointerEnterHandler& x) { x.OnPointerEnter(e); });
+    }
+}
+
+void UiSystem::PointerDown(const glm::vec2& point, int pointerId) {
+    Pointer& p = PointerState(pointerId);
+    if (p.down) return;  // a second down without an up (key repeat): ignored
+    p.down = true;
+    p.position = p.pressPosition = point;
+    GameObject* hit = Raycast(point);
+    const Handle<GameObject> hitHandle = MakeHandle(hit);
+    UpdateHover(PointerState(pointerId), hit);
+    hit = hitHandle.Get();
+    PointerEventData e;
+    e.pointerId = pointerId;
+    e.position = e.pressPosition = point;
+    e.hit = hit;
+    GameObject* press = FindHandler<PointerDownHandler>(hit);
+    if (press) {
+        const Handle<GameObject> ph = MakeHandle(press);
+        Execute<PointerDownHandler>(*press, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
+        press = ph.Get();
+    } else {
+        press = FindHandler<PointerClickHandler>(hit);
+    }
+    PointerState(pointerId).press = MakeHandle(press);
+}
+
+void UiSystem::PointerUp(const glm::vec2& point, int pointerId) {
+    Pointer* found = nullptr;
+    for (Pointer& q : pointers_)
+        if (q.id == pointerId) found = &q;
+    if (!found || !found->down) return;
+    found->down = false;
+    found->position = point;
+    const glm::vec2 pressPos = found->pressPosition;
+    GameObject* press = found->press.Get();
+    found->press.Reset();
+    GameObject* hit = Raycast(point);
+    const Handle<GameObject> hitHandle = MakeHandle(hit), pressHandle = MakeHandle(press);
+    PointerEventData e;
+    e.pointerId = pointerId;
+    e.position = point;
+    e.pressPosition = pressPos;
+    e.hit = hit;
+    if (press) Execute<PointerUpHandler>(*press, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
+    hit = hitHandle.Get();
+    press = pressHandle.Get();
+    if (press && press == FindHandler<PointerClickHandler>(hit))
+        Execute<PointerClickHandler>(*press, [&](PointerClickHandler& h) { h.OnPointerClick(e); });
+    UpdateHover(PointerState(pointerId), hitHandle.Get());
+}
+
+void UiSystem::PointerMove(const glm::vec2& point, int pointerId) {
+    PointerState(pointerId).position = point;
+    GameObject* hit = Raycast(point);
+    UpdateHover(PointerState(pointerId), hit);
+}
+
+void UiSystem::PointerLeave(int pointerId) {
+    Pointer& p = PointerState(pointerId);
+    UpdateHover(p, nullptr);
+}
+
+void UiSystem::ReleaseAll() {
+    for (size_t i = 0; i < pointers_.size(); ++i)
+        if (pointers_[i].down) PointerUp(pointers_[i].position, pointers_[i].id);
+}
+
+// ------------------------------------------------------------------ URLs and the window mapping
+
+void UiSystem::OpenURL(std::string_view url) {
+    if (url.empty()) {
+        engine_.log().Warning("OpenURL: empty address ignored");
+        return;
+    }
+    openedUrls_.emplace_back(url);
+    engine_.log().Info("OpenURL: " + std::string(url));
+    // Only a windowed run with video up has a desktop to open it on.
+    if (!engine_.options().headless && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        const std::string u(url);
+        if (SDL_OpenURL(u.c_str()) != 0) engine_.log().Warning(std::string("OpenURL failed: ") + SDL_GetError());
+    }
+}
+
+UiViewport UiSystem::ReferenceViewport(int w, int h) {
+    UiViewport v;
+    if (w <= 0 || h <= 0) return v;
+    v.scale = std::min(static_cast<float>(w) / kReferenceWidth, static_cast<float>(h) / kReferenceHeight);
+    v.width = static_cast<int>(std::lround(kReferenceWidth * v.scale));
+    v.height = static_cast<int>(std::lround(kReferenceHeight * v.scale));
+    v.x = (w - v.width) / 2;
+    v.y = (h - v.height) / 2;
+    return v;
+}
+
+glm::vec2 UiSystem::WindowToReference(const glm::vec2& px, int w, int h) {
+    const UiViewport v = ReferenceViewport(w, h);
+    if (v.scale <= 0.0f) return {0.0f, 0.0f};
+    return {(px.x - static_cast<float>(v.x)) / v.scale, kReferenceHeight - (px.y - static_cast<float>(v.y)) / v.scale};
+}
+
+}  // namespace eng
