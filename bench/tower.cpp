@@ -1,0 +1,111 @@
+// The tower at run time: one physics step with 19 live rings (rotation, the ball's sphere
+// query, tweens of rings breaking apart), and one smash (effect, break-apart tweens, spawn
+// of the next row, then the three physics steps of a fire-mode drop). A 20-row level and
+// a 2000-row level side by side: neither may depend on the level's length. Heap
+// allocations are counted with a replaced global operator new, after a warm-up that
+// lets the pools and tween slots reach their working size.
+#include <benchmark/benchmark.h>
+
+#include "AllocCounter.h"
+#include "gameplay/LevelController.h"
+#include "gameplay/LevelDatabase.h"
+#include "gameplay/Platform.h"
+#include "gameplay/ProjectData.h"
+#include "gameplay/TowerFactory.h"
+#include "platform/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+struct Tower {
+    eng::Engine engine;
+    LevelDatabase db;
+    ProjectData tuning;
+    TowerObjects objects;
+    LevelController* lc = nullptr;
+    std::vector<eng::Collider*> hits;
+
+    explicit Tower(int rows) {
+        LevelPlatformType t;
+        t.name = "Twelve";
+        t.elementsAmount = 12;
+        db.levelPlatformTypes = {t};
+        db.levelColorPresets.resize(1);
+        Level level;
+        level.levelName = "bench";
+        for (int r = 0; r < rows; ++r) {
+            std::vector<uint8_t> row(12, 0);
+            for (int k = 0; k < 4; ++k) row[static_cast<size_t>((r / 3 + k) % 12)] = 1;
+            level.levelPlatformsData.emplace_back(std::move(row));
+        }
+        db.levels.push_back(std::move(level));
+        objects = TowerFactory::Build(engine, nullptr, db, &tuning);
+        db.Init();
+        lc = objects.levelController;
+        eng::GameObject* canvas = engine.CreateGameObject("Canvas");
+        lc->uiCanvasTrans = TransformHandle(&canvas->transform());
+        engine.store().SetInt("lucky_roll_item", 2);  // every smash asks for an effect
+        engine.pools().CreatePool("Platform", *db.levelPlatformTypes[0].ringTemplate.Get(), 20, 1);
+        hits.reserve(16);
+        Restart();
+    }
+    void Restart() {
+        for (const auto& h : lc->platformsQueue)  // live rings of the last run go back to the pool
+            if (Platform* p = h.Get()) p->gameObject().SetActive(false);
+        lc->Init("Platform", db.GetLevel(0), 0);
+        lc->SpawnPlatforms(20);
+    }
+    void Step() {
+        engine.Frame(kStep);
+        // The ball's obstacle query on the ring under it.
+        if (Platform* next = lc->NextPlatform())
+            engine.Get<eng::PhysicsWorld>().OverlapSphere({0.0f, next->transform().position().y, -1.1f}, 0.1f, hits);
+    }
+    // One smash at fire-mode pace; a cleared tower starts over (outside the measure).
+    long long Smash(benchmark::State* state) {
+        if (lc->PlatformsQueueCount() == 0) {
+            if (state) state->PauseTiming();
+            Restart();
+            if (state) state->ResumeTiming();
+        }
+        const long long before = g_allocations.load();
+        lc->DestructPlatform(lc->NextPlatform());
+        for (int i = 0; i < 3; ++i) Step();
+        return g_allocations.load() - before;
+    }
+};
+
+void BM_TowerPhysicsStep(benchmark::State& state) {
+    Tower t(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 300; ++i) t.Smash(nullptr);  // pools and tween slots at working size
+    t.Restart();                                     // a full window of 19 live rings
+    for (int i = 0; i < 100; ++i) t.Step();
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        t.Step();
+        ++steps;
+    }
+    state.counters["allocs_per_step"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
+    state.counters["live_rings"] = t.lc->PlatformsQueueCount();
+}
+
+void BM_TowerSmash(benchmark::State& state) {
+    Tower t(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 300; ++i) t.Smash(nullptr);  // pools, tween slots and effects warm
+    long long allocs = 0, smashes = 0;
+    for (auto _ : state) {
+        allocs += t.Smash(&state);
+        ++smashes;
+    }
+    state.counters["allocs_per_smash"] = static_cast<double>(allocs) / static_cast<double>(smashes);
+    state.counters["pool_size"] = static_cast<double>(t.engine.pools().Size("Platform"));
+}
+
+}  // namespace
+
+BENCHMARK(BM_TowerPhysicsStep)->Arg(20)->Arg(2000);
+BENCHMARK(BM_TowerSmash)->Arg(20)->Arg(2000);
