@@ -93,6 +93,28 @@ void BM_TowerPhysicsStep(benchmark::State& state) {
     state.counters["live_rings"] = t.lc->PlatformsQueueCount();
 }
 
+// The same step at fire-mode pace: a smash every third step (not measured), so about 17
+// rings are breaking apart at any time, each with three tweens per segment.
+void BM_TowerPhysicsStepFirePace(benchmark::State& state) {
+    Tower t(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 300; ++i) t.Smash(nullptr);
+    long long allocs = 0, steps = 0;
+    for (auto _ : state) {
+        if (steps % 3 == 0) {
+            state.PauseTiming();
+            if (t.lc->PlatformsQueueCount() == 0) t.Restart();
+            t.lc->DestructPlatform(t.lc->NextPlatform());
+            state.ResumeTiming();
+        }
+        const long long before = g_allocations.load();
+        t.Step();
+        allocs += g_allocations.load() - before;
+        ++steps;
+    }
+    state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
+    state.counters["tweens"] = static_cast<double>(t.engine.tweens().activeCount());
+}
+
 void BM_TowerSmash(benchmark::State& state) {
     Tower t(static_cast<int>(state.range(0)));
     for (int i = 0; i < 300; ++i) t.Smash(nullptr);  // pools, tween slots and effects warm
@@ -108,4 +130,6 @@ void BM_TowerSmash(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TowerPhysicsStep)->Arg(20)->Arg(2000);
+BENCHMARK(BM_TowerPhysicsStepFirePace)->Arg(20)->Arg(2000);
 BENCHMARK(BM_TowerSmash)->Arg(20)->Arg(2000);
+BENCHMARK_MAIN();
