@@ -79,8 +79,9 @@ TEST_F(Tower, FindsTheSegmentUnderAPointOfARotatingRing) {
             EXPECT_EQ(&hits[0]->gameObject(), Segment(row, seg));
         }
     }
-    // Only the ring at the query height reached the exact test.
-    EXPECT_LE(world.lastCandidateCount(), static_cast<size_t>(kSegments));
+    // Only segments of the ring at the query height near the point reached the exact test.
+    EXPECT_GE(world.lastCandidateCount(), 1u);
+    EXPECT_LE(world.lastCandidateCount(), 3u);
 }
 
 // Near the edges of segment 3 of one ring: angle offsets from its boundaries, radii and

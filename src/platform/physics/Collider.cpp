@@ -169,8 +169,10 @@ Pose PoseOf(const Transform* t) {
 }
 
 bool OverlapsSphereAt(const Collider& c, const Pose& pose, const glm::vec3& center, float radius) {
-    const glm::vec3 s = pose.scale;
-    const glm::vec3 rigid = glm::conjugate(pose.rotation) * (center - pose.position);
+    return OverlapsRigid(c, glm::conjugate(pose.rotation) * (center - pose.position), pose.scale, radius);
+}
+
+bool OverlapsRigid(const Collider& c, const glm::vec3& rigid, const glm::vec3& s, float radius) {
     switch (c.shape()) {
         case ColliderShape::Sphere: {
             const float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});

@@ -156,6 +156,7 @@ void PhysicsWorld::Refresh(uint32_t slot) {
 void PhysicsWorld::Recompute(uint32_t slot) {
     Node& n = nodes_[slot];
     const bool force = n.force;
+    const bool self = n.dirty;  // its own pose changed: its colliders' bounds move
     n.dirty = false;
     n.force = false;
     if (!n.transform) return;
@@ -171,7 +172,11 @@ void PhysicsWorld::Recompute(uint32_t slot) {
                         glm::dot(parentRow, m[3])};
     const glm::vec3 ls = glm::abs(t.localScale());
     const float scale = parentScale * std::max({ls.x, ls.y, ls.z});
-    if (!force && RowsClose(row, n.heightRow) && std::fabs(scale - n.scaleBound) <= kRowEpsilon * scale) return;
+    if (!force && RowsClose(row, n.heightRow) && std::fabs(scale - n.scaleBound) <= kRowEpsilon * scale) {
+        if (self)
+            for (Collider* c = n.colliders; c; c = c->nextOnNode_) Place(*c);
+        return;
+    }
     n.heightRow = row;
     n.scaleBound = scale;
     for (Collider* c = n.colliders; c; c = c->nextOnNode_) Place(*c);
@@ -257,11 +262,59 @@ void PhysicsWorld::ComputeInterval(const Collider& c, const Node& n, float& yMin
     yMax += pad;
 }
 
+void PhysicsWorld::LocalBound(const Collider& c, glm::vec3& center, float& radius) const {
+    glm::vec3 bc(0.0f);
+    float br = 0.0f;
+    switch (c.shape()) {
+        case ColliderShape::Sphere:
+            bc = c.center();
+            br = c.radius();
+            break;
+        case ColliderShape::Box:
+            bc = c.center();
+            br = glm::length(c.size() * 0.5f);
+            break;
+        case ColliderShape::RingSegment: {
+            const RingSegmentShape& r = c.ringSegment();
+            const float h = r.thickness * 0.5f;
+            if (r.spanDegrees >= 180.0f) {
+                br = std::sqrt(r.outerRadius * r.outerRadius + h * h);
+            } else {
+                // Centred on the bisector at mid radius; the farthest points are corners.
+                const glm::vec2 mid = glm::normalize(c.edge0() + c.edge1()) * ((r.innerRadius + r.outerRadius) * 0.5f);
+                float d = 0.0f;
+                for (const glm::vec2& e : {c.edge0(), c.edge1()})
+                    for (float rad : {r.innerRadius, r.outerRadius}) d = std::max(d, glm::length(e * rad - mid));
+                bc = {mid.x, 0.0f, -mid.y};
+                br = std::sqrt(d * d + h * h);
+            }
+            bc += c.center();
+            break;
+        }
+    }
+    const Transform& t = c.transform();
+    const glm::vec3 ls = t.localScale();
+    center = t.localPosition() + t.localRotation() * (ls * bc);
+    radius = br * std::max({std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)}) * (1.0f + 1e-5f) + 1e-6f;
+}
+
 void PhysicsWorld::Place(Collider& c) {
     float lo, hi;
     ComputeInterval(c, nodes_[c.nodeSlot_], lo, hi);
+    glm::vec3 bc;
+    float br;
+    LocalBound(c, bc, br);
     if (c.placed_) {
-        if (lo == c.yMin_ && hi == c.yMax_) return;
+        if (lo == c.yMin_ && hi == c.yMax_) {
+            auto it = std::lower_bound(sorted_.begin(), sorted_.end(), lo,
+                                       [](const Entry& e, float v) { return e.yMin < v; });
+            for (; it != sorted_.end() && it->yMin == lo; ++it)
+                if (it->collider == &c) {
+                    it->boundCenter = bc;
+                    it->boundRadius = br;
+                    return;
+                }
+        }
         Unplace(c);
     }
     c.yMin_ = lo;
@@ -269,7 +322,7 @@ void PhysicsWorld::Place(Collider& c) {
     c.placed_ = true;
     const auto at = std::upper_bound(sorted_.begin(), sorted_.end(), lo,
                                      [](float v, const Entry& e) { return v < e.yMin; });
-    sorted_.insert(at, Entry{lo, hi, &c});
+    sorted_.insert(at, Entry{lo, hi, &c, bc, br});
     maxExtent_ = std::max(maxExtent_, hi - lo);
 }
 
@@ -303,21 +356,40 @@ size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::v
     const auto first = std::lower_bound(sorted_.begin(), sorted_.end(), qlo - maxExtent_,
                                         [](const Entry& e, float v) { return e.yMin < v; });
     const auto last = std::upper_bound(first, sorted_.end(), qhi, [](float v, const Entry& e) { return v < e.yMin; });
-    // Candidates of one ring share a parent: its pose is composed once.
+    // Candidates of one ring share a parent: the sphere's centre is taken into the
+    // parent's frames once; each candidate is first culled by its bound in the parent's
+    // local space, and a survivor costs one rotation by its local pose.
     const Transform* memoParent = nullptr;
-    physics::Pose memoPose;
+    bool memoValid = false;
+    glm::vec3 parentCenter{0.0f}, parentScale{1.0f}, parentLocal{0.0f};
+    float localRadius = 0.0f;
+    bool cullable = false;
     size_t candidates = 0;
     for (auto it = first; it != last; ++it) {
         if (it->yMax < qlo) continue;
-        ++candidates;
         Collider& c = *it->collider;
         const Transform& t = c.transform();
-        if (t.parent() != memoParent || !memoParent) {
+        if (!memoValid || t.parent() != memoParent) {
             memoParent = t.parent();
-            memoPose = physics::PoseOf(memoParent);
+            memoValid = true;
+            const physics::Pose pp = physics::PoseOf(memoParent);
+            parentCenter = glm::conjugate(pp.rotation) * (center - pp.position);
+            parentScale = pp.scale;
+            const float minScale = std::min({std::fabs(pp.scale.x), std::fabs(pp.scale.y), std::fabs(pp.scale.z)});
+            cullable = minScale > 1e-6f;
+            if (cullable) {
+                parentLocal = parentCenter / parentScale;
+                localRadius = radius / minScale;  // never smaller than the sphere in local units
+            }
         }
-        const physics::Pose pose = physics::Compose(memoPose, t);
-        if (physics::OverlapsSphereAt(c, pose, center, radius)) out.push_back(&c);
+        if (cullable) {
+            const glm::vec3 d = parentLocal - it->boundCenter;
+            const float reach = localRadius + it->boundRadius;
+            if (glm::dot(d, d) > reach * reach) continue;
+        }
+        ++candidates;
+        const glm::vec3 rigid = glm::conjugate(t.localRotation()) * (parentCenter - parentScale * t.localPosition());
+        if (physics::OverlapsRigid(c, rigid, parentScale * t.localScale(), radius)) out.push_back(&c);
     }
     lastCandidates_ = candidates;
     return out.size();

@@ -69,6 +69,10 @@ private:
     struct Entry {
         float yMin, yMax;
         Collider* collider;
+        // A bounding sphere of the collider in its parent's local space: a cull before
+        // the exact test that reads no collider or transform.
+        glm::vec3 boundCenter;
+        float boundRadius;
     };
 
     uint32_t Watch(Transform& t);
@@ -77,6 +81,7 @@ private:
     void FlushDirty();
     void Refresh(uint32_t slot);
     void Recompute(uint32_t slot);
+    void LocalBound(const Collider& c, glm::vec3& center, float& radius) const;
     void RebuildChainsUnder(Transform& t);
     void Place(Collider& c);
     void Unplace(Collider& c);

@@ -29,6 +29,9 @@ inline Pose Compose(const Pose& parent, const Transform& t) {
 
 Pose PoseOf(const Transform* t);
 bool OverlapsSphereAt(const Collider& c, const Pose& pose, const glm::vec3& center, float radius);
+// The same with the sphere's centre already in the collider's rigid frame (rotation and
+// translation removed) and the collider's world scale.
+bool OverlapsRigid(const Collider& c, const glm::vec3& rigidCenter, const glm::vec3& scale, float radius);
 
 }  // namespace physics
 }  // namespace eng
