@@ -132,7 +132,7 @@ void JavaCallLog::LogCall(std::string_view cls, std::string_view method, std::sp
     std::string line;
     line.reserve(96 + cls.size() + method.size());
     line += "{\"t\":";
-    AppendTime(line, engine_.time().unscaledTime());
+    AppendTime(line, engine_.time().realtimeSinceStartup());
     line += ",\"class\":";
     AppendJsonString(line, cls);
     line += ",\"method\":";
@@ -153,7 +153,7 @@ void JavaCallLog::LogSend(std::string_view object, std::string_view method, std:
     std::string line;
     line.reserve(64 + object.size() + method.size() + arg.size());
     line += "{\"t\":";
-    AppendTime(line, engine_.time().unscaledTime());
+    AppendTime(line, engine_.time().realtimeSinceStartup());
     line += ",\"send\":{\"object\":";
     AppendJsonString(line, object);
     line += ",\"method\":";

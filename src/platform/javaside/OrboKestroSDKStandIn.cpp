@@ -232,7 +232,7 @@ std::string OrboKestroSDKStandIn::Launch(int32_t id) {
     }
     Grant g;
     g.number = ++account_.grants;
-    g.t = engine_.time().unscaledTime();
+    g.t = engine_.time().realtimeSinceStartup();
     g.utc = engine_.clock().UtcNow().ToIso();
     g.rewardId = id;
     std::string content;
