@@ -354,7 +354,10 @@ void UiSystem::OpenURL(std::string_view url) {
 
 UiViewport UiSystem::ReferenceViewport(int w, int h) {
     UiViewport v;
-    if (w <= 0 || h <= 0) return v;
+    if (w <= 0 || h <= 0) {
+        v.scale = 0.0f;  // a minimised window shows nothing
+        return v;
+    }
     v.scale = std::min(static_cast<float>(w) / kReferenceWidth, static_cast<float>(h) / kReferenceHeight);
     v.width = static_cast<int>(std::lround(kReferenceWidth * v.scale));
     v.height = static_cast<int>(std::lround(kReferenceHeight * v.scale));
