@@ -117,6 +117,9 @@ void PropCtrl::InitRewardData() {
 
 void PropCtrl::CheckRefreshDay() {
     auto& store = Store();
+    // All of one check lands or none of it: a kill halfway through a new reward day must
+    // not leave the new day's start stored with the old day's counters.
+    const eng::KeyValueStore::Transaction group(store);
     s_LoginTime = ReadTicks(KeyLastLoginTime);
     s_LoginDays = store.GetInt(KeyLoginDays, 0);
     s_LastRewardTime = eng::DateTime::FromTicks(ReadTicks(KeyLastRewardTime));

@@ -56,6 +56,8 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* all = nullptr;
     size_t errors = 0;
     std::string lastError;
+    int groupDepth = 0;
+    bool flushAfterGroup = false;
 
     ~Impl() {
         for (sqlite3_stmt* s : {get, set, has, del, delAll, all}) sqlite3_finalize(s);
@@ -307,6 +309,10 @@ void KeyValueStore::DeleteAll() { impl_->RunWrite(impl_->delAll, "DeleteAll", ""
 
 void KeyValueStore::Flush() {
     if (path_.empty()) return;  // in memory: nothing to make durable
+    if (impl_->groupDepth > 0) {
+        impl_->flushAfterGroup = true;
+        return;
+    }
     const int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // SQLITE_OK also when the file is not in WAL mode: then every commit was synced already.
     if (rc != SQLITE_OK) impl_->Fail("Flush", "");
@@ -336,5 +342,34 @@ std::vector<std::pair<std::string, KeyValueStore::Value>> KeyValueStore::All() c
 
 size_t KeyValueStore::errorCount() const { return impl_->errors; }
 const std::string& KeyValueStore::lastError() const { return impl_->lastError; }
+
+}  // namespace eng
+
+namespace eng {
+
+KeyValueStore::Transaction::Transaction(KeyValueStore& store) : store_(&store) { store_->BeginGroup(); }
+KeyValueStore::Transaction::~Transaction() { store_->EndGroup(); }
+
+void KeyValueStore::BeginGroup() {
+    if (impl_->groupDepth++ > 0) return;
+    char* msg = nullptr;
+    if (sqlite3_exec(impl_->db, "BEGIN IMMEDIATE", nullptr, nullptr, &msg) != SQLITE_OK) impl_->Fail("Begin", "");
+    sqlite3_free(msg);
+}
+
+void KeyValueStore::EndGroup() {
+    if (impl_->groupDepth == 0 || --impl_->groupDepth > 0) return;
+    char* msg = nullptr;
+    if (sqlite3_get_autocommit(impl_->db) == 0 &&
+        sqlite3_exec(impl_->db, "COMMIT", nullptr, nullptr, &msg) != SQLITE_OK) {
+        impl_->Fail("Commit", "");
+        sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_free(msg);
+    if (impl_->flushAfterGroup) {
+        impl_->flushAfterGroup = false;
+        Flush();
+    }
+}
 
 }  // namespace eng

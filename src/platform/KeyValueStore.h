@@ -63,7 +63,24 @@ public:
     size_t errorCount() const;
     const std::string& lastError() const;
 
+    // Groups sets that belong together (a day check that renews a reward day) into one
+    // commit: a kill before the guard ends loses the whole group and leaves the old state,
+    // never half of it. Guards nest; the outermost one commits when it goes out of scope.
+    // A Flush inside the group runs after that commit.
+    class Transaction {
+    public:
+        explicit Transaction(KeyValueStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        KeyValueStore* store_;
+    };
+
 private:
+    void BeginGroup();
+    void EndGroup();
     KeyValueStore();
     struct Impl;
     std::unique_ptr<Impl> impl_;
