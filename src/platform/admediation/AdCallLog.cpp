@@ -4,7 +4,7 @@
 
 #include "platform/Engine.h"
 
-namespace eng::admediation {
+namespace eng {
 
 namespace {
 constexpr size_t kFlushThreshold = 64 * 1024;
@@ -73,4 +73,4 @@ void AdCallLog::Flush() {
     buffer_.clear();
 }
 
-}  // namespace eng::admediation
+}  // namespace eng

@@ -17,9 +17,6 @@
 
 namespace eng {
 class Engine;
-}
-
-namespace eng::admediation {
 
 class AdCallLog {
 public:
@@ -54,4 +51,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace eng::admediation
+}  // namespace eng

@@ -10,7 +10,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
 
-namespace eng::admediation {
+namespace eng {
 
 namespace {
 
@@ -95,4 +95,4 @@ void AdOverlay::Update() {
                   (rewarded ? "  (close: no reward)" : "");
 }
 
-}  // namespace eng::admediation
+}  // namespace eng

@@ -19,10 +19,6 @@ class Engine;
 class GameObject;
 class UiText;
 class UiButton;
-}  // namespace eng
-
-namespace eng::admediation {
-
 class SimulatedAdNetwork;
 
 class AdOverlay : public Component {
@@ -47,4 +43,4 @@ private:
     bool shownRewarded_ = false;
 };
 
-}  // namespace eng::admediation
+}  // namespace eng

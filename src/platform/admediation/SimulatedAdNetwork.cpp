@@ -8,7 +8,7 @@
 #include "platform/InProcessJava.h"
 #include "platform/admediation/AdOverlay.h"
 
-namespace eng::admediation {
+namespace eng {
 
 using Json = nlohmann::ordered_json;
 
@@ -253,7 +253,7 @@ void SimulatedAdNetwork::CreateBanner(const std::string& adUnitId, BannerPositio
 void SimulatedAdNetwork::LoadBanner(uint64_t serial) {
     ++counters_.bannerLoads;
     const bool fill = initializeCalled_ && !options_.alwaysFail && Draw(options_.fillRate);
-    const int code = initializeCalled_ ? options_.loadErrorCode : kErrorNotInitialized;
+    const int code = initializeCalled_ ? options_.loadErrorCode : kAdErrorNotInitialized;
     Later(AnswerDelay(), [this, serial, fill, code] {
         if (serial != bannerSerial_) return;  // the banner was created anew
         if (fill) {
@@ -342,7 +342,7 @@ void SimulatedAdNetwork::ShowRewardedAd(const std::string& adUnitId) {
 void SimulatedAdNetwork::Load(AdKind kind, const std::string& adUnitId) {
     ++counters_.loadsRequested;
     const bool fill = initializeCalled_ && !options_.alwaysFail && Draw(options_.fillRate);
-    const int code = initializeCalled_ ? options_.loadErrorCode : kErrorNotInitialized;
+    const int code = initializeCalled_ ? options_.loadErrorCode : kAdErrorNotInitialized;
     Later(AnswerDelay(), [this, kind, id = adUnitId, fill, code] {
         if (fill) {
             ++counters_.loadsFilled;
@@ -359,20 +359,20 @@ void SimulatedAdNetwork::Show(AdKind kind, const std::string& adUnitId) {
     const Format format = FormatOf(kind);
     if (showing()) {
         ++counters_.displayFailures;
-        EmitLater(0, format, Event::DisplayFailed, adUnitId, kErrorFullscreenAlreadyShowing);
+        EmitLater(0, format, Event::DisplayFailed, adUnitId, kAdErrorFullscreenAlreadyShowing);
         return;
     }
     auto& units = Units(kind);
     auto it = units.find(adUnitId);
     if (it == units.end() || !it->second.ready) {
         ++counters_.displayFailures;
-        EmitLater(0, format, Event::DisplayFailed, adUnitId, kErrorAdNotReady);
+        EmitLater(0, format, Event::DisplayFailed, adUnitId, kAdErrorAdNotReady);
         return;
     }
     it->second.ready = false;  // the loaded ad is used up either way
     if (Draw(options_.displayFailRate)) {
         ++counters_.displayFailures;
-        EmitLater(0, format, Event::DisplayFailed, adUnitId, kErrorDisplayFailed);
+        EmitLater(0, format, Event::DisplayFailed, adUnitId, kAdErrorDisplayFailed);
         return;
     }
     const double now = Now();
@@ -421,4 +421,4 @@ void SimulatedAdNetwork::Close(bool watchedToEnd) {
     EmitLater(0, format, Event::Hidden, shown.adUnitId);
 }
 
-}  // namespace eng::admediation
+}  // namespace eng

@@ -30,23 +30,20 @@
 
 namespace eng {
 class Engine;
-}
-
-namespace eng::admediation {
 
 // Error codes of the events (as the common mediation SDKs number them).
-inline constexpr int kErrorNoFill = 204;
-inline constexpr int kErrorNotInitialized = -5;
-inline constexpr int kErrorFullscreenAlreadyShowing = -23;
-inline constexpr int kErrorAdNotReady = -24;
-inline constexpr int kErrorDisplayFailed = -4205;
+inline constexpr int kAdErrorNoFill = 204;
+inline constexpr int kAdErrorNotInitialized = -5;
+inline constexpr int kAdErrorFullscreenAlreadyShowing = -23;
+inline constexpr int kAdErrorAdNotReady = -24;
+inline constexpr int kAdErrorDisplayFailed = -4205;
 
 struct SimulatedAdOptions {
     double initDelay = 0.5;      // seconds from InitializeSdk until the SDK is initialised
     double loadLatency = 1.0;    // seconds from a load request to its answer
     double fillRate = 1.0;       // share of loads that fill, 0..1
     bool alwaysFail = false;     // every load fails
-    int loadErrorCode = kErrorNoFill;
+    int loadErrorCode = kAdErrorNoFill;
     double displayFailRate = 0.0;  // share of shows that fail to display, 0..1
     double displayTime = 5.0;      // seconds a shown ad stays up before it closes itself
     double rewardDelay = 0.0;      // > 0: the reward event comes this long after the close
@@ -182,4 +179,4 @@ private:
     AdNetworkCounters counters_;
 };
 
-}  // namespace eng::admediation
+}  // namespace eng
