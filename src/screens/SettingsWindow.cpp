@@ -1,0 +1,10 @@
+#include "screens/SettingsWindow.h"
+
+#include "platform/Engine.h"
+#include "platform/audio/AudioController.h"
+
+void SettingsWindow::SetState(bool state) {
+    engine().Get<eng::AudioController>().PlayButtonSound();
+    isOpened = state;
+    if (auto* p = panel.Get()) p->SetActive(state);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// SettingsWindow: the holder that opens and closes the settings panel.
+#include "platform/Component.h"
+#include "platform/Handle.h"
+
+namespace eng {
+class GameObject;
+}
+
+class SettingsWindow : public eng::Component {
+public:
+    eng::Handle<eng::GameObject> panel;
+    bool isOpened = false;
+
+    bool IsOpened() const { return isOpened; }
+    // Button sound; shows or hides the panel.
+    void SetState(bool state);
+};

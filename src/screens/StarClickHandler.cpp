@@ -1,0 +1,7 @@
+#include "screens/StarClickHandler.h"
+
+#include "platform/GameObject.h"
+
+void StarClickHandler::OnPointerEnter(const eng::PointerEventData& /*e*/) {
+    gameObject().SendMessageUpwards("ChangeStar", eng::MessageArg(static_cast<int>(Grade)));
+}

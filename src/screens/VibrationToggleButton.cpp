@@ -1,0 +1,19 @@
+#include "screens/VibrationToggleButton.h"
+
+#include "platform/Engine.h"
+#include "platform/ui/UiImage.h"
+
+void VibrationToggleButton::Start() {
+    isActive = engine().gameSettings().vibration();
+    ShowIcon();
+}
+
+void VibrationToggleButton::SwitchState() {
+    isActive = !isActive;
+    engine().gameSettings().SetVibration(isActive);
+    ShowIcon();
+}
+
+void VibrationToggleButton::ShowIcon() {
+    if (auto* g = graphic.Get()) g->sprite = isActive ? musicOnIcon : musicOffIcon;
+}
