@@ -1,12 +1,19 @@
 // Command line of the game: a windowed run, or a headless run with simulated time.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/GameMain.h"
 #include "platform/Engine.h"
+#include "platform/admediation/SimulatedAdNetwork.h"
+#include "platform/javaside/JavaSide.h"
+#include "platform/render/Window.h"
+#include "scenes/RunSummary.h"
+#include "scenes/StartScene.h"
 
 namespace {
 
@@ -17,12 +24,12 @@ std::filesystem::path DefaultDataDir() {
 }
 
 int PrintPrefs(const std::filesystem::path& dataDir) {
-    std::string err;
     const auto file = dataDir / "prefs.db";
     if (!std::filesystem::exists(file)) {
         std::cout << "{}\n";
         return 0;
     }
+    std::string err;
     auto store = eng::KeyValueStore::Open(file, &err);
     if (!store) {
         std::cerr << "zindle: " << err << "\n";
@@ -39,22 +46,55 @@ int PrintPrefs(const std::filesystem::path& dataDir) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{"Zindle: smash the ball down a rotating tower of rings."};
+struct Options {
     bool headless = false;
+    bool autoplay = false;
     double seconds = 10.0;
+    int levels = 0;
     std::string dataDir;
     uint64_t seed = 1;
     std::string clock;
     std::string settingsFile;
-    app.add_flag("--headless", headless, "Run with no window or audio, in simulated time, as fast as possible");
-    app.add_option("--seconds", seconds, "Simulated seconds of a headless run")->check(CLI::NonNegativeNumber);
-    app.add_option("--data-dir", dataDir, "Directory of the store, stand-in service state and call logs");
-    app.add_option("--seed", seed, "Seed of the random source");
-    app.add_option("--clock", clock, "Local start time of the clocks, YYYY-MM-DDTHH:MM:SS (headless)");
-    app.add_option("--settings", settingsFile, "Build settings file over assets/settings.json")->check(CLI::ExistingFile);
+    std::string javasideFile;
+    std::string adsFile;
+    double adFillRate = -1, adLatency = -1, adDisplayTime = -1;
+    bool adAlwaysFail = false;
+    std::string screenshot;
+    double screenshotAfter = 3.0;
+    bool verbose = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Zindle: smash the ball down a rotating tower of rings.\n"
+                 "With no options it opens the game window; --headless runs it in simulated time."};
+    Options o;
+    app.add_flag("--headless", o.headless, "Run with no window or audio, in simulated time, as fast as possible");
+    app.add_flag("--autoplay", o.autoplay, "A bot plays (headless or in the window)");
+    app.add_option("--seconds", o.seconds, "Simulated seconds of a headless run (default 10)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--levels", o.levels, "End the run once this many levels have been won (0: no limit)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--data-dir", o.dataDir, "Directory of the store, stand-in service state and call logs "
+                                            "(default $XDG_DATA_HOME/zindle or ~/.local/share/zindle)");
+    app.add_option("--seed", o.seed, "Seed of the random source (default 1)");
+    app.add_option("--clock", o.clock, "Local start time of the clocks, YYYY-MM-DDTHH:MM:SS (headless; default now)");
+    app.add_option("--settings", o.settingsFile, "Build settings file over assets/settings.json")
+        ->check(CLI::ExistingFile);
+    app.add_option("--javaside", o.javasideFile,
+                   "Behaviour of the stand-in Java services (JSON; default javaside.json in the data directory)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--ads", o.adsFile, "Behaviour of the simulated ad network (JSON)")->check(CLI::ExistingFile);
+    app.add_option("--ad-fill-rate", o.adFillRate, "Share of ad loads that fill, 0..1")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--ad-latency", o.adLatency, "Seconds from an ad load request to its answer")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--ad-display-time", o.adDisplayTime, "Seconds a shown ad stays up")->check(CLI::NonNegativeNumber);
+    app.add_flag("--ad-always-fail", o.adAlwaysFail, "Every ad load fails");
+    app.add_option("--screenshot", o.screenshot, "Save a PNG of the window after --screenshot-after seconds and exit");
+    app.add_option("--screenshot-after", o.screenshotAfter, "Play time before the screenshot (default 3)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
     auto* prefs = app.add_subcommand("prefs", "Print the key-value store as one JSON object");
     std::string prefsDir;
     prefs->add_option("--data-dir", prefsDir, "Data directory");
@@ -68,17 +108,20 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (*prefs) return PrintPrefs(prefsDir.empty() ? (dataDir.empty() ? DefaultDataDir() : dataDir) : prefsDir);
+    if (*prefs) {
+        if (!prefsDir.empty()) return PrintPrefs(prefsDir);
+        return PrintPrefs(o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir));
+    }
 
     eng::EngineOptions opt;
-    opt.headless = headless;
-    opt.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
-    opt.seed = seed;
-    opt.settingsFile = settingsFile;
-    if (!clock.empty()) {
-        auto parsed = eng::DateTime::Parse(clock);
+    opt.headless = o.headless;
+    opt.dataDir = o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
+    opt.seed = o.seed;
+    opt.settingsFile = o.settingsFile;
+    if (!o.clock.empty()) {
+        auto parsed = eng::DateTime::Parse(o.clock);
         if (!parsed) {
-            std::cerr << "zindle: --clock must be YYYY-MM-DDTHH:MM:SS, got '" << clock << "'\n";
+            std::cerr << "zindle: --clock must be YYYY-MM-DDTHH:MM:SS, got '" << o.clock << "'\n";
             return 2;
         }
         opt.clockStart = *parsed;
@@ -89,19 +132,60 @@ int main(int argc, char** argv) {
         opt.clockStart = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0};
         opt.utcOffsetSeconds = static_cast<int>(tm.tm_gmtoff);
     }
-    opt.systemClock = !headless;
+    opt.systemClock = !o.headless && o.clock.empty();
 
     const auto wallStart = std::chrono::steady_clock::now();
     eng::Engine engine(opt);
+    engine.log().SetEcho(o.verbose);
     if (!engine.startupError().empty()) {
         std::cerr << "zindle: " << engine.startupError() << "\n";
         return 3;
     }
-    engine.RunHeadless(seconds);
+
+    // The maker's Java side and the ad network, as they would be on the phone.
+    if (!o.javasideFile.empty()) {
+        eng::JavaSideConfig config;
+        std::string err;
+        if (!eng::JavaSideConfig::LoadFile(o.javasideFile, config, &err)) {
+            std::cerr << "zindle: " << err << "\n";
+            return 2;
+        }
+        eng::JavaSide::Install(engine, config);
+    } else {
+        eng::JavaSide::Install(engine);
+    }
+    eng::SimulatedAdOptions ads;
+    ads.seed = o.seed;
+    ads.overlay = !o.headless;
+    if (!o.adsFile.empty()) {
+        std::string err;
+        if (!eng::SimulatedAdOptions::LoadFile(o.adsFile, ads, &err)) {
+            std::cerr << "zindle: " << err << "\n";
+            return 2;
+        }
+    }
+    if (o.adFillRate >= 0) ads.fillRate = o.adFillRate;
+    if (o.adLatency >= 0) ads.loadLatency = o.adLatency;
+    if (o.adDisplayTime >= 0) ads.displayTime = o.adDisplayTime;
+    if (o.adAlwaysFail) ads.alwaysFail = true;
+    const auto network = eng::SimulatedAdNetwork::Install(engine, ads);
+
+    RegisterStartScene(engine);
+    engine.scenes().LoadSceneNow(kStartSceneName);
+    if (!GameMain::s_StartupError.empty()) {
+        std::cerr << "zindle: " << GameMain::s_StartupError << "\n";
+        return 3;
+    }
+
+    if (!o.headless) {
+        eng::render::WindowOptions w;
+        w.screenshotPath = o.screenshot;
+        w.screenshotAfterSeconds = o.screenshotAfter;
+        return eng::render::RunWindowed(engine, w);
+    }
+
+    engine.RunHeadless(o.seconds, [&] { return o.levels <= 0 || LevelsWonThisRun(engine) < o.levels; });
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    nlohmann::json summary;
-    summary["sim_seconds"] = engine.time().realtimeSinceStartup();
-    summary["wall_seconds"] = wall;
-    std::cout << summary.dump() << "\n";
+    std::cout << BuildRunSummary(engine, network.get(), wall).dump() << std::endl;
     return 0;
 }

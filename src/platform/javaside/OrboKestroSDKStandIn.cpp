@@ -278,6 +278,7 @@ void OrboKestroSDKStandIn::OpenScreen(Screen s) {
     }
     open_[static_cast<size_t>(s)] = true;
     ++screensOpened_;
+    ++openedByKind_[static_cast<size_t>(s)];
     engine_.log().Info(std::string("Cash SDK stand-in: ") + ScreenName(s) + " screen open" +
                        (engine_.options().headless ? " (headless)" : ""));
 }

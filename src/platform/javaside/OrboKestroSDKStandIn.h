@@ -100,6 +100,7 @@ public:
     bool anyScreenOpen() const;
     void CloseScreen(Screen s);
     int screensOpened() const { return screensOpened_; }
+    int screensOpened(Screen s) const { return openedByKind_[static_cast<size_t>(s)]; }
 
     // "12.50": local amounts as the SDK reports them.
     static std::string Money(double amount);
@@ -127,6 +128,7 @@ private:
     std::optional<std::vector<CatalogueEntry>> catalogue_;
     std::array<bool, kScreenCount> open_{};
     int screensOpened_ = 0;
+    std::array<int, kScreenCount> openedByKind_{};
 };
 
 }  // namespace eng::javaside

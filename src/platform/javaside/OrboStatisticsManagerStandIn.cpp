@@ -7,6 +7,17 @@ int OrboStatisticsManagerStandIn::uploads(const std::string& method) const {
     return it == uploads_.end() ? 0 : it->second;
 }
 
+int OrboStatisticsManagerStandIn::operations(const std::string& operationCode) const {
+    auto it = operations_.find(operationCode);
+    return it == operations_.end() ? 0 : it->second;
+}
+
+int OrboStatisticsManagerStandIn::totalUploads() const {
+    int n = 0;
+    for (const auto& [method, count] : uploads_) n += count;
+    return n;
+}
+
 void OrboStatisticsManagerStandIn::Register(InProcessJavaBackend& b) {
     const std::string S = sig::S;
     Def(b, "init", "()V", [this](Args) {
@@ -14,8 +25,10 @@ void OrboStatisticsManagerStandIn::Register(InProcessJavaBackend& b) {
         return Void();
     });
     auto upload = [this](const char* method) {
-        return [this, method](Args) {
+        return [this, method](Args a) {
             ++uploads_[method];
+            // Protocols 103 and 105 carry the operation code second; the run summary counts them.
+            if (a.size() > 1 && std::holds_alternative<JavaString>(a[1])) ++operations_[TextArg(a, 1)];
             return Void();
         };
     };

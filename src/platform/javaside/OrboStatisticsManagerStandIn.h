@@ -19,11 +19,15 @@ public:
     bool logEnabled() const { return logEnabled_; }
     // Records received per Java method name ("upload103Statistics"...).
     int uploads(const std::string& method) const;
+    // Uploads of protocol 103/105 records by operation code, and uploads of every kind.
+    int operations(const std::string& operationCode) const;
+    int totalUploads() const;
 
 private:
     bool initialised_ = false;
     bool logEnabled_ = false;
     std::map<std::string, int> uploads_;
+    std::map<std::string, int> operations_;
 };
 
 }  // namespace eng::javaside
