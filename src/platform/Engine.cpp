@@ -48,7 +48,8 @@ Engine::Engine(EngineOptions options)
     if (std::filesystem::exists(base) && !settings_.LoadFile(base, &err)) log_.Error(err);
     if (!options_.settingsFile.empty() && !settings_.LoadFile(options_.settingsFile, &err) && startupError_.empty())
         startupError_ = err;
-    settings_.ApplyEnvironment();
+    for (const auto& name : settings_.ApplyEnvironment())
+        log_.Warning("Unknown setting variable " + name + " (no such build setting)");
 
     routines_.SetClock(time_.scaledClock(), time_.realClock());
     tweens_ = std::make_unique<TweenManager>(*this);
@@ -69,6 +70,7 @@ Engine::~Engine() {
 }
 
 void Engine::ReplaceStore(std::unique_ptr<KeyValueStore> store) {
+    if (!store) store = KeyValueStore::OpenInMemory();
     store_ = std::move(store);
     gameSettings_->Rebind(*store_);
 }
@@ -384,6 +386,11 @@ void Engine::Frame(float dt) {
     ProcessMessages();
     for (auto& h : hooks_[static_cast<int>(EnginePhase::EndOfFrame)]) h();
     FreeDestroyed();
+    if (store_->errorCount() != storeErrorsSeen_) {
+        // A set or get failed after opening (disk full, file held by another process).
+        storeErrorsSeen_ = store_->errorCount();
+        log_.Error("Key-value store: " + store_->lastError());
+    }
     ++time_.frameCount_;
 }
 

@@ -209,6 +209,7 @@ private:
     std::vector<ProcessTimer> timers_;
     std::vector<std::function<void()>> hooks_[4];
     uint64_t nextOrder_ = 1;
+    size_t storeErrorsSeen_ = 0;
     double accumulator_ = 0;
     bool quit_ = false;
     bool focused_ = true;
