@@ -1,10 +1,9 @@
 #include "gameplay/Platform.h"
 
+#include "gameplay/PlayerController.h"
 #include "platform/Engine.h"
 #include "platform/MathUtil.h"
 #include "platform/MeshRenderer.h"
-#include "platform/audio/AudioController.h"
-#include "platform/audio/AudioSettings.h"
 #include "platform/physics/Collider.h"
 
 Platform::Platform(const Platform& other) : eng::Cloneable<Platform>(other), platformParts(other.platformParts) {}
@@ -80,7 +79,7 @@ void Platform::ScalePlatform() {
 }
 
 void Platform::DestructObject() {
-    PlayBreakSound(pitchValue);
+    PlayerController::PlayDestructSound(pitchValue);
     for (eng::Collider* c : platformColliders)
         if (c) c->SetEnabled(false);
     eng::Engine& e = engine();
@@ -127,11 +126,4 @@ void Platform::ResetPositions() {
         part->SetLocalRotation(defaultRotations[i]);
         if (platformColliders[i]) platformColliders[i]->SetEnabled(true);
     }
-}
-
-void Platform::PlayBreakSound(float pitch) {
-    static const eng::AudioSettings kClips;
-    constexpr float kPitchMin = 1.0f, kPitchMax = 2.0f;
-    eng::Engine::Current().Get<eng::AudioController>().PlaySound(kClips.destructClip, 1.0f,
-                                                                 kPitchMax + (kPitchMin - kPitchMax) * pitch);
 }

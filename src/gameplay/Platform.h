@@ -52,8 +52,6 @@ public:
     void ResetPositions();
 
     bool initialized() const { return initialized_; }
-    // The ring-break clip at full volume, pitch 2 at the bottom ring down to 1 at the top.
-    static void PlayBreakSound(float pitch);
 
     void Awake() override;
     void RemapAfterClone(const eng::CloneMap& map) override;
