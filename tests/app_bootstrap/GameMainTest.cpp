@@ -63,7 +63,7 @@ TEST(GameMainTest, StartUpCallsRunInTheFixedOrder) {
     };
     EXPECT_LT(pos("upload19Statistics"), pos("getUserType"));
     EXPECT_LT(pos("getUserType"), pos("upload103Statistics"));
-    EXPECT_LT(pos("upload103Statistics"), pos("setFunction"));
+    EXPECT_LT(pos("upload103Statistics"), pos("SetFunction"));
     const auto enter = l.Stats103("zindle_enter");
     ASSERT_EQ(enter.size(), 1u);
     const auto cash = l.Stats103("zindle_cash");

@@ -1,0 +1,140 @@
+#include <signal.h>
+
+#include <map>
+#include <random>
+
+#include "Run.h"
+
+namespace {
+
+using e2e::DataDir;
+using e2e::RunZindle;
+
+std::map<int, int> LedgerGrantsById(const std::filesystem::path& dir) {
+    std::map<int, int> byId;
+    std::ifstream in(dir / "kestro-cash.json");
+    auto state = nlohmann::json::parse(in, nullptr, false);
+    if (state.is_discarded() || !state.contains("ledger")) return byId;
+    for (const auto& g : state["ledger"]) ++byId[g.value("id", 0)];
+    return byId;
+}
+
+TEST(PlayTest, BotWinsThirtyLevelsWithConsistentRecords) {
+    DataDir dir;
+    auto r = RunZindle({"--headless", "--autoplay", "--levels", "30", "--seconds", "20000", "--seed", "7",
+                        "--data-dir", dir.path().string(), "--clock", "2026-03-01T09:00:00"});
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_TRUE(r.summary.is_object());
+    EXPECT_EQ(r.summary["levels_won"], 30);
+
+    const auto calls = e2e::JavaCalls(dir.path());
+    const auto wins = e2e::Stats103(calls, "zindle_game_win");
+    ASSERT_EQ(wins.size(), 30u);
+    for (size_t i = 0; i < wins.size(); ++i) EXPECT_EQ(wins[i][2], std::to_string(i + 1)) << i;
+
+    auto store = e2e::OpenStore(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("lastLevel", -1), 30);  // the next level to play, as an index
+    EXPECT_EQ(store->GetInt("playerScore", -1), r.summary["score"].get<int>());
+    EXPECT_GE(store->GetInt("playerBestScore", 0), 0);
+
+    // Every grant the game recorded reached the cash service, and no id beyond its limits.
+    const auto ledger = LedgerGrantsById(dir.path());
+    std::ifstream reward(std::string(std::getenv("ZINDLE_ASSETS") ? std::getenv("ZINDLE_ASSETS") : "assets") +
+                         "/JsonFile/Reward.json");
+    auto table = nlohmann::json::parse(reward, nullptr, false);
+    ASSERT_FALSE(table.is_discarded());
+    int recorded = 0;
+    for (int id = 1; id <= 23; ++id) {
+        const int life = store->GetInt("life_reward_pool_count_" + std::to_string(id), 0);
+        recorded += life;
+        const int granted = ledger.count(id) ? ledger.at(id) : 0;
+        EXPECT_LE(granted, life) << "id " << id;
+        for (const auto& e : table) {
+            const auto text = [&](const char* f) {
+                const auto& v = e[f];
+                return v.is_string() ? std::stoi(v.get<std::string>()) : v.get<int>();
+            };
+            if (e.contains("id") && text("id") == id) EXPECT_LE(life, text("life_limit")) << "id " << id;
+        }
+    }
+    EXPECT_GT(recorded, 0);
+}
+
+TEST(PlayTest, TwentyFiveHoursFromElevenAtNightRollTheDays) {
+    DataDir dir;
+    auto r = RunZindle({"--headless", "--autoplay", "--seconds", "90000", "--data-dir", dir.path().string(),
+                        "--clock", "2026-03-01T23:00:00"});
+    ASSERT_EQ(r.exitCode, 0);
+    auto store = e2e::OpenStore(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("login_days"), 2);
+    EXPECT_EQ(r.summary["login_days"], 2);
+    const std::string pools = store->GetString("s_ActiveRewardPool");
+    EXPECT_NE(pools.find("3;"), std::string::npos) << pools;  // activated with the renewed reward day
+    // The reward day renewed at 21:00 on 2 March: the last reward time is that day, not launch.
+    const std::string rewardTicks = store->GetString("last_reward_Time");
+    ASSERT_FALSE(rewardTicks.empty());
+    const long long ticks = std::stoll(rewardTicks);
+    const long long march2at2100 = 639080064000000000LL + 21LL * 3600 * 10000000LL;
+    EXPECT_GE(ticks, march2at2100 - 60LL * 10000000LL);
+    EXPECT_LE(ticks, march2at2100 + 120LL * 10000000LL);
+    // The day's counters started over then: fewer levels today than in the whole run.
+    EXPECT_LT(store->GetInt("s_TodayFinishLevel"), r.summary["levels_won"].get<int>());
+}
+
+TEST(PlayTest, InterstitialsAreAtLeastFiftySecondsApart) {
+    DataDir dir;
+    auto r = RunZindle({"--headless", "--autoplay", "--seconds", "3000", "--data-dir", dir.path().string()});
+    ASSERT_EQ(r.exitCode, 0);
+    double last = -1e9;
+    int shown = 0;
+    for (const auto& line : e2e::ReadJsonLines(dir.path() / "ads-calls.jsonl")) {
+        if (!line.contains("call") || line["call"] != "showInterstitial") continue;
+        const double t = line["t"];
+        EXPECT_GE(t - last, 50.0);
+        last = t;
+        ++shown;
+    }
+    EXPECT_GT(shown, 0);
+}
+
+// A launch killed at random moments, again and again, never loses a won level or a grant.
+TEST(PlayTest, KillsAtRandomMomentsLoseNothingRecorded) {
+    DataDir dir;
+    const std::string d = dir.path().string();
+    std::mt19937 rng(12345);
+    int lastLevel = 0;
+    std::map<int, int> life;
+    for (int round = 0; round < 15; ++round) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            const std::string bin = e2e::Binary();
+            const std::string seed = std::to_string(round + 1);
+            execl(bin.c_str(), bin.c_str(), "--headless", "--autoplay", "--seconds", "100000", "--data-dir", d.c_str(),
+                  "--seed", seed.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(50000 + rng() % 400000);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+
+        auto store = e2e::OpenStore(dir.path());
+        ASSERT_TRUE(store) << "round " << round;
+        const int level = store->GetInt("lastLevel", 0);
+        EXPECT_GE(level, lastLevel) << "round " << round;
+        lastLevel = level;
+        for (int id = 1; id <= 23; ++id) {
+            const int n = store->GetInt("life_reward_pool_count_" + std::to_string(id), 0);
+            EXPECT_GE(n, life[id]) << "round " << round << " id " << id;
+            life[id] = n;
+        }
+    }
+    EXPECT_GT(lastLevel, 0);
+}
+
+}  // namespace
