@@ -8,6 +8,9 @@
 #include <cmath>
 #include <vector>
 
+// GCC pairs the replaced operator new/delete (malloc/free) wrongly once they are inlined
+// into static initialisers; the pairing is right.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "AllocCounter.h"
 #include "platform/Engine.h"
 #include "platform/physics/Collider.h"
