@@ -204,6 +204,10 @@ void Engine::RegisterComponent(Component* c) {
     c->order_ = nextOrder_++;
     components_.push_back(c);
     pendingStart_.push_back(c);
+    // Per-step lists hold only the components whose type overrides that callback.
+    if (c->callbackMask_ & Component::kHasFixedUpdate) fixedList_.push_back(c);
+    if (c->callbackMask_ & Component::kHasUpdate) updateList_.push_back(c);
+    if (c->callbackMask_ & Component::kHasLateUpdate) lateList_.push_back(c);
 }
 
 void Engine::OnObjectActivated(GameObject&) {
@@ -307,10 +311,10 @@ void Engine::AddHook(EnginePhase phase, std::function<void()> fn) { hooks_[stati
 // ---------------------------------------------------------------- the loop
 
 template <class F>
-void Engine::ForEachComponent(F&& f) {
-    const size_t n = components_.size();  // components created now join the next pass
+void Engine::ForEachComponent(std::vector<Component*>& list, F&& f) {
+    const size_t n = list.size();  // components created now join the next pass
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
         f(c);
     }
@@ -339,9 +343,7 @@ void Engine::PhysicsStep() {
     time_.inFixedStep_ = true;
     time_.fixedTime_ += time_.fixedDeltaTime_;
     RunStarts();
-    ForEachComponent([](Component* c) {
-        if (c->callbackMask_ & Component::kHasFixedUpdate) c->FixedUpdate();
-    });
+    ForEachComponent(fixedList_, [](Component* c) { c->FixedUpdate(); });
     const float step = time_.fixedDeltaTime_;
     tweens_->AdvanceFixed(step, time_.timeScale_ > 0 ? step / time_.timeScale_ : step);
     for (auto& h : hooks_[static_cast<int>(EnginePhase::PhysicsStep)]) h();
@@ -372,16 +374,12 @@ void Engine::Frame(float dt) {
     }
 
     RunStarts();
-    ForEachComponent([](Component* c) {
-        if (c->callbackMask_ & Component::kHasUpdate) c->Update();
-    });
+    ForEachComponent(updateList_, [](Component* c) { c->Update(); });
     tweens_->AdvanceFrame(scaled, capped);
     routines_.ResumeFrame(time_.time_, time_.realtime_);
     RunDelayedCalls();
     RunProcessTimers();
-    ForEachComponent([](Component* c) {
-        if (c->callbackMask_ & Component::kHasLateUpdate) c->LateUpdate();
-    });
+    ForEachComponent(lateList_, [](Component* c) { c->LateUpdate(); });
     for (auto& h : hooks_[static_cast<int>(EnginePhase::AfterUpdate)]) h();
     ProcessMessages();
     for (auto& h : hooks_[static_cast<int>(EnginePhase::EndOfFrame)]) h();
@@ -417,7 +415,8 @@ void Engine::FreeDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
     auto gone = [](const Component* c) { return c->destroyed_; };
-    components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+    for (auto* list : {&components_, &fixedList_, &updateList_, &lateList_})
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone), pendingStart_.end());
     for (auto& d : delayed_)
         if (d.owner && d.owner->destroyed_) d.cancelled = true;

@@ -159,7 +159,7 @@ private:
     void FreeDestroyed();
     void CloneInto(const GameObject& src, Transform* parent, CloneMap& map, std::vector<Component*>& made, bool isRoot);
     template <class F>
-    void ForEachComponent(F&& f);
+    void ForEachComponent(std::vector<Component*>& list, F&& f);
 
     struct Facility {
         std::type_index type;
@@ -203,6 +203,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // live components in creation order
+    std::vector<Component*> fixedList_, updateList_, lateList_;
     std::vector<Component*> pendingStart_;
     std::vector<Message> messages_, messagesScratch_;
     std::vector<DelayedCall> delayed_;

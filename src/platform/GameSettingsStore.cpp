@@ -16,7 +16,10 @@ bool GameSettingsStore::GetBool(std::string_view name, bool defaultValue) const 
     return store_->GetInt(KeyOf(name), defaultValue ? 1 : 0) != 0;
 }
 
-void GameSettingsStore::SetBool(std::string_view name, bool value) { store_->SetInt(KeyOf(name), value ? 1 : 0); }
+void GameSettingsStore::SetBool(std::string_view name, bool value) {
+    store_->SetInt(KeyOf(name), value ? 1 : 0);
+    vibration_.reset();
+}
 
 float GameSettingsStore::GetFloat(std::string_view name, float defaultValue) const {
     const std::string text = store_->GetString(KeyOf(name));
@@ -29,6 +32,8 @@ float GameSettingsStore::GetFloat(std::string_view name, float defaultValue) con
 }
 
 void GameSettingsStore::SetFloat(std::string_view name, float value) {
+    music_.reset();
+    sound_.reset();
     // Shortest text that reads back as the same float (0.5 -> "0.5", 1 -> "1").
     char buf[32];
     const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);

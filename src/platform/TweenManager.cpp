@@ -216,6 +216,7 @@ void TweenManager::Apply(Slot& s, float e) {
 }
 
 void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
+    if (active_ == 0) return;
     const size_t n = slots_.size();  // tweens created during completions start next pass
     for (uint32_t i = 0; i < n; ++i) {
         Slot& s = slots_[i];
