@@ -315,9 +315,11 @@ TEST(GameSettingsStore, DefaultsRoundTripAndBadStoredText) {
     for (const char* bad : {"", "abc", "0.5x", " 0.5", "nan", "inf"}) {
         SCOPED_TRACE(bad);
         kv->SetString("settings.music_volume", bad);
+        s.Rebind(*kv);  // values are cached after a read; a new launch reads the text afresh
         EXPECT_EQ(s.musicVolume(), 1.0f);
     }
     kv->SetString("settings.vibration", "0");  // wrong type: the default
+    s.Rebind(*kv);
     EXPECT_TRUE(s.vibration());
 
     auto other = KeyValueStore::OpenInMemory();
