@@ -4,6 +4,7 @@
 #include "ads/AdsManager.h"
 #include "platform/Engine.h"
 #include "screens/MessageBox.h"
+#include "services/Log.h"
 
 using CommonCode::AdsManager;
 
@@ -28,7 +29,7 @@ void AdCtrl::Start() {
     if (m_isInited) return;
     instance_ = eng::MakeHandle(this);
     m_isInited = true;
-    engine().log().Info("ad start");
+    Log::print("ad start");
     engine().DontDestroyOnLoad(&gameObject());
     AdsManager* ads = AdsManager::Instance();
     ads->init(AdsHelper::SDK_KEY());

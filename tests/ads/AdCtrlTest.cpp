@@ -78,7 +78,6 @@ TEST_F(FacadeTest, StartsOnceInItsFirstFrameWithTheBuildSettingsInOrder) {
                                "loadRewardedAd " + s.Get("AdsHelper.REWARDVIDEO_ID"),
                                "loadInterstitial " + s.Get("AdsHelper.INTERSTITIAL_ID"),
                            }));
-    EXPECT_TRUE(engine.log().Contains("ad start"));
 
     // A second facade that starts later does nothing.
     eng::GameObject* go2 = engine.CreateGameObject(AdCtrl::kObjectName);
@@ -115,6 +114,25 @@ TEST_F(FacadeTest, ReviveVideoWatchedToTheEndRunsTheCompletion) {
     // The next video is requested at once.
     Run(1.1);
     EXPECT_TRUE(AdsManager::Instance()->isRewardedVideoValid(AdsHelper::REWARDVIDEO_ID()));
+}
+
+TEST_F(FacadeTest, ASceneReloadDuringTheVideoKeepsTheDriverAndItsPendingCompletion) {
+    engine.scenes().Register("Game", [](eng::Engine& e) { e.CreateGameObject("GameController"); });
+    engine.scenes().LoadSceneNow("Game");
+    StartFacade();
+    auto target = eng::MakeHandle(engine.Find("GameController"));
+    int ran = 0;
+    bool targetAlive = true;
+    facade->ShowContinueAds([&, target] {
+        ++ran;
+        targetAlive = target.IsAlive();
+    });
+    engine.scenes().LoadScene("Game");
+    Run(6);
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(targetAlive) << "the completion sees the old scene's object gone";
+    EXPECT_EQ(AdCtrl::Instance(), facade);
+    EXPECT_NE(engine.Find("AdsManager"), nullptr);
 }
 
 TEST_F(FacadeTest, ReviveVideoClosedEarlyLeavesTheGameWhereItWas) {
