@@ -306,6 +306,12 @@ void Engine::RunDelayedCalls() {
                        delayed_.end());
 }
 
+void Engine::RunHooks(EnginePhase phase) {
+    auto& list = hooks_[static_cast<int>(phase)];
+    const size_t n = list.size();  // a hook added by a hook runs from the next pass
+    for (size_t i = 0; i < n; ++i) list[i]();
+}
+
 void Engine::AddHook(EnginePhase phase, std::function<void()> fn) { hooks_[static_cast<int>(phase)].push_back(std::move(fn)); }
 
 // ---------------------------------------------------------------- the loop
@@ -346,7 +352,7 @@ void Engine::PhysicsStep() {
     ForEachComponent(fixedList_, [](Component* c) { c->FixedUpdate(); });
     const float step = time_.fixedDeltaTime_;
     tweens_->AdvanceFixed(step, time_.timeScale_ > 0 ? step / time_.timeScale_ : step);
-    for (auto& h : hooks_[static_cast<int>(EnginePhase::PhysicsStep)]) h();
+    RunHooks(EnginePhase::PhysicsStep);
     routines_.ResumeFixedStep();
     time_.inFixedStep_ = false;
 }
@@ -361,7 +367,7 @@ void Engine::Frame(float dt) {
     trustedClock_.SetElapsed(time_.realtime_);
 
     scenes_->Update(capped);
-    for (auto& h : hooks_[static_cast<int>(EnginePhase::BeforeUpdate)]) h();
+    RunHooks(EnginePhase::BeforeUpdate);
 
     const float scaled = capped * time_.timeScale_;
     time_.deltaTime_ = scaled;
@@ -380,9 +386,9 @@ void Engine::Frame(float dt) {
     RunDelayedCalls();
     RunProcessTimers();
     ForEachComponent(lateList_, [](Component* c) { c->LateUpdate(); });
-    for (auto& h : hooks_[static_cast<int>(EnginePhase::AfterUpdate)]) h();
+    RunHooks(EnginePhase::AfterUpdate);
     ProcessMessages();
-    for (auto& h : hooks_[static_cast<int>(EnginePhase::EndOfFrame)]) h();
+    RunHooks(EnginePhase::EndOfFrame);
     FreeDestroyed();
     if (store_->errorCount() != storeErrorsSeen_) {
         // A set or get failed after opening (disk full, file held by another process).

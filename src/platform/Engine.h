@@ -8,6 +8,7 @@
 // components; Update; routines waiting for a frame or seconds; delayed calls; LateUpdate;
 // the message queue; end-of-frame hooks (rendering); destroyed objects freed.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -152,6 +153,7 @@ public:
 
 private:
     void PhysicsStep();
+    void RunHooks(EnginePhase phase);
     void RunStarts();
     void ProcessMessages();
     void RunDelayedCalls();
@@ -208,7 +210,7 @@ private:
     std::vector<Message> messages_, messagesScratch_;
     std::vector<DelayedCall> delayed_;
     std::vector<ProcessTimer> timers_;
-    std::vector<std::function<void()>> hooks_[4];
+    std::deque<std::function<void()>> hooks_[4];  // deque: a hook may add hooks while it runs
     uint64_t nextOrder_ = 1;
     size_t storeErrorsSeen_ = 0;
     double accumulator_ = 0;
