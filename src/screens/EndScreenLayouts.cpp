@@ -171,10 +171,10 @@ GameOverPanel* BuildGameOverPanel(eng::Engine& e, eng::Transform* canvas) {
     Label(e, o, "Title", "Game Over", {0, 640}, {900, 140}, 112, kWhite, true);
     Label(e, o, "ScoreLabel", "SCORE", {0, 360}, {600, 80}, 60, kSoftWhite, true);
     eng::UiText* curScore = Label(e, o, "Score", "0", {0, 200}, {900, 240}, 210, kWhite, true);
-    Picture(e, o, "BestStar", "star", {-190, -40}, {80, 80});
-    Label(e, o, "BestLabel", "BEST", {-60, -40}, {200, 80}, 56, kGold, true);
-    eng::UiText* bestScore = Label(e, o, "Best", "0", {110, -40}, {260, 100}, 76, kGold, true);
-    bestScore->alignment = eng::TextAnchor::MiddleLeft;
+    Picture(e, o, "BestStarLeft", "star", {-130, -10}, {70, 70});
+    Label(e, o, "BestLabel", "BEST", {0, -10}, {180, 80}, 56, kGold, true);
+    Picture(e, o, "BestStarRight", "star", {130, -10}, {70, 70});
+    eng::UiText* bestScore = Label(e, o, "Best", "0", {0, -120}, {600, 120}, 96, kGold, true);
     eng::UiButton* restartBtn = Button(e, o, "RestartBtn", "Restart", {0, -430}, {600, 170}, kOrange, 72);
     restartBtn->AddListener([] {
         if (GameController* g = GameController::instance.Get()) g->ReplayLevelButton();
@@ -320,7 +320,7 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     // The highlight: one slot's sector, its apex on the wheel's centre, leaning like the won slot.
     GameObject* highlight = Element(e, b, "Highlight", {0, 0}, {410, 350});
     Rect(highlight)->pivot = {0.5f, 0.0f};
-    AddImage(highlight, "wheel_slot", {1.0f, 1.0f, 0.85f, 0.38f});
+    AddImage(highlight, "wheel_slot", {1.0f, 0.95f, 0.5f, 0.45f});
     highlight->SetActive(false);
     Picture(e, b, "Pointer", "triangle", {0, 410}, {92, 92}, {0.93f, 0.20f, 0.22f, 1})
         ->transform()
