@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -307,6 +308,31 @@ void main() {
 }
 )";
 
+constexpr const char* kSimpleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec2 vTex;
+in vec4 vColor;
+flat in vec4 vParams;
+flat in vec2 vSize;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (vParams.x > 0.5 && vParams.x < 1.5) {
+        c *= texture(uTexture, vTex);
+    } else if (vParams.x > 1.5) {  // soft dot
+        vec2 q = vUv * 2.0 - 1.0;
+        c.a *= clamp(1.0 - dot(q, q), 0.0, 1.0);
+    }
+    if (c.a <= 0.0) discard;
+    fragColor = c;
+}
+)";
+
+bool IsSimple(Shape shape, const FillParams& fill) {
+    return fill.method == Fill::None && (shape == Shape::Rect || shape == Shape::Textured || shape == Shape::SoftDot);
+}
+
 }  // namespace
 
 Batch2D::~Batch2D() {
@@ -317,9 +343,11 @@ Batch2D::~Batch2D() {
 }
 
 bool Batch2D::Init(std::string* error) {
-    if (!program_.Build(kVertex, kFragment, "aPos,aUv,aTex,aColor,aParams,aSize", error)) return false;
-    uProjection_ = program_.Uniform("uProjection");
-    uTexture_ = program_.Uniform("uTexture");
+    for (auto [program, fragment] : {std::pair{&simple_, kSimpleFragment}, std::pair{&shapes_, kFragment}}) {
+        if (!program->program.Build(kVertex, fragment, "aPos,aUv,aTex,aColor,aParams,aSize", error)) return false;
+        program->uProjection = program->program.Uniform("uProjection");
+        program->uTexture = program->program.Uniform("uTexture");
+    }
     gl.GenVertexArrays(1, &vao_);
     gl.GenBuffers(1, &vbo_);
     gl.BindVertexArray(vao_);
@@ -351,6 +379,7 @@ void Batch2D::Begin(int width, int height) {
     height_ = std::max(1, height);
     vertices_.clear();
     boundTexture_ = white_;
+    current_ = nullptr;
     gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_FALSE);
     gl.Enable(GL_BLEND);
@@ -362,9 +391,11 @@ void Batch2D::Quad(const glm::vec2 corners[4], const glm::vec4& color, Shape sha
     if (color.a <= 0.0f) return;
     if (fill.method != Fill::None && fill.amount <= 0.0f) return;
     const unsigned int tex = texture ? texture : white_;
-    if (tex != boundTexture_) {
+    const Program* program = IsSimple(shape, fill) ? &simple_ : &shapes_;
+    if (tex != boundTexture_ || program != current_) {
         Flush();
         boundTexture_ = tex;
+        current_ = program;
     }
     const float w = glm::length(corners[1] - corners[0]);
     const float h = glm::length(corners[3] - corners[0]);
@@ -375,7 +406,10 @@ void Batch2D::Quad(const glm::vec2 corners[4], const glm::vec4& color, Shape sha
         const glm::vec2 st = glm::mix(uvMin, uvMax, quadUv[i]);
         return Vertex{corners[i].x, corners[i].y, quadUv[i].x, quadUv[i].y, st.x, st.y,
                       color.r, color.g, color.b, color.a,
-                      static_cast<float>(shape), static_cast<float>(fill.method), amount, flags, w, h};
+                      // The simple shader reads 0 solid, 1 textured, 2 soft dot.
+                      program == &simple_ ? (shape == Shape::SoftDot ? 2.0f : static_cast<float>(shape))
+                                          : static_cast<float>(shape),
+                      static_cast<float>(fill.method), amount, flags, w, h};
     };
     for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back(vertex(i));
 }
@@ -388,11 +422,11 @@ void Batch2D::Rect(float x, float y, float w, float h, const glm::vec4& color, S
 }
 
 void Batch2D::Flush() {
-    if (vertices_.empty()) return;
-    program_.Use();
+    if (vertices_.empty() || !current_) return;
+    current_->program.Use();
     const glm::mat4 projection = glm::ortho(0.0f, static_cast<float>(width_), 0.0f, static_cast<float>(height_));
-    gl.UniformMatrix4fv(uProjection_, 1, GL_FALSE, glm::value_ptr(projection));
-    gl.Uniform1i(uTexture_, 0);
+    gl.UniformMatrix4fv(current_->uProjection, 1, GL_FALSE, glm::value_ptr(projection));
+    gl.Uniform1i(current_->uTexture, 0);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, boundTexture_);
     gl.BindVertexArray(vao_);

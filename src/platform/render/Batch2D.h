@@ -79,8 +79,15 @@ private:
         float shape, fill, amount, flags;
         float w, h;
     };
-    GlProgram program_;
-    int uProjection_ = -1, uTexture_ = -1;
+    // Plain and textured quads (most of the screen's pixels) take a small shader; the
+    // code-drawn shapes and fills take the large one. A software rasteriser runs every
+    // branch of a shader, so the split keeps full-screen quads cheap.
+    struct Program {
+        GlProgram program;
+        int uProjection = -1, uTexture = -1;
+    };
+    Program simple_, shapes_;
+    const Program* current_ = nullptr;
     unsigned int vao_ = 0, vbo_ = 0, white_ = 0;
     unsigned int boundTexture_ = 0;
     std::vector<Vertex> vertices_;

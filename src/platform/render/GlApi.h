@@ -11,6 +11,7 @@ namespace eng::render {
 #define ZINDLE_GL_FUNCTIONS(X)                                        \
     X(PFNGLGETSTRINGPROC, GetString)                                  \
     X(PFNGLGETERRORPROC, GetError)                                    \
+    X(PFNGLFINISHPROC, Finish)                                        \
     X(PFNGLVIEWPORTPROC, Viewport)                                    \
     X(PFNGLSCISSORPROC, Scissor)                                      \
     X(PFNGLCLEARCOLORPROC, ClearColor)                                \
@@ -60,7 +61,9 @@ namespace eng::render {
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                          \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                        \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                            \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays)
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)          \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)
 
 struct GlApi {
 #define ZINDLE_GL_MEMBER(type, name) type name = nullptr;

@@ -26,48 +26,44 @@ namespace eng::render {
 
 namespace {
 
+// One directional light from above and in front, with a soft ambient term and a small
+// highlight, worked out per vertex: a software rasteriser spends its time per fragment,
+// and the scene's faces are flat. Faces are lit on the side the eye sees, so a mirrored or
+// open mesh still shades.
 constexpr const char* kMeshVertex = R"(#version 330 core
 in vec3 aPos;
 in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat4 uNormal;
+in mat4 iModel;   // per instance: the renderer's transform,
+in mat3 iNormal;  // its inverse transpose,
+in vec4 iColor;   // and its colour
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(uNormal) * aNormal;
-    gl_Position = uViewProj * world;
-}
-)";
-
-// One directional light from above and in front, with a soft ambient term and a small
-// highlight. Faces are lit on the side the eye sees, so a mirrored or open mesh still shades.
-constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uEye;
 uniform vec3 uViewDir;
 uniform float uOrtho;
 uniform float uUnlit;
-out vec4 fragColor;
+out vec4 vColor;
 void main() {
+    vec4 world = iModel * vec4(aPos, 1.0);
+    gl_Position = uViewProj * world;
     if (uUnlit > 0.5) {
-        fragColor = uColor;
+        vColor = iColor;
         return;
     }
-    vec3 n = normalize(vNormal);
-    vec3 toEye = uOrtho > 0.5 ? -uViewDir : normalize(uEye - vWorld);
+    vec3 n = normalize(iNormal * aNormal);
+    vec3 toEye = uOrtho > 0.5 ? -uViewDir : normalize(uEye - world.xyz);
     if (dot(n, toEye) < 0.0) n = -n;
     float diffuse = max(dot(n, uLightDir), 0.0);
     vec3 h = normalize(uLightDir + toEye);
     float highlight = pow(max(dot(n, h), 0.0), 32.0) * 0.25;
-    vec3 c = uColor.rgb * (0.42 + 0.62 * diffuse) + vec3(highlight);
-    fragColor = vec4(min(c, vec3(1.0)), uColor.a);
+    vColor = vec4(min(iColor.rgb * (0.42 + 0.62 * diffuse) + vec3(highlight), vec3(1.0)), iColor.a);
 }
+)";
+
+constexpr const char* kMeshFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 constexpr const char* kParticleVertex = R"(#version 330 core
@@ -118,19 +114,18 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [id, t] : textures_) gl.DeleteTextures(1, &t.texture);
     if (particleVbo_) gl.DeleteBuffers(1, &particleVbo_);
+    if (instanceVbo_) gl.DeleteBuffers(1, &instanceVbo_);
     if (particleVao_) gl.DeleteVertexArrays(1, &particleVao_);
 }
 
 bool GlRenderer::Init(std::string* error) {
     std::string why;
-    if (!meshProgram_.Build(kMeshVertex, kMeshFragment, "aPos,aNormal", &why)) {
+    // Locations: 0 position, 1 normal, 2-5 model matrix, 6-8 normal matrix, 9 colour.
+    if (!meshProgram_.Build(kMeshVertex, kMeshFragment, "aPos,aNormal,iModel,,,,iNormal,,,iColor", &why)) {
         if (error) *error = "mesh shader: " + why;
         return false;
     }
-    uModel_ = meshProgram_.Uniform("uModel");
-    uNormal_ = meshProgram_.Uniform("uNormal");
     uViewProj_ = meshProgram_.Uniform("uViewProj");
-    uColor_ = meshProgram_.Uniform("uColor");
     uLightDir_ = meshProgram_.Uniform("uLightDir");
     uEye_ = meshProgram_.Uniform("uEye");
     uViewDir_ = meshProgram_.Uniform("uViewDir");
@@ -141,6 +136,7 @@ bool GlRenderer::Init(std::string* error) {
         return false;
     }
     uParticleViewProj_ = particleProgram_.Uniform("uViewProj");
+    gl.GenBuffers(1, &instanceVbo_);
     gl.GenVertexArrays(1, &particleVao_);
     gl.GenBuffers(1, &particleVbo_);
     gl.BindVertexArray(particleVao_);
@@ -209,6 +205,11 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh)
     gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     gl.EnableVertexAttribArray(1);
     gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    // Per-instance attributes; their pointers are set at each draw.
+    for (GLuint i = 2; i <= 9; ++i) {
+        gl.EnableVertexAttribArray(i);
+        gl.VertexAttribDivisor(i, 1);
+    }
     gl.BindVertexArray(0);
     g.indexCount = static_cast<int>(mesh->indices.size());
     return &g;
@@ -329,32 +330,87 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const glm::vec3& ey
     gl.Uniform3fv(uEye_, 1, glm::value_ptr(eye));
     gl.Uniform3fv(uViewDir_, 1, glm::value_ptr(viewDir));
     gl.Uniform1f(uOrtho_, ortho ? 1.0f : 0.0f);
-    auto draw = [&](MeshRenderer* r) {
-        const GpuMesh* g = Upload(r->mesh);
-        if (!g || g->indexCount == 0) return;
-        const glm::mat4 model = r->transform().localToWorldMatrix();
-        const glm::mat4 normal = glm::transpose(glm::inverse(model));
-        const glm::vec4 color = r->color();
-        gl.UniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(model));
-        gl.UniformMatrix4fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normal));
-        gl.Uniform4fv(uColor_, 1, glm::value_ptr(color));
-        gl.Uniform1f(uUnlit_, r->sharedMaterial && r->sharedMaterial->unlit ? 1.0f : 0.0f);
-        gl.BindVertexArray(g->vao);
-        gl.DrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats_.meshesDrawn;
-    };
-    gl.Disable(GL_BLEND);
-    gl.DepthMask(GL_TRUE);
-    for (MeshRenderer* r : renderers_) draw(r);
+
+    // Renderers sharing a mesh (every segment of every ring) are drawn as instances of one
+    // call: a software rasteriser pays per draw call far more than per triangle.
+    auto unlit = [](const MeshRenderer* r) { return r->sharedMaterial && r->sharedMaterial->unlit; };
+    // Within a batch, near to far: hidden fragments then fail the depth test early.
+    depthKeys_.clear();
+    for (const MeshRenderer* r : renderers_) depthKeys_.push_back(glm::distance(r->transform().position(), eye));
+    order_.resize(renderers_.size());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+    std::sort(order_.begin(), order_.end(), [&](uint32_t ia, uint32_t ib) {
+        const MeshRenderer* a = renderers_[ia];
+        const MeshRenderer* b = renderers_[ib];
+        if (a->mesh->id() != b->mesh->id()) return a->mesh->id() < b->mesh->id();
+        if (unlit(a) != unlit(b)) return unlit(a) < unlit(b);
+        return depthKeys_[ia] < depthKeys_[ib];
+    });
+    sorted_.clear();
+    for (uint32_t i : order_) sorted_.push_back(renderers_[i]);
+    renderers_.swap(sorted_);
     if (!translucent_.empty()) {
         // Far to near, so nearer translucent pieces blend over farther ones.
         std::sort(translucent_.begin(), translucent_.end(), [&](MeshRenderer* a, MeshRenderer* b) {
             return glm::distance(a->transform().position(), eye) > glm::distance(b->transform().position(), eye);
         });
+    }
+    instances_.clear();
+    for (const auto* list : {&renderers_, &translucent_})
+        for (const MeshRenderer* r : *list) {
+            const glm::mat4 model = r->transform().localToWorldMatrix();
+            const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+            const glm::vec4 color = r->color();
+            const float* m = glm::value_ptr(model);
+            const float* n = glm::value_ptr(normal);
+            instances_.insert(instances_.end(), m, m + 16);
+            instances_.insert(instances_.end(), n, n + 9);
+            instances_.insert(instances_.end(), {color.r, color.g, color.b, color.a});
+        }
+    gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (instances_.size() > instanceCapacity_) {
+        instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(float)), nullptr,
+                      GL_STREAM_DRAW);
+    }
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)),
+                     instances_.data());
+
+    auto drawRun = [&](const std::vector<MeshRenderer*>& list, size_t begin, size_t end, size_t firstInstance) {
+        const GpuMesh* g = Upload(list[begin]->mesh);
+        if (!g || g->indexCount == 0) return;
+        gl.BindVertexArray(g->vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        const size_t base = firstInstance * kInstanceFloats * sizeof(float);
+        for (GLuint i = 0; i < 4; ++i)
+            gl.VertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                   reinterpret_cast<const void*>(base + i * 4 * sizeof(float)));
+        for (GLuint i = 0; i < 3; ++i)
+            gl.VertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                                   reinterpret_cast<const void*>(base + (16 + i * 3) * sizeof(float)));
+        gl.VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 25 * sizeof(float)));
+        gl.Uniform1f(uUnlit_, unlit(list[begin]) ? 1.0f : 0.0f);
+        gl.DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
+                                 static_cast<GLsizei>(end - begin));
+        stats_.meshesDrawn += static_cast<int>(end - begin);
+        ++stats_.meshDrawCalls;
+    };
+    gl.Disable(GL_BLEND);
+    gl.DepthMask(GL_TRUE);
+    for (size_t i = 0; i < renderers_.size();) {
+        size_t j = i + 1;
+        while (j < renderers_.size() && renderers_[j]->mesh->id() == renderers_[i]->mesh->id() &&
+               unlit(renderers_[j]) == unlit(renderers_[i]))
+            ++j;
+        drawRun(renderers_, i, j, i);
+        i = j;
+    }
+    if (!translucent_.empty()) {
         gl.Enable(GL_BLEND);
         gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl.DepthMask(GL_FALSE);
-        for (MeshRenderer* r : translucent_) draw(r);
+        for (size_t i = 0; i < translucent_.size(); ++i) drawRun(translucent_, i, i + 1, renderers_.size() + i);
         gl.DepthMask(GL_TRUE);
     }
     gl.BindVertexArray(0);

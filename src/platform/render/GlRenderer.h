@@ -39,6 +39,7 @@ namespace eng::render {
 
 struct RenderStats {
     int meshesDrawn = 0;
+    int meshDrawCalls = 0;
     int particlesDrawn = 0;
     int uiElementsDrawn = 0;
     int textsDrawn = 0;
@@ -89,8 +90,11 @@ private:
     glm::vec2 ToFramebuffer(const glm::vec2& screenReference) const;
 
     GlProgram meshProgram_;
-    int uModel_ = -1, uNormal_ = -1, uViewProj_ = -1, uColor_ = -1, uLightDir_ = -1, uEye_ = -1,
-        uViewDir_ = -1, uOrtho_ = -1, uUnlit_ = -1;
+    static constexpr int kInstanceFloats = 16 + 9 + 4;  // model matrix, normal matrix, colour
+    int uViewProj_ = -1, uLightDir_ = -1, uEye_ = -1, uViewDir_ = -1, uOrtho_ = -1, uUnlit_ = -1;
+    unsigned int instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    std::vector<float> instances_;
     GlProgram particleProgram_;
     int uParticleViewProj_ = -1;
     unsigned int particleVao_ = 0, particleVbo_ = 0;
@@ -100,7 +104,9 @@ private:
     TextCache text_;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
-    std::vector<MeshRenderer*> renderers_, translucent_;
+    std::vector<MeshRenderer*> renderers_, translucent_, sorted_;
+    std::vector<float> depthKeys_;
+    std::vector<uint32_t> order_;
     std::vector<ParticleEffect*> effects_;
     std::vector<Billboard> billboards_;
     std::vector<float> particleVertices_;

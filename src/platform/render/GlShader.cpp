@@ -53,7 +53,9 @@ bool GlProgram::Build(std::string_view vertexSource, std::string_view fragmentSo
         const size_t comma = attributes.find(',', start);
         const std::string name(attributes.substr(start, comma == std::string_view::npos ? std::string_view::npos
                                                                                          : comma - start));
-        if (!name.empty()) gl.BindAttribLocation(program_, location++, name.c_str());
+        // An empty name keeps a location free (the further columns of a matrix attribute).
+        if (!name.empty()) gl.BindAttribLocation(program_, location, name.c_str());
+        ++location;
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }

@@ -12,7 +12,8 @@ public:
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    // Compiles and links; attribute i of `attributes` (comma separated) is bound to location i.
+    // Compiles and links; attribute i of `attributes` (comma separated) is bound to location i;
+    // an empty entry leaves its location to the attribute before it (a matrix's columns).
     bool Build(std::string_view vertexSource, std::string_view fragmentSource, std::string_view attributes,
                std::string* error);
     void Use() const;
