@@ -1,0 +1,434 @@
+#include "scenes/GameScene.h"
+
+#include <string>
+
+#include "gameplay/CameraFollow.h"
+#include "gameplay/GameController.h"
+#include "gameplay/GradientBackground.h"
+#include "gameplay/Initialiser.h"
+#include "gameplay/LevelAssets.h"
+#include "gameplay/LevelController.h"
+#include "gameplay/MouseDownZone.h"
+#include "gameplay/ParticleDisabler.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/PlayerHitParticle.h"
+#include "platform/Animator.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Mesh.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleEffect.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
+#include "scenes/BallBounce.h"
+#include "screens/EndScreenLayouts.h"
+#include "screens/GameOverPanel.h"
+#include "screens/GameWinPanel.h"
+#include "screens/LuckyRollCtrl.h"
+#include "screens/MessageBox.h"
+#include "screens/UIController.h"
+
+namespace {
+
+// --- layout of the 3D scene ---
+constexpr float kBallZ = -1.1f;           // over the middle of the rings, on the camera's side
+constexpr float kBallRadius = 0.25f;
+constexpr float kBallModelY = -0.1f;      // resting on the ring's top face (0.1 above its origin)
+constexpr float kCameraZ = -6.5f;
+constexpr float kCameraPitch = 30.0f;     // degrees, looking down the tower
+constexpr int kShards = 10;
+constexpr float kShardSize = 0.13f;
+const glm::vec4 kBallColor{1.0f, 0.32f, 0.45f, 1.0f};
+const glm::vec3 kSplatOffset{0.0f, -0.34f, 0.0f};  // from the ball node to the ring's top face
+
+// --- layout of the HUD (reference units, 1080 x 1920) ---
+const glm::vec4 kHudWhite{1, 1, 1, 1};
+const glm::vec4 kHudShade{0.0f, 0.0f, 0.0f, 0.28f};
+const glm::vec4 kProgressColor{1.0f, 0.86f, 0.25f, 1.0f};
+
+eng::GameObject* Ui(eng::Engine& e, const char* name, eng::Transform& parent) {
+    eng::GameObject* o = e.CreateGameObject(name, &parent);
+    o->AddComponent<eng::RectTransform>();
+    return o;
+}
+
+eng::RectTransform& Rect(eng::GameObject& o) { return *o.GetComponent<eng::RectTransform>(); }
+
+eng::GameObject* Placed(eng::Engine& e, const char* name, eng::Transform& parent, glm::vec2 anchor, glm::vec2 offset,
+                        glm::vec2 size) {
+    eng::GameObject* o = Ui(e, name, parent);
+    Rect(*o).Place(anchor, offset, size);
+    return o;
+}
+
+eng::GameObject* Stretched(eng::Engine& e, const char* name, eng::Transform& parent) {
+    eng::GameObject* o = Ui(e, name, parent);
+    Rect(*o).Stretch();
+    return o;
+}
+
+eng::UiImage* AddImage(eng::GameObject& o, const char* sprite, const glm::vec4& color, bool raycast = false) {
+    auto* img = o.AddComponent<eng::UiImage>();
+    img->sprite = sprite;
+    img->color = color;
+    img->raycastTarget = raycast;
+    return img;
+}
+
+eng::UiText* AddText(eng::GameObject& o, std::string text, int size, const glm::vec4& color, bool bold = false) {
+    auto* t = o.AddComponent<eng::UiText>();
+    t->text = std::move(text);
+    t->fontSize = size;
+    t->color = color;
+    t->bold = bold;
+    return t;
+}
+
+// A screen-space effect (drawn by the UI under its canvas).
+eng::ParticleEffect* AddBurst(eng::GameObject& o, const glm::vec4& color, int burst, float speed, float size) {
+    auto* p = o.AddComponent<eng::ParticleEffect>();
+    p->duration = 0.3f;
+    p->lifetime = 1.0f;
+    p->rate = 0.0f;
+    p->burst = burst;
+    p->speed = speed;
+    p->size = size;
+    p->color = color;
+    return p;
+}
+
+struct BallObjects {
+    eng::GameObject* player = nullptr;
+    eng::Transform* ball = nullptr;
+    eng::GameObject* model = nullptr;
+    eng::Animator* animator = nullptr;
+    eng::GameObject* shattered = nullptr;
+    eng::ParticleEffect* trail = nullptr;
+    eng::GameObject* fire = nullptr;
+    eng::GameObject* hitObject = nullptr;
+    eng::GameObject* effectHeight = nullptr;
+    eng::GameObject* splatTemplate = nullptr;
+};
+
+BallObjects BuildBall(eng::Engine& e, eng::Transform& root) {
+    BallObjects b;
+    b.player = e.CreateGameObject("Player", &root);
+
+    eng::GameObject* ball = e.CreateGameObject("Ball", &b.player->transform());
+    ball->transform().SetLocalPosition({0.0f, 0.0f, kBallZ});
+    b.ball = &ball->transform();
+
+    auto ballMaterial = std::make_shared<eng::Material>("Ball", kBallColor);
+    b.model = e.CreateGameObject("BallModel", b.ball);
+    b.model->transform().SetLocalPosition({0.0f, kBallModelY, 0.0f});
+    b.model->AddComponent<eng::MeshRenderer>(eng::MakeSphereMesh(kBallRadius), ballMaterial);
+    b.animator = b.model->AddComponent<eng::Animator>();
+    b.animator->AddState(BallBounce::BOUNCE_STATE, BallBounce::BOUNCE_SECONDS, true);
+    b.animator->AddState(BallBounce::DOWN_STATE, 1.0f, true);
+    b.animator->AddTransition(BallBounce::BOUNCE_STATE, BallBounce::DOWN_STATE, PlayerController::DOWN_PARAMETER, true);
+    b.animator->AddTransition(BallBounce::DOWN_STATE, BallBounce::BOUNCE_STATE, PlayerController::DOWN_PARAMETER, false);
+    auto* bounce = b.model->AddComponent<BallBounce>();
+    bounce->animator = eng::MakeHandle(b.animator);
+    bounce->baseY = kBallModelY;
+
+    eng::GameObject* trail = e.CreateGameObject("Trail", b.ball);
+    b.trail = trail->AddComponent<eng::ParticleEffect>();
+    b.trail->loop = true;
+    b.trail->playOnAwake = true;
+    b.trail->rate = 40.0f;
+    b.trail->lifetime = 0.35f;
+    b.trail->speed = 0.25f;
+    b.trail->size = 0.14f;
+    b.trail->color = {kBallColor.r, kBallColor.g, kBallColor.b, 0.6f};
+
+    b.fire = e.CreateGameObject("FireEffect", b.ball);
+    auto* fire = b.fire->AddComponent<eng::ParticleEffect>();
+    fire->loop = true;
+    fire->playOnAwake = true;
+    fire->rate = 70.0f;
+    fire->lifetime = 0.4f;
+    fire->speed = 0.9f;
+    fire->size = 0.2f;
+    fire->color = {1.0f, 0.55f, 0.1f, 0.9f};
+    b.fire->SetActive(false);
+
+    // The splat template: a short blot that stays on the ring while its particles live,
+    // and goes back to its pool by itself once they are gone.
+    eng::GameObject* templates = e.CreateGameObject("PlayerTemplates", &b.player->transform());
+    templates->SetActive(false);
+    b.splatTemplate = e.CreateGameObject("Splat", &templates->transform());
+    auto* splat = b.splatTemplate->AddComponent<eng::ParticleEffect>();
+    splat->duration = 0.05f;
+    splat->rate = 0.0f;
+    splat->burst = 9;
+    splat->lifetime = 1.4f;
+    splat->speed = 0.22f;
+    splat->size = 0.09f;
+    splat->color = {kBallColor.r, kBallColor.g, kBallColor.b, 0.85f};
+    b.splatTemplate->AddComponent<ParticleDisabler>();
+
+    b.hitObject = e.CreateGameObject("HitParticle", b.ball);
+
+    // The shattered ball: pieces on a small sphere, thrown apart at death.
+    b.shattered = e.CreateGameObject("BallShattered", &b.player->transform());
+    auto shardMesh = eng::MakeShardMesh(kShardSize);
+    for (int i = 0; i < kShards; ++i) {
+        eng::GameObject* shard = e.CreateGameObject("Shard " + std::to_string(i), &b.shattered->transform());
+        const float a = glm::radians(36.0f * static_cast<float>(i));
+        const float y = (i % 2 == 0 ? 0.08f : -0.08f);
+        shard->transform().SetLocalPosition({0.15f * std::cos(a), y, 0.15f * std::sin(a)});
+        shard->transform().SetLocalEulerAngles({0.0f, 36.0f * static_cast<float>(i), 0.0f});
+        shard->AddComponent<eng::MeshRenderer>(shardMesh, ballMaterial);
+        auto* body = shard->AddComponent<eng::RigidBody>();
+        body->mass = 0.2f;
+        body->drag = 0.3f;
+        shard->SetActive(false);
+    }
+    b.shattered->SetActive(false);
+
+    // The smash effects' reference height (x 1000 on the canvas): a little above centre.
+    b.effectHeight = e.CreateGameObject("EffectHeight", &b.player->transform());
+    b.effectHeight->transform().SetLocalPosition({0.0f, 0.22f, 0.0f});
+    return b;
+}
+
+// The message box of this scene (the ad facade shows "no videos" in it).
+eng::GameObject* BuildMessageBox(eng::Engine& e, eng::Transform& canvas) {
+    eng::GameObject* holder = Stretched(e, "MessageBox", canvas);
+    auto* box = holder->AddComponent<MessageBox>();
+    eng::GameObject* main = Stretched(e, "Box", holder->transform());
+    AddImage(*main, "rect", {0, 0, 0, 0.55f}, true);
+    eng::GameObject* panel = Placed(e, "Panel", main->transform(), {0.5f, 0.5f}, {0, 0}, {860, 520});
+    AddImage(*panel, "rounded", {1, 1, 1, 1}, true);
+    eng::GameObject* text = Placed(e, "Content", panel->transform(), {0.5f, 0.5f}, {0, 70}, {760, 260});
+    AddText(*text, "", 50, {0.15f, 0.15f, 0.2f, 1.0f});
+    eng::GameObject* ok = Placed(e, "OkButton", panel->transform(), {0.5f, 0.0f}, {0, 110}, {360, 120});
+    AddImage(*ok, "rounded", {0.25f, 0.65f, 1.0f, 1.0f}, true);
+    auto* okButton = ok->AddComponent<eng::UiButton>();
+    eng::GameObject* okLabel = Stretched(e, "Label", ok->transform());
+    AddText(*okLabel, "OK", 56, kHudWhite, true);
+    box->closeBtn = eng::MakeHandle(okButton);
+    box->mainObj = eng::MakeHandle(main);
+    box->contentText = eng::MakeHandle(text->GetComponent<eng::UiText>());
+    main->SetActive(false);
+    return holder;
+}
+
+}  // namespace
+
+GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options) {
+    GameSceneObjects s;
+    LevelDatabase* db = options.database ? options.database : LevelAssets::Database();
+    ProjectData* tuning = options.tuning ? options.tuning : LevelAssets::Tuning();
+
+    s.root = e.CreateGameObject("Game");
+    s.root->SetActive(false);  // everything below is wired before its creation step runs
+    eng::Transform& root = s.root->transform();
+
+    // The conductor first: its level start runs before every other start of the scene
+    // (the menu reads the level it set up).
+    eng::GameObject* flow = e.CreateGameObject("GameController", &root);
+    s.gameController = flow->AddComponent<GameController>();
+
+    eng::GameObject* initialiser = e.CreateGameObject("Initialiser", &root);
+    auto* init = initialiser->AddComponent<Initialiser>();
+    if (db) init->m_InitObjects.push_back(db);
+
+    // Camera.
+    eng::GameObject* cam = e.CreateGameObject("Main Camera", &root);
+    cam->SetTag(eng::Camera::kMainCameraTag);
+    cam->transform().SetLocalPosition({0.0f, 10.0f, kCameraZ});
+    cam->transform().SetLocalEulerAngles({kCameraPitch, 0.0f, 0.0f});
+    s.camera = cam->AddComponent<eng::Camera>();
+    s.cameraFollow = cam->AddComponent<CameraFollow>();
+
+    // Tower.
+    LevelDatabase emptyDb;
+    s.tower = TowerFactory::Build(e, &root, db ? *db : emptyDb, tuning);
+
+    // Ball.
+    BallObjects ball = BuildBall(e, root);
+    s.ball = ball.ball;
+    s.ballModel = ball.model;
+    s.shatteredModel = ball.shattered;
+    s.trail = ball.trail;
+    s.fireEffect = ball.fire;
+    s.splatTemplate = ball.splatTemplate;
+
+    // Background: a canvas drawn behind the 3D scene.
+    eng::GameObject* bgCanvas = e.CreateGameObject("BackgroundCanvas", &root);
+    auto* bgc = bgCanvas->AddComponent<eng::Canvas>();
+    bgc->sortingOrder = -100;
+    bgc->blocksRaycasts = false;
+    eng::GameObject* bgImage = Stretched(e, "Background", bgCanvas->transform());
+    auto* raw = bgImage->AddComponent<eng::UiRawImage>();
+    s.background = bgImage->AddComponent<GradientBackground>();
+    s.background->backgroundImage = eng::MakeHandle(raw);
+
+    // HUD.
+    s.hudCanvas = e.CreateGameObject("HUD", &root);
+    s.hudCanvas->AddComponent<eng::Canvas>();
+    eng::Transform& hud = s.hudCanvas->transform();
+
+    eng::GameObject* zone = Stretched(e, "TouchZone", hud);
+    AddImage(*zone, "rect", {0, 0, 0, 0}, true);
+    s.touchZone = zone->AddComponent<MouseDownZone>();
+
+    eng::GameObject* current = Placed(e, "CurrentLevel", hud, {0.5f, 1.0f}, {-400, -170}, {120, 120});
+    AddImage(*current, "circle", kProgressColor);
+    eng::GameObject* currentLabel = Stretched(e, "Text", current->transform());
+    s.currentLevelText = AddText(*currentLabel, "1", 56, kHudWhite, true);
+    eng::GameObject* next = Placed(e, "NextLevel", hud, {0.5f, 1.0f}, {400, -170}, {120, 120});
+    AddImage(*next, "circle", {1, 1, 1, 0.35f});
+    eng::GameObject* nextLabel = Stretched(e, "Text", next->transform());
+    s.nextLevelText = AddText(*nextLabel, "2", 56, kHudWhite, true);
+
+    eng::GameObject* progress = Placed(e, "LevelProgress", hud, {0.5f, 1.0f}, {0, -170}, {620, 36});
+    AddImage(*progress, "rounded", kHudShade);
+    eng::GameObject* fill = Stretched(e, "Fill", progress->transform());
+    s.progressFill = AddImage(*fill, "rounded", kProgressColor);
+    s.progressFill->fillMethod = eng::FillMethod::Horizontal;
+    s.progressFill->SetFillAmount(0.0f);
+    progress->SetActive(false);
+
+    eng::GameObject* money = Placed(e, "LevelMoney", hud, {0.5f, 1.0f}, {0, -250}, {96, 64});
+    AddImage(*money, "cash", kHudWhite);
+    money->SetActive(false);
+    eng::GameObject* gold = Placed(e, "LevelGold", hud, {0.5f, 1.0f}, {0, -250}, {72, 72});
+    AddImage(*gold, "coin", kHudWhite);
+    gold->SetActive(false);
+
+    eng::GameObject* scoreObj = Placed(e, "Score", hud, {0.5f, 1.0f}, {0, -360}, {700, 140});
+    s.scoreText = AddText(*scoreObj, "0", 120, kHudWhite, true);
+    scoreObj->SetActive(false);
+
+    s.comboObject = Placed(e, "FireBar", hud, {0.5f, 1.0f}, {0, -470}, {520, 30});
+    AddImage(*s.comboObject, "rounded", kHudShade);
+    eng::GameObject* comboFill = Stretched(e, "Fill", s.comboObject->transform());
+    s.comboFill = AddImage(*comboFill, "rounded", PlayerController::COMBO_CHARGE_COLOR);
+    s.comboFill->fillMethod = eng::FillMethod::Horizontal;
+    s.comboFill->SetFillAmount(0.0f);
+    s.comboWarning = Placed(e, "Warning", s.comboObject->transform(), {1.0f, 0.5f}, {50, 0}, {70, 70});
+    AddImage(*s.comboWarning, "fire", {1.0f, 0.4f, 0.1f, 1.0f});
+    s.comboWarning->SetActive(false);
+    s.comboObject->SetActive(false);
+
+    // The start control.
+    eng::GameObject* start = Placed(e, "StartButton", hud, {0.5f, 0.0f}, {0, 400}, {760, 200});
+    AddImage(*start, "rounded", {1.0f, 1.0f, 1.0f, 0.22f}, true);
+    s.startButton = start->AddComponent<eng::UiButton>();
+    eng::GameObject* startLabel = Stretched(e, "Label", start->transform());
+    AddText(*startLabel, "TAP TO START", 72, kHudWhite, true);
+
+    eng::GameObject* winFx = Placed(e, "WinParticle", hud, {0.5f, 0.5f}, {0, 250}, {10, 10});
+    s.winParticle = AddBurst(*winFx, {1.0f, 0.85f, 0.3f, 1.0f}, 90, 520.0f, 24.0f);
+
+    // Panel objects, in drawing order (later ones draw over earlier ones and take the
+    // touches first).
+    s.mainMenuObj = Stretched(e, "MainMenu", hud);
+    s.howWinObj = Stretched(e, "HowToWin", hud);
+    GameOverPanel* gameOver = BuildGameOverPanel(e, &hud);
+    GameWinPanel* win = BuildGameWinPanel(e, &hud);
+    LuckyRollCtrl* luckyRoll = BuildLuckyRollPanel(e, &hud);
+    s.gameOverPanel = gameOver ? &gameOver->gameObject() : nullptr;
+    s.winPanel = win ? &win->gameObject() : nullptr;
+    s.luckyRollObj = luckyRoll ? &luckyRoll->gameObject() : nullptr;
+    s.rewardDailyObj = Stretched(e, "RewardDaily", hud);
+    s.ratingPanel = Stretched(e, "RatingPanel", hud);
+    // While these are up their backdrop takes the touches the touch zone would get.
+    for (eng::GameObject* p : {s.howWinObj, s.rewardDailyObj, s.ratingPanel}) {
+        AddImage(*p, "rect", {0, 0, 0, 0}, true);
+        p->SetActive(false);
+    }
+    s.messageBoxObj = BuildMessageBox(e, hud);
+
+    // --- wiring ---
+    LevelController* lc = s.tower.levelController;
+    if (lc) {
+        lc->uiCanvasTrans = TransformHandle(&hud);
+        lc->playerControl = TransformHandle(&ball.effectHeight->transform());
+    }
+
+    s.player = ball.player->AddComponent<PlayerController>();
+    PlayerController& p = *s.player;
+    p.playerTransform = TransformHandle(ball.ball);
+    p.playerAnimator = eng::MakeHandle(ball.animator);
+    p.playerDestructedModel = eng::MakeHandle(ball.shattered);
+    p.playerTrailParticleSystem = eng::MakeHandle(ball.trail);
+    p.projectData = tuning;
+    p.levelController = eng::MakeHandle(lc);
+    p.comboObject = eng::MakeHandle(s.comboObject);
+    p.comboFillbarImage = eng::MakeHandle(s.comboFill);
+    p.comboWarningObject = eng::MakeHandle(s.comboWarning);
+    p.comboParticleSystem2 = eng::MakeHandle(ball.fire);
+
+    s.hitParticle = ball.hitObject->AddComponent<PlayerHitParticle>();
+    s.hitParticle->levelController = eng::MakeHandle(lc);
+    s.hitParticle->playerPosition = TransformHandle(ball.ball);
+    s.hitParticle->hitParticle = eng::MakeHandle(ball.splatTemplate);
+    s.hitParticle->particleOffset = kSplatOffset;
+    PlayerHitParticle* hit = s.hitParticle;
+    const eng::Handle<PlayerHitParticle> hitHandle = eng::MakeHandle(hit);
+    // The contact: when the hop starts (the ball lands at the end of a drop) and at the
+    // end of each hop.
+    for (const float at : {0.0f, BallBounce::BOUNCE_SECONDS})
+        ball.animator->AddEvent(BallBounce::BOUNCE_STATE, at, [hitHandle] {
+            if (PlayerHitParticle* h = hitHandle.Get()) h->OnHit();
+        });
+
+    s.touchZone->playerController = eng::MakeHandle(s.player);
+    s.startButton->AddListener(s.player, &PlayerController::OnClickStartGame);
+    const eng::Handle<eng::GameObject> startHandle = eng::MakeHandle(start);
+    s.startButton->AddListener([startHandle] {
+        if (eng::GameObject* o = startHandle.Get()) o->SetActive(false);
+    });
+
+    s.cameraFollow->target = TransformHandle(ball.ball);
+
+    s.hud = s.hudCanvas->AddComponent<UIController>();
+    UIController& ui = *s.hud;
+    ui.playerController = eng::MakeHandle(s.player);
+    ui.currentLevelText = eng::MakeHandle(s.currentLevelText);
+    ui.nextLevelText = eng::MakeHandle(s.nextLevelText);
+    ui.levelProgressImage = eng::MakeHandle(s.progressFill);
+    ui.scoreText = eng::MakeHandle(s.scoreText);
+    ui.levelProgressObj = eng::MakeHandle(progress);
+    ui.levelMoneyObj = eng::MakeHandle(money);
+    ui.levelGoldObj = eng::MakeHandle(gold);
+    ui.gameOverPanel = eng::MakeHandle(s.gameOverPanel);
+    ui.winPanel = eng::MakeHandle(s.winPanel);
+    ui.howWinObj = eng::MakeHandle(s.howWinObj);
+    ui.ratingPanel = eng::MakeHandle(s.ratingPanel);
+    ui.luckyRollObj = eng::MakeHandle(luckyRoll);
+
+    GameController& g = *s.gameController;
+    g.startLevel = options.startLevel;
+    g.playerController = eng::MakeHandle(s.player);
+    g.levelController = eng::MakeHandle(lc);
+    g.cameraFollow = eng::MakeHandle(s.cameraFollow);
+    g.gradientBackground = eng::MakeHandle(s.background);
+    g.uiController = eng::MakeHandle(s.hud);
+    g.projectData = tuning;
+    g.levelDatabase = db;
+    g.defaultPlatformMaterial = s.tower.defaultPlatformMaterial;
+    g.obstaclePlatformMaterial = s.tower.obstaclePlatformMaterial;
+    g.winParticle = eng::MakeHandle(s.winParticle);
+
+    s.root->SetActive(true);
+    return s;
+}
+
+void RegisterGameScene(eng::Engine& engine) {
+    engine.scenes().Register(GameController::GAME_SCENE_NAME, [](eng::Engine& e) {
+        if (!LevelAssets::EnsureLoaded()) e.log().Error("Game scene: the level data is not loaded; the tower stays empty");
+        BuildGameScene(e, {});
+    });
+}
+
+void RegisterGameScene(eng::Engine& engine, const GameSceneOptions& options) {
+    engine.scenes().Register(GameController::GAME_SCENE_NAME, [options](eng::Engine& e) { BuildGameScene(e, options); });
+}
