@@ -98,6 +98,10 @@ int main(int argc, char** argv) {
     auto* prefs = app.add_subcommand("prefs", "Print the key-value store as one JSON object");
     std::string prefsDir;
     prefs->add_option("--data-dir", prefsDir, "Data directory");
+    auto* setAside = app.add_subcommand("set-aside-store",
+                                        "Rename an unreadable store (prefs.db) so the next launch starts a fresh one");
+    std::string asideDir;
+    setAside->add_option("--data-dir", asideDir, "Data directory");
 
     try {
         app.parse(argc, argv);
@@ -108,6 +112,19 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const auto dataDirOf = [&](const std::string& sub) {
+        if (!sub.empty()) return std::filesystem::path(sub);
+        return o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
+    };
+    if (*setAside) {
+        std::string newName, err;
+        if (!eng::KeyValueStore::MoveAside(dataDirOf(asideDir) / "prefs.db", &newName, &err)) {
+            std::cerr << "zindle: " << err << "\n";
+            return 1;
+        }
+        std::cout << "The store was moved to " << newName << "\n";
+        return 0;
+    }
     if (*prefs) {
         if (!prefsDir.empty()) return PrintPrefs(prefsDir);
         return PrintPrefs(o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir));
