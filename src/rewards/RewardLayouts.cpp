@@ -139,7 +139,7 @@ Effect BuildEffect(eng::Engine& e, eng::Transform* parent, const char* name, con
 eng::UiText* BalancePill(eng::Engine& e, eng::Transform* parent, const char* name, const char* sprite, vec2 pos,
                          vec2 iconSize) {
     GameObject* pill = Element(e, parent, name, pos, {420, 110});
-    AddImage(pill, "rounded", {0, 0, 0, 0.45f});
+    AddImage(pill, "rounded", {0.05f, 0.06f, 0.14f, 0.92f});
     Picture(e, &pill->transform(), "Icon", sprite, {-140, 0}, iconSize);
     return Label(e, &pill->transform(), "Amount", "0", {50, 0}, {290, 100}, 60, kWhite, true);
 }
@@ -221,11 +221,11 @@ RewardDailyCtrl* BuildRewardDaily(eng::Engine& e, eng::Transform* canvas) {
 
 RewarLevelCtrl* BuildRewardLevelTrack(eng::Engine& e, eng::Transform* parent, glm::vec2 pos) {
     constexpr float kStep = 190.0f;
-    GameObject* root = Element(e, parent, "RewardLevel", pos, {1000, 300});
+    GameObject* root = Element(e, parent, "RewardLevel", pos, {1000, 320});
     const bool wasActive = root->activeSelf();
     root->SetActive(false);
     eng::Transform* r = &root->transform();
-    Panel(e, r, "Shade", {0, -10}, {1000, 280}, {0, 0, 0, 0.22f});
+    Panel(e, r, "Shade", {0, -5}, {1000, 310}, {0, 0, 0, 0.22f});
 
     auto* track = root->AddComponent<RewarLevelCtrl>();
     track->finishTextColor = kTrackTextDone;
@@ -235,11 +235,11 @@ RewarLevelCtrl* BuildRewardLevelTrack(eng::Engine& e, eng::Transform* parent, gl
     // Bars first, so the circles draw over their ends.
     for (size_t j = 0; j < track->rectImageList.size(); ++j) {
         const float x = (static_cast<float>(j) - 1.5f) * kStep;
-        track->rectImageList[j] = eng::MakeHandle(Panel(e, r, "Bar", {x, -40}, {kStep, 18}, kTrackAhead, "rect"));
+        track->rectImageList[j] = eng::MakeHandle(Panel(e, r, "Bar", {x, -60}, {kStep, 18}, kTrackAhead, "rect"));
     }
     for (size_t i = 0; i < track->circleImageList.size(); ++i) {
         const float x = (static_cast<float>(i) - 2.0f) * kStep;
-        eng::UiImage* circle = Panel(e, r, "Circle", {x, -40}, {100, 100}, kTrackAhead, "circle");
+        eng::UiImage* circle = Panel(e, r, "Circle", {x, -60}, {100, 100}, kTrackAhead, "circle");
         track->circleImageList[i] = eng::MakeHandle(circle);
         track->levelIDTextList[i] =
             eng::MakeHandle(Label(e, &circle->transform(), "Level", "", {0, 0}, {100, 100}, 46, kWhite, true));
@@ -266,7 +266,7 @@ RewarLevelCtrl* BuildRewardLevelTrack(eng::Engine& e, eng::Transform* parent, gl
     }
     track->moneyRewardEffectObj = eng::MakeHandle(moneyFx);
     track->goldRewardEffectObj = eng::MakeHandle(goldFx);
-    Label(e, r, "Caption", "LEVEL REWARDS", {0, 100}, {900, 60}, 40, kSoftWhite, true);
+    Label(e, r, "Caption", "LEVEL REWARDS", {0, 118}, {900, 56}, 38, kSoftWhite, true);
     root->SetActive(wasActive);
     return track;
 }
@@ -313,7 +313,7 @@ SuperMoneyTips* BuildSuperMoneyTips(eng::Engine& e, eng::Transform* parent) {
     Card(e, m, {0, 60}, {860, 720});
     Picture(e, m, "Icon", "cash", {0, 300}, {200, 100}, {1, 1, 1, 0.6f});
     // The fixed label carries the message; the text below it counts down.
-    Label(e, m, "Message", SuperMoneyTips::Message, {0, 140}, {800, 160}, 50, kWhite, true);
+    Label(e, m, "Message", SuperMoneyTips::Message, {0, 140}, {820, 160}, 44, kWhite, true);
     eng::UiText* countdown = Label(e, m, "Countdown", "00:00:00", {0, -40}, {800, 150}, 120, kGold, true);
     eng::UiButton* close = Button(e, m, "CloseBtn", "OK", {0, -210}, {360, 130}, kBlue, 64);
     main->SetActive(false);

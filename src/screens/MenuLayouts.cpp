@@ -46,7 +46,8 @@ eng::UiButton* GridButton(eng::Engine& e, eng::Transform* grid, const char* name
     GameObject* cell = Element(e, grid, name, {0, 0}, {230, 250});
     *tile = AddImage(cell, "rounded", kBlue, true);
     auto* button = cell->AddComponent<eng::UiButton>();
-    Picture(e, &cell->transform(), "Icon", sprite, {0, 30}, {124, 124});
+    Picture(e, &cell->transform(), "IconBack", "circle", {0, 30}, {150, 150}, {1, 1, 1, 0.22f});
+    Picture(e, &cell->transform(), "Icon", sprite, {0, 30}, {118, 118});
     Label(e, &cell->transform(), "Text", caption, {0, -82}, {220, 60}, 40, kWhite, true);
     return button;
 }
