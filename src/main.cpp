@@ -13,7 +13,9 @@
 #include "platform/javaside/JavaSide.h"
 #include "platform/render/Window.h"
 #include "scenes/RunSummary.h"
+#include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
+#include "scenes/TowerBot.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ struct Options {
     std::string screenshot;
     double screenshotAfter = 3.0;
     bool verbose = false;
+    float skill = 0.9f;
 };
 
 }  // namespace
@@ -94,6 +97,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Save a PNG of the window after --screenshot-after seconds and exit");
     app.add_option("--screenshot-after", o.screenshotAfter, "Play time before the screenshot (default 3)")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--skill", o.skill, "The bot's chance of judging a dangerous ring right, 0..1 (default 0.9)")
+        ->check(CLI::Range(0.0f, 1.0f));
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
     auto* prefs = app.add_subcommand("prefs", "Print the key-value store as one JSON object");
     std::string prefsDir;
@@ -188,6 +193,13 @@ int main(int argc, char** argv) {
     const auto network = eng::SimulatedAdNetwork::Install(engine, ads);
 
     RegisterStartScene(engine);
+    RegisterGameScene(engine);
+    if (o.autoplay) {
+        TowerBotOptions bot;
+        bot.skill = o.skill;
+        bot.seed = o.seed;
+        TowerBot::Install(engine, bot);
+    }
     engine.scenes().LoadSceneNow(kStartSceneName);
     if (!GameMain::s_StartupError.empty()) {
         std::cerr << "zindle: " << GameMain::s_StartupError << "\n";
