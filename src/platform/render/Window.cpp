@@ -40,7 +40,6 @@ std::unique_ptr<GlWindow> GlWindow::Create(const WindowOptions& options, std::st
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
             return fail(std::string("SDL video: ") + SDL_GetError());
-        w->ownsVideo_ = true;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -69,7 +68,8 @@ GlWindow::~GlWindow() {
     renderer_.reset();  // frees GL objects while the context is current
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
-    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL video stays initialised for the process: SDL's x11 driver cannot always be
+    // started again after a quit (a second window would then fail).
 }
 
 void GlWindow::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }

@@ -55,7 +55,6 @@ private:
     void* context_ = nullptr;
     std::unique_ptr<GlRenderer> renderer_;
     bool vsync_ = false;
-    bool ownsVideo_ = false;
 };
 
 // Runs the engine in a window until the window is closed, the engine quits, maxSeconds
