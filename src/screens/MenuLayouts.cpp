@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gameplay/GameController.h"
 #include "platform/Engine.h"
 #include "platform/ui/UiGridLayout.h"
 #include "rewards/RewardLayouts.h"
@@ -15,6 +16,7 @@
 #include "screens/SettingsWindow.h"
 #include "screens/StarChanging.h"
 #include "screens/StarClickHandler.h"
+#include "screens/UIController.h"
 #include "screens/UiLayoutKit.h"
 #include "screens/VibrationToggleButton.h"
 
@@ -185,6 +187,11 @@ MainMenu* BuildMainMenu(eng::Engine& e, eng::Transform* canvas) {
     eng::UiButton* settings = GridButton(e, g, "SettingBtn", "sound_on", "Settings", &tile);
     menu->colorImageList.push_back(eng::MakeHandle(tile));
     eng::UiButton* help = GridButton(e, g, "HelpBtn", "arrow", "How to", &tile);
+    // The help button opens the HUD's how-to-win panel of the current game scene.
+    help->AddListener([] {
+        GameController* game = GameController::instance.Get();
+        if (UIController* hud = game ? game->uiController.Get() : nullptr) hud->ShowHowToWin();
+    });
     menu->colorImageList.push_back(eng::MakeHandle(tile));
     eng::UiButton* pass = GridButton(e, g, "PassBtn", "check", "Pass", &tile);
     menu->dailyRewardBtn = eng::MakeHandle(daily);

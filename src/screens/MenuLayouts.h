@@ -13,7 +13,7 @@
 // tasks with its red mark, cash-out, settings, help; the hidden level-pass control), the
 // terms-of-use link, and, over those, the no-more-cash tip, the first-launch gift and the
 // settings panel, which its settings button opens through a SettingsWindow on the root.
-// The help button is left for the scene to bind (the HUD's how-to-win panel).
+// The help button opens the how-to-win panel of the current game flow's HUD.
 //
 // The menu reads the level index of the game flow in its set-up: create the scene's
 // GameController before the menu, so that its level start runs first.

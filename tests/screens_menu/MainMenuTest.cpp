@@ -226,6 +226,9 @@ TEST_F(MenuTest, TermsSettingsAndDailyButtons) {
 
     ASSERT_TRUE(s.menu->dailyRewardBtn.Get()->Click());
     EXPECT_TRUE(Shown(&s.daily->gameObject()));
+
+    ASSERT_TRUE(s.menu->helpBtn.Get()->Click());
+    EXPECT_TRUE(Shown(s.hud->howWinObj));
 }
 
 TEST_F(MenuTest, RunStartHidesTrackGridAndTitle) {

@@ -181,6 +181,9 @@ inline Scene BuildScene(eng::Engine& e) {
     s.hud->mainMenu = eng::MakeHandle(s.menu);
     s.hud->rewardDailyCtrl = eng::MakeHandle(s.daily);
     s.hud->ratingPanel = eng::MakeHandle(&s.rating->gameObject());
+    eng::GameObject* howTo = e.CreateGameObject("HowToWin", s.canvas);
+    howTo->SetActive(false);
+    s.hud->howWinObj = eng::MakeHandle(howTo);
     s.game->uiController = eng::MakeHandle(s.hud);
     s.root->SetActive(true);
     return s;
