@@ -160,10 +160,12 @@ MainMenu* BuildMainMenu(eng::Engine& e, eng::Transform* canvas) {
     // Title and terms link: gone once the run starts.
     GameObject* hide = Stretched(e, r, "HideInGame");
     eng::UiText* title = Label(e, &hide->transform(), "Title", "ZINDLE", {0, 540}, {1000, 200}, 170, kWhite, true);
-    Label(e, &hide->transform(), "Subtitle", "Smash your way down!", {0, 420}, {1000, 80}, 50, kWhite);
+    eng::UiText* subtitle =
+        Label(e, &hide->transform(), "Subtitle", "Smash your way down!", {0, 420}, {1000, 80}, 50, kWhite, true);
     eng::UiButton* terms = Button(e, &hide->transform(), "TermsBtn", "Terms of Use", {0, -735}, {360, 80},
                                   {0, 0, 0, 0.25f}, 38);
     menu->colorTextList.push_back(eng::MakeHandle(title));
+    menu->colorTextList.push_back(eng::MakeHandle(subtitle));
     menu->termOfUsBtn = eng::MakeHandle(terms);
     menu->hideInGameObj = eng::MakeHandle(hide);
 
