@@ -80,35 +80,44 @@ glm::vec3 Transform::lossyScale() const {
     return s;
 }
 
-glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    glm::vec3 p = local;
-    for (const Transform* t = this; t; t = t->parent_) p = t->localRotation_ * (p * t->localScale_) + t->localPosition_;
-    return p;
+const glm::mat4& Transform::World() const {
+    if (!worldValid_) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                                glm::scale(glm::mat4(1.0f), localScale_);
+        world_ = parent_ ? parent_->World() * local : local;
+        worldValid_ = true;
+        inverseValid_ = false;
+    }
+    return world_;
 }
 
+const glm::mat4& Transform::WorldInverse() const {
+    const glm::mat4& w = World();
+    if (!inverseValid_) {
+        worldInverse_ = glm::inverse(w);
+        inverseValid_ = true;
+    }
+    return worldInverse_;
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const { return glm::vec3(World() * glm::vec4(local, 1.0f)); }
+
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    glm::vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
-    p = glm::inverse(localRotation_) * (p - localPosition_);
-    return {localScale_.x != 0 ? p.x / localScale_.x : 0.0f, localScale_.y != 0 ? p.y / localScale_.y : 0.0f,
-            localScale_.z != 0 ? p.z / localScale_.z : 0.0f};
+    return glm::vec3(WorldInverse() * glm::vec4(world, 1.0f));
 }
 
 glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return rotation() * local; }
 
-glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+glm::vec3 Transform::position() const { return glm::vec3(World()[3]); }
 
 void Transform::SetPosition(const glm::vec3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
     Changed();
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                  glm::scale(glm::mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * m : m;
-}
+glm::mat4 Transform::localToWorldMatrix() const { return World(); }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const { return WorldInverse(); }
 
 void Transform::Rotate(const glm::vec3& degrees, bool inWorld) {
     const glm::quat d = QuatFromEuler(degrees);

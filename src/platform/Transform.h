@@ -96,8 +96,19 @@ private:
     friend class Engine;
     void DetachChild(Transform* child);
     void Changed(bool parentChanged = false) {
+        Invalidate();
         if (observer_) observer_->OnTransformChanged(*this, parentChanged);
     }
+    // The cached world matrices of this node and its subtree are stale. A valid node always
+    // has a valid parent, so a subtree that is already stale needs no walk.
+    void Invalidate() {
+        if (!worldValid_) return;
+        worldValid_ = false;
+        inverseValid_ = false;
+        for (Transform* c : children_) c->Invalidate();
+    }
+    const glm::mat4& World() const;
+    const glm::mat4& WorldInverse() const;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -107,6 +118,12 @@ private:
     glm::vec3 localScale_{1.0f};
     TransformObserver* observer_ = nullptr;
     uint32_t observerSlot_ = 0;
+    // World matrix cache: world queries of tweened segments under a turning tower are the
+    // hot path of a physics step.
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 worldInverse_{1.0f};
+    mutable bool worldValid_ = false;
+    mutable bool inverseValid_ = false;
 };
 
 }  // namespace eng
