@@ -1,12 +1,15 @@
 #include "platform/javaside/JavaSide.h"
 
 #include "platform/Engine.h"
+#include "platform/javaside/CashScreenOverlay.h"
 
 namespace eng {
 
 JavaSide& JavaSide::Install(Engine& engine, const JavaSideConfig& config) {
     JavaSide& side = engine.Get<JavaSide>();
     side.Build(config);
+    // The cash SDK's screens are overlays the player closes in the window; headless runs log them.
+    if (!engine.options().headless) javaside::CashScreenOverlay::Install(engine);
     return side;
 }
 

@@ -6,6 +6,8 @@
 //
 // Installing again replaces every stand-in (a fresh state; the cash account is reloaded
 // from its file). Game code never calls a stand-in; tests and tools inspect them here.
+// A windowed (not headless) engine also gets the CashScreenOverlay, which shows the cash
+// SDK's open screens.
 #include <memory>
 
 #include "platform/javaside/JavaSideConfig.h"
