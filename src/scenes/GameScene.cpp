@@ -25,10 +25,15 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
 #include "scenes/BallBounce.h"
+#include "rewards/RewardDailyCtrl.h"
+#include "rewards/RewardLayouts.h"
 #include "screens/EndScreenLayouts.h"
 #include "screens/GameOverPanel.h"
 #include "screens/GameWinPanel.h"
 #include "screens/LuckyRollCtrl.h"
+#include "screens/MainMenu.h"
+#include "screens/MenuLayouts.h"
+#include "screens/RatingPanel.h"
 #include "screens/MessageBox.h"
 #include "screens/UIController.h"
 
@@ -218,6 +223,32 @@ eng::GameObject* BuildMessageBox(eng::Engine& e, eng::Transform& canvas) {
     return holder;
 }
 
+// The how-to-win help: what the touch does, and a button that closes it. Hidden.
+eng::GameObject* BuildHowToWin(eng::Engine& e, eng::Transform& canvas) {
+    eng::GameObject* root = Stretched(e, "HowToWin", canvas);
+    AddImage(*root, "rect", {0, 0, 0, 0.6f}, true);
+    eng::GameObject* card = Placed(e, "Card", root->transform(), {0.5f, 0.5f}, {0, 0}, {900, 900});
+    AddImage(*card, "rounded", {0.12f, 0.14f, 0.22f, 0.96f}, true);
+    eng::GameObject* title = Placed(e, "Title", card->transform(), {0.5f, 1.0f}, {0, -110}, {800, 120});
+    AddText(*title, "How to play", 76, kHudWhite, true);
+    eng::GameObject* body = Placed(e, "Text", card->transform(), {0.5f, 0.5f}, {0, 40}, {800, 420});
+    AddText(*body,
+            "Hold the screen to smash down\nthrough the rings. Let go to bounce.\n\nDark segments end the run,\nunless the fire bar is full.\nClear every ring to win.",
+            48, {0.9f, 0.92f, 1.0f, 1.0f});
+    eng::GameObject* ok = Placed(e, "CloseButton", card->transform(), {0.5f, 0.0f}, {0, 120}, {400, 130});
+    AddImage(*ok, "rounded", {0.25f, 0.65f, 1.0f, 1.0f}, true);
+    auto* button = ok->AddComponent<eng::UiButton>();
+    eng::GameObject* label = Stretched(e, "Label", ok->transform());
+    AddText(*label, "GOT IT", 58, kHudWhite, true);
+    button->AddListener([] {
+        // The help belongs to the HUD of the running level.
+        if (GameController* g = GameController::instance.Get())
+            if (UIController* ui = g->uiController.Get()) ui->CloseHowToWin();
+    });
+    root->SetActive(false);
+    return root;
+}
+
 }  // namespace
 
 GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options) {
@@ -327,23 +358,22 @@ GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options)
     eng::GameObject* winFx = Placed(e, "WinParticle", hud, {0.5f, 0.5f}, {0, 250}, {10, 10});
     s.winParticle = AddBurst(*winFx, {1.0f, 0.85f, 0.3f, 1.0f}, 90, 520.0f, 24.0f);
 
-    // Panel objects, in drawing order (later ones draw over earlier ones and take the
-    // touches first).
-    s.mainMenuObj = Stretched(e, "MainMenu", hud);
-    s.howWinObj = Stretched(e, "HowToWin", hud);
+    // The screens over the game, in drawing order (later ones draw over earlier ones and
+    // take the touches first). The menu's root takes no touches itself: a tap beside its
+    // controls reaches the start control.
+    MainMenu* menu = BuildMainMenu(e, &hud);
+    s.mainMenuObj = menu ? &menu->gameObject() : nullptr;
+    s.howWinObj = BuildHowToWin(e, hud);
     GameOverPanel* gameOver = BuildGameOverPanel(e, &hud);
     GameWinPanel* win = BuildGameWinPanel(e, &hud);
     LuckyRollCtrl* luckyRoll = BuildLuckyRollPanel(e, &hud);
+    RewardDailyCtrl* daily = BuildRewardDaily(e, &hud);
+    RatingPanel* rating = BuildRatingPanel(e, &hud);
     s.gameOverPanel = gameOver ? &gameOver->gameObject() : nullptr;
     s.winPanel = win ? &win->gameObject() : nullptr;
     s.luckyRollObj = luckyRoll ? &luckyRoll->gameObject() : nullptr;
-    s.rewardDailyObj = Stretched(e, "RewardDaily", hud);
-    s.ratingPanel = Stretched(e, "RatingPanel", hud);
-    // While these are up their backdrop takes the touches the touch zone would get.
-    for (eng::GameObject* p : {s.howWinObj, s.rewardDailyObj, s.ratingPanel}) {
-        AddImage(*p, "rect", {0, 0, 0, 0}, true);
-        p->SetActive(false);
-    }
+    s.rewardDailyObj = daily ? &daily->gameObject() : nullptr;
+    s.ratingPanel = rating ? &rating->gameObject() : nullptr;
     s.messageBoxObj = BuildMessageBox(e, hud);
 
     // --- wiring ---
@@ -404,6 +434,8 @@ GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options)
     ui.howWinObj = eng::MakeHandle(s.howWinObj);
     ui.ratingPanel = eng::MakeHandle(s.ratingPanel);
     ui.luckyRollObj = eng::MakeHandle(luckyRoll);
+    ui.rewardDailyCtrl = eng::MakeHandle(daily);
+    ui.mainMenu = eng::MakeHandle(menu);
 
     GameController& g = *s.gameController;
     g.startLevel = options.startLevel;

@@ -1,6 +1,8 @@
 #include "scenes/TowerBot.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "gameplay/GameController.h"
 #include "gameplay/LevelController.h"
@@ -52,35 +54,34 @@ TowerBot* TowerBot::Install(eng::Engine& engine, const TowerBotOptions& options)
     return bot;
 }
 
+bool TowerBot::ObstacleInWindow(const Platform& ring, const glm::vec3& ballWorld, float fromTurn, float toTurn,
+                                const LevelController& tower) {
+    if (ring.platformParts.empty() || !tower.obstaclePlatformMaterial) return false;
+    // The tower turns about +Y, so in the ring's own frame the ball moves backwards: the
+    // window of ball angles is [a - toTurn, a - fromTurn].
+    const float a = AngleOf(ring.transform().InverseTransformPoint(ballWorld));
+    const float centre = a - 0.5f * (fromTurn + toTurn);
+    const float halfWindow = 0.5f * std::fabs(toTurn - fromTurn);
+    const float halfSpan = 180.0f / static_cast<float>(ring.platformParts.size());
+    for (size_t i = 0; i < ring.platformParts.size() && i < ring.platformRenderer.size(); ++i) {
+        const eng::MeshRenderer* r = ring.platformRenderer[i];
+        const eng::Transform* part = ring.platformParts[i];
+        if (!r || !part || r->sharedMaterial != tower.obstaclePlatformMaterial) continue;
+        if (AngularDistance(centre, AngleOf(part->localPosition())) <= halfWindow + halfSpan) return true;
+    }
+    return false;
+}
+
 bool TowerBot::ShowsObstacleUnderBall(const Platform& ring, const glm::vec3& ballWorld, float turnDegrees,
                                       const LevelController& tower) {
-    // The tower turns about +Y, so in the ring's own frame the ball moves backwards.
-    const float ballAngle = AngleOf(ring.transform().InverseTransformPoint(ballWorld)) - turnDegrees;
-    size_t best = ring.platformParts.size();
-    float bestDistance = 1e9f;
-    for (size_t i = 0; i < ring.platformParts.size(); ++i) {
-        const eng::Transform* part = ring.platformParts[i];
-        if (!part) continue;
-        const float d = AngularDistance(ballAngle, AngleOf(part->localPosition()));
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    if (best >= ring.platformRenderer.size()) return false;
-    const eng::MeshRenderer* r = ring.platformRenderer[best];
-    return r && tower.obstaclePlatformMaterial && r->sharedMaterial == tower.obstaclePlatformMaterial;
+    return ObstacleInWindow(ring, ballWorld, turnDegrees, turnDegrees, tower);
 }
 
 bool TowerBot::SafeToHold(const Platform& ring, const PlayerController& ball, const LevelController& tower,
                           float aheadDegrees) {
     const eng::Transform* node = ball.playerTransform.Get();
     if (!node) return false;
-    const glm::vec3 at = node->position();
-    bool obstacle = false;
-    for (float turn = -kFootprint; turn <= aheadDegrees + kFootprint && !obstacle; turn += 1.0f)
-        obstacle = ShowsObstacleUnderBall(ring, at, turn, tower);
-    if (!obstacle) return true;
+    if (!ObstacleInWindow(ring, node->position(), -kFootprint, aheadDegrees + kFootprint, tower)) return true;
     return Misjudges(ring.platformIndex);
 }
 
@@ -134,10 +135,15 @@ void TowerBot::PlayTower(GameController& /*game*/, PlayerController& ball) {
 
     if (!ball.IsGameStarted()) {
         if (now - lastAnswer_ < options.reactionSeconds) return;
-        if (eng::GameObject* start = engine().Find("StartButton")) {
+        eng::GameObject* start = engine().Find("StartButton");
+        if (!start) return;
+        // A pop-up of the menu (a gift, the daily tasks, a tip...) may cover the control.
+        if (eng::GameObject* cover = CoveringPopup(*start)) {
+            AnswerPopup(*cover);
+        } else {
             Tap(*start);
-            lastAnswer_ = now;
         }
+        lastAnswer_ = now;
         return;
     }
 
@@ -217,6 +223,50 @@ void TowerBot::AnswerScreens(GameController& game, PlayerController& /*ball*/) {
         }
         return;
     }
+}
+
+namespace {
+
+bool IsUnder(const eng::GameObject* o, const eng::GameObject& root) {
+    for (const eng::Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+        if (&t->gameObject() == &root) return true;
+    return false;
+}
+
+void CollectButtons(eng::GameObject& o, std::vector<eng::UiButton*>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (auto* b = o.GetComponent<eng::UiButton>(); b && b->IsInteractable()) out.push_back(b);
+    for (eng::Transform* child : o.transform().children()) CollectButtons(child->gameObject(), out);
+}
+
+}  // namespace
+
+eng::GameObject* TowerBot::CoveringPopup(const eng::GameObject& control) {
+    glm::vec2 mn, mx;
+    auto& ui = engine().Get<eng::UiSystem>();
+    if (!ui.ScreenRect(control, mn, mx)) return nullptr;
+    eng::GameObject* hit = ui.Raycast((mn + mx) * 0.5f);
+    if (!hit || IsUnder(hit, control)) return nullptr;
+    // The pop-up: the hit's ancestor just below the canvas the control belongs to.
+    const eng::Transform* canvas = control.transform().parent();
+    eng::Transform* t = &hit->transform();
+    while (t->parent() && t->parent() != canvas) t = t->parent();
+    return t->parent() == canvas ? &t->gameObject() : hit;
+}
+
+void TowerBot::AnswerPopup(eng::GameObject& popup) {
+    // As a player would: the pop-up's own close or OK button, else its last button.
+    std::vector<eng::UiButton*> buttons;
+    CollectButtons(popup, buttons);
+    if (buttons.empty()) return;
+    eng::UiButton* pick = buttons.back();
+    for (eng::UiButton* b : buttons) {
+        const std::string& n = b->gameObject().name();
+        if (n.find("Close") != std::string::npos || n.find("close") != std::string::npos || n.find("Ok") != std::string::npos ||
+            n.find("OK") != std::string::npos)
+            pick = b;
+    }
+    Tap(pick->gameObject());
 }
 
 bool TowerBot::Tap(const eng::GameObject& control) {

@@ -65,6 +65,10 @@ public:
     // `turnDegrees` further; true when it shows the obstacle material.
     static bool ShowsObstacleUnderBall(const Platform& ring, const glm::vec3& ballWorld, float turnDegrees,
                                        const LevelController& tower);
+    // Whether an obstacle segment shows anywhere under the ball while the tower turns from
+    // fromTurn to toTurn degrees further.
+    static bool ObstacleInWindow(const Platform& ring, const glm::vec3& ballWorld, float fromTurn, float toTurn,
+                                 const LevelController& tower);
 
 protected:
     // Plays the running level: the start control, then the touch.
@@ -73,6 +77,10 @@ protected:
     // at most, after the reaction time.
     void AnswerScreens(GameController& game, PlayerController& ball);
 
+    // The pop-up drawn over an on-screen control (null when the control is uncovered), and
+    // one tap on it (its close or OK button, else its last button).
+    eng::GameObject* CoveringPopup(const eng::GameObject& control);
+    void AnswerPopup(eng::GameObject& popup);
     // Presses an on-screen control through the input system; false when it is not on screen.
     bool Tap(const eng::GameObject& control);
     void Press();

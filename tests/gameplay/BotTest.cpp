@@ -26,6 +26,7 @@ class BotTest : public GameTest {
 protected:
     TowerBot* Start(float skill, int quitAfter) {
         for (int shift : {1, 3, 5, 7}) AddLevel(Spiral(shift));
+        MainMenu::firstShowSuper = false;  // the tip covers the start control: the bot closes it
         Load();
         TowerBotOptions o;
         o.skill = skill;

@@ -29,6 +29,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/ProcessState.h"
 #include "screens/GameOverPanel.h"
+#include "screens/MainMenu.h"
 #include "screens/UIController.h"
 
 namespace gametest {
@@ -68,6 +69,8 @@ protected:
     GameTest() {
         ResetProcessStateForTests();
         GameOverPanel::sNothanks = false;
+        // The no-more-cash tip opens once per process over the menu; as if it had been seen.
+        MainMenu::firstShowSuper = true;
         eng::JavaSide::Install(engine, eng::JavaSideConfig{});
         LevelPlatformType t;
         t.name = "Twelve";
@@ -81,6 +84,8 @@ protected:
         db.levelColorPresets = {preset};
         PropCtrl::s_TodayRewardPoolCount.assign(23, 0);
         PropCtrl::s_LifeRewardPoolCount.assign(23, 0);
+        // The player rated the game already: no rating request over the menu at levels 5, 10...
+        engine.store().SetInt("comentgrade", 5);
     }
     ~GameTest() override { ResetProcessStateForTests(); }
 
