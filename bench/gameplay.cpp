@@ -5,15 +5,18 @@
 //   break-apart tweens, camera follow, fire bar; a smash every third step).
 // Smash: one drop through a ring and its smash (destruct, tweens, the next row spawned):
 //   the three physics steps of a drop.
-// Both on a 20-row and a 2000-row level; heap allocations per iteration are counted with a
-// replaced operator new after a warm-up (ball, pools and tween slots at working size).
-// The win at the bottom of a level and the scene reload after it are left out of the
-// measure (they are the game flow, not the step).
+// Both on a 20-row and a 2000-row level over the same stretch of play (from the 4th to the
+// 16th smash of a hold, then the scene is reloaded outside the measure), so any difference
+// would come from the level's length. SteadyHold: the 2000-row level held on and on (fire
+// mode on and off, up to 17 rings breaking apart at once). Heap allocations per iteration
+// are counted with a replaced operator new after a warm-up (pools and tween slots at
+// working size).
 //
 // Autoplay: the app as the headless command runs it (start scene, services, stand-in Java
 // side, simulated ads, game scene) with the bot playing the shipped levels until it has
 // won 100; reports simulated seconds per wall second.
 #include <chrono>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,7 @@
 #include "gameplay/LevelAssets.h"
 #include "gameplay/LevelController.h"
 #include "gameplay/LevelDatabase.h"
+#include "gameplay/Platform.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/ProjectData.h"
 #include "platform/Engine.h"
@@ -33,6 +37,7 @@
 #include "scenes/ProcessState.h"
 #include "scenes/StartScene.h"
 #include "scenes/TowerBot.h"
+#include "screens/MainMenu.h"
 
 namespace {
 
@@ -46,6 +51,7 @@ struct Running {
 
     explicit Running(int rows) {
         ResetProcessStateForTests();
+        MainMenu::firstShowSuper = true;  // the once-per-process tip would take the touches
         eng::JavaSide::Install(engine, eng::JavaSideConfig{});
         LevelPlatformType t;
         t.name = "Twelve";
@@ -71,6 +77,20 @@ struct Running {
         engine.Get<eng::InputSystem>().MouseUp(kTouch);
         engine.scenes().LoadSceneNow(GameController::GAME_SCENE_NAME);
         engine.Frame(kStep);
+        // Each level start makes a fresh ring pool of 20; at fire pace it grows to about 36
+        // (rings stay active for the second of their break-apart). Grow it before the
+        // measure, as a warm pool would be.
+        std::vector<eng::GameObject*> extra;
+        for (int i = 0; i < 20; ++i)
+            if (eng::GameObject* o = engine.pools().Spawn(GameController::PLATFORM_POOL_NAME)) extra.push_back(o);
+        LevelController& lc = tower();
+        const std::vector<uint8_t> row(12, 0);
+        for (eng::GameObject* o : extra) {
+            // Its first set-up too (each segment's colour block is made at the first tint).
+            if (Platform* p = o->GetComponent<Platform>())
+                p->Init(0, row, glm::vec4(1.0f), 0.0f, lc.defaultPlatformMaterial, lc.obstaclePlatformMaterial);
+            o->SetActive(false);
+        }
         PlayerController::instance.Get()->OnClickStartGame();
         engine.Get<eng::InputSystem>().MouseDown(kTouch);
         engine.Frame(kStep);
@@ -79,47 +99,59 @@ struct Running {
     bool nearBottom() { return tower().PlatformsQueueCount() <= 2 || !PlayerController::instance.Get()->isEnabled; }
 };
 
-void PhysicsStep(benchmark::State& state) {
-    Running run(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 600; ++i) {  // warm-up: pools and slots reach their working size
-        if (run.nearBottom()) run.Restart();
+constexpr int32_t kFirstMeasured = 4;
+constexpr int32_t kLastMeasured = 16;
+
+// Reloads when the stretch of play is over (or, with `steady`, only at the bottom), then
+// plays unmeasured up to its start.
+void NextStretch(Running& run, benchmark::State& state, bool steady) {
+    const bool over = steady ? run.nearBottom() : (GameController::Score() >= kLastMeasured || run.nearBottom());
+    if (!over) return;
+    state.PauseTiming();
+    run.Restart();
+    while (GameController::Score() < kFirstMeasured) run.engine.Frame(kStep);
+    state.ResumeTiming();
+}
+
+void WarmUp(Running& run, bool steady) {
+    for (int i = 0; i < 900; ++i) {
+        if (steady ? run.nearBottom() : (GameController::Score() >= kLastMeasured || run.nearBottom())) run.Restart();
         run.engine.Frame(kStep);
     }
+}
+
+void Steps(benchmark::State& state, bool steady) {
+    Running run(static_cast<int>(state.range(0)));
+    WarmUp(run, steady);
     long long allocations = 0;
     int64_t steps = 0;
+    const int32_t scoreBefore = GameController::Score();
     for (auto _ : state) {
-        if (run.nearBottom()) {
-            state.PauseTiming();
-            run.Restart();
-            state.ResumeTiming();
-        }
+        NextStretch(run, state, steady);
         const long long before = g_allocations.load();
         run.engine.Frame(kStep);
         allocations += g_allocations.load() - before;
         ++steps;
     }
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
-    state.counters["score"] = GameController::Score();
+    state.counters["smashes"] = GameController::Score() - scoreBefore;  // the ball did descend
 }
+
+void PhysicsStep(benchmark::State& state) { Steps(state, false); }
 BENCHMARK(PhysicsStep)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void SteadyHold(benchmark::State& state) { Steps(state, true); }
+BENCHMARK(SteadyHold)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 void Smash(benchmark::State& state) {
     Running run(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 600; ++i) {
-        if (run.nearBottom()) run.Restart();
-        run.engine.Frame(kStep);
-    }
+    WarmUp(run, false);
     long long allocations = 0;
     int64_t smashes = 0;
     for (auto _ : state) {
-        if (run.nearBottom()) {
-            state.PauseTiming();
-            run.Restart();
-            state.ResumeTiming();
-        }
+        NextStretch(run, state, false);
         const int32_t score = GameController::Score();
         const long long before = g_allocations.load();
-        // One drop and its smash; the frames land on the same phase every time.
         while (GameController::Score() == score) run.engine.Frame(kStep);
         allocations += g_allocations.load() - before;
         ++smashes;

@@ -1,13 +1,7 @@
 #include "gameplay/ParticleDisabler.h"
 
-#include "platform/GameObject.h"
+#include "platform/Engine.h"
 #include "platform/ParticleEffect.h"
-
-void ParticleDisabler::OnEnable() {
-    ps = eng::MakeHandle(GetComponent<eng::ParticleEffect>());
-    checkDelay = eng::WaitForSeconds{CHECK_INTERVAL};
-    StartCoroutine(CheckIfAlive());
-}
 
 namespace {
 
@@ -25,13 +19,26 @@ bool AliveUnder(const eng::GameObject& o) {
 
 bool ParticleDisabler::AnyAlive() const { return AliveUnder(gameObject()); }
 
-eng::Routine ParticleDisabler::CheckIfAlive() {
-    while (ps.Get()) {
-        co_await checkDelay;
-        if (!ps.Get()) co_return;
-        if (!AnyAlive()) {
-            gameObject().SetActive(false);
-            co_return;
-        }
+void ParticleDisabler::OnEnable() {
+    ps = eng::MakeHandle(GetComponent<eng::ParticleEffect>());
+    checkDelay = CHECK_INTERVAL;
+    checking_ = ps.Get() != nullptr;  // without an effect there is nothing to wait for
+    nextCheck_ = engine().time().time() + checkDelay;
+}
+
+void ParticleDisabler::OnDisable() { checking_ = false; }
+
+void ParticleDisabler::Update() {
+    if (!checking_) return;
+    const double now = engine().time().time();
+    if (now + 1e-9 < nextCheck_) return;
+    if (!ps.Get()) {
+        checking_ = false;
+        return;
+    }
+    nextCheck_ = now + checkDelay;
+    if (!AnyAlive()) {
+        checking_ = false;
+        gameObject().SetActive(false);
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Switches a particle effect's object off once the effect (with the effects of its
-// children) has finished; for a pooled effect that hands it back to its pool.
+// children) has finished; for a pooled effect that hands it back to its pool. The check
+// runs every checkDelay seconds while the object is active, counted on the frame clock
+// (no routine is started per activation, so a pooled splat allocates nothing when reused).
 #include "platform/Component.h"
 #include "platform/Handle.h"
-#include "platform/Routine.h"
 
 namespace eng {
 class ParticleEffect;
@@ -14,14 +15,17 @@ public:
     static constexpr float CHECK_INTERVAL = 0.1f;
 
     eng::Handle<eng::ParticleEffect> ps;
-    eng::WaitForSeconds checkDelay{CHECK_INTERVAL};
+    float checkDelay = CHECK_INTERVAL;
 
     ParticleDisabler() = default;
     ParticleDisabler(const ParticleDisabler& other) : eng::Cloneable<ParticleDisabler>(other) {}
 
     void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
 
 private:
-    eng::Routine CheckIfAlive();
     bool AnyAlive() const;
+    bool checking_ = false;
+    double nextCheck_ = 0;
 };
