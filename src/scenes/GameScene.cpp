@@ -43,8 +43,8 @@ namespace {
 constexpr float kBallZ = -1.1f;           // over the middle of the rings, on the camera's side
 constexpr float kBallRadius = 0.25f;
 constexpr float kBallModelY = -0.1f;      // resting on the ring's top face (0.1 above its origin)
-constexpr float kCameraZ = -6.5f;
-constexpr float kCameraPitch = 30.0f;     // degrees, looking down the tower
+constexpr float kCameraZ = -7.5f;
+constexpr float kCameraPitch = 24.0f;     // degrees: the ball sits a little above the middle
 constexpr int kShards = 10;
 constexpr float kShardSize = 0.13f;
 const glm::vec4 kBallColor{1.0f, 0.32f, 0.45f, 1.0f};
@@ -314,7 +314,7 @@ GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options)
     eng::GameObject* currentLabel = Stretched(e, "Text", current->transform());
     s.currentLevelText = AddText(*currentLabel, "1", 56, kHudWhite, true);
     eng::GameObject* next = Placed(e, "NextLevel", hud, {0.5f, 1.0f}, {400, -170}, {120, 120});
-    AddImage(*next, "circle", {1, 1, 1, 0.35f});
+    AddImage(*next, "circle", kHudShade);
     eng::GameObject* nextLabel = Stretched(e, "Text", next->transform());
     s.nextLevelText = AddText(*nextLabel, "2", 56, kHudWhite, true);
 
