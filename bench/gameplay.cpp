@@ -15,6 +15,7 @@
 // Autoplay: the app as the headless command runs it (start scene, services, stand-in Java
 // side, simulated ads, game scene) with the bot playing the shipped levels until it has
 // won 100; reports simulated seconds per wall second.
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -124,17 +125,18 @@ void Steps(benchmark::State& state, bool steady) {
     Running run(static_cast<int>(state.range(0)));
     WarmUp(run, steady);
     long long allocations = 0;
-    int64_t steps = 0;
-    const int32_t scoreBefore = GameController::Score();
+    int64_t steps = 0, smashes = 0;
     for (auto _ : state) {
         NextStretch(run, state, steady);
+        const int32_t score = GameController::Score();
         const long long before = g_allocations.load();
         run.engine.Frame(kStep);
         allocations += g_allocations.load() - before;
+        smashes += GameController::Score() - score;
         ++steps;
     }
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
-    state.counters["smashes"] = GameController::Score() - scoreBefore;  // the ball did descend
+    state.counters["steps_per_smash"] = static_cast<double>(steps) / static_cast<double>(std::max<int64_t>(1, smashes));
 }
 
 void PhysicsStep(benchmark::State& state) { Steps(state, false); }
