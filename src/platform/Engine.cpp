@@ -203,16 +203,25 @@ std::vector<GameObject*> Engine::Roots() const {
 void Engine::RegisterComponent(Component* c) {
     c->order_ = nextOrder_++;
     components_.push_back(c);
-    pendingStart_.push_back(c);
+    QueueStart(c);
     // Per-step lists hold only the components whose type overrides that callback.
     if (c->callbackMask_ & Component::kHasFixedUpdate) fixedList_.push_back(c);
     if (c->callbackMask_ & Component::kHasUpdate) updateList_.push_back(c);
     if (c->callbackMask_ & Component::kHasLateUpdate) lateList_.push_back(c);
 }
 
-void Engine::OnObjectActivated(GameObject&) {
-    // Start is pending for every component until it runs; nothing to do here beyond what
-    // RegisterComponent queued. Kept as the hook for facilities that track activation.
+void Engine::QueueStart(Component* c) {
+    // Only components that can start now wait in the list (pooled, inactive objects would
+    // otherwise be walked every step); activation queues the rest.
+    if (c->started_ || c->startQueued_ || c->destroyed_ || !c->enabled_ || !c->owner_ ||
+        !c->owner_->activeInHierarchy_)
+        return;
+    c->startQueued_ = true;
+    pendingStart_.push_back(c);
+}
+
+void Engine::OnObjectActivated(GameObject& o) {
+    for (const auto& c : o.components_) QueueStart(c.get());
 }
 
 void Engine::DestroyAllExceptKept() {
@@ -328,21 +337,16 @@ void Engine::ForEachComponent(std::vector<Component*>& list, F&& f) {
 
 void Engine::RunStarts() {
     if (pendingStart_.empty()) return;
-    const size_t n = pendingStart_.size();
-    size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = pendingStart_[i];
-        if (c->destroyed_ || c->started_) continue;
-        if (!c->enabled_ || !c->owner_->activeInHierarchy_) {
-            pendingStart_[kept++] = c;  // starts once it is first active and enabled
-            continue;
-        }
+    startScratch_.swap(pendingStart_);
+    pendingStart_.clear();
+    // Starts queued while this list runs go to the next pass.
+    for (Component* c : startScratch_) {
+        c->startQueued_ = false;
+        if (c->destroyed_ || c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
         c->started_ = true;
         c->Start();
     }
-    // Starts queued during the loop sit after n; keep them.
-    for (size_t i = n; i < pendingStart_.size(); ++i) pendingStart_[kept++] = pendingStart_[i];
-    pendingStart_.resize(kept);
+    startScratch_.clear();
 }
 
 void Engine::PhysicsStep() {

@@ -155,6 +155,7 @@ private:
     void PhysicsStep();
     void RunHooks(EnginePhase phase);
     void RunStarts();
+    void QueueStart(Component* c);
     void ProcessMessages();
     void RunDelayedCalls();
     void RunProcessTimers();
@@ -206,7 +207,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // live components in creation order
     std::vector<Component*> fixedList_, updateList_, lateList_;
-    std::vector<Component*> pendingStart_;
+    std::vector<Component*> pendingStart_, startScratch_;
     std::vector<Message> messages_, messagesScratch_;
     std::vector<DelayedCall> delayed_;
     std::vector<ProcessTimer> timers_;
