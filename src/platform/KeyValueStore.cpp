@@ -42,7 +42,12 @@ const char* kSchema =
 // string_view::data() may be null for an empty view; SQLite would bind that as NULL.
 const char* TextPtr(std::string_view s) { return s.data() ? s.data() : ""; }
 
-std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+std::string Quoted(const std::filesystem::path& p) {
+    std::string q = p.string();
+    q.insert(q.begin(), '"');
+    q.push_back('"');
+    return q;
+}
 
 }  // namespace
 

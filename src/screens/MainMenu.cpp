@@ -36,7 +36,7 @@ std::string FixedRounded(float value, int decimals) {
     std::string s(buf, res.ec == std::errc() ? res.ptr : buf);
     if (s.empty()) s = "0";
     const bool negative = s.front() == '-';
-    if (negative) s.erase(0, 1);
+    if (negative) s = s.substr(1);
     const size_t dot = s.find('.');
     const std::string intPart = dot == std::string::npos ? s : s.substr(0, dot);
     std::string fracPart = dot == std::string::npos ? std::string() : s.substr(dot + 1);
