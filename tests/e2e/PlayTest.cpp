@@ -55,21 +55,33 @@ TEST(PlayTest, BotWinsThirtyLevelsWithConsistentRecords) {
                 const auto& v = e[f];
                 return v.is_string() ? std::stoi(v.get<std::string>()) : v.get<int>();
             };
-            if (e.contains("id") && text("id") == id) EXPECT_LE(life, text("life_limit")) << "id " << id;
+            if (e.contains("id") && text("id") == id) {
+                EXPECT_LE(life, text("life_limit")) << "id " << id;
+            }
         }
     }
     EXPECT_GT(recorded, 0);
 }
 
 TEST(PlayTest, TwentyFiveHoursFromElevenAtNightRollTheDays) {
+    // A long run: the sanitizer pass of CI (several times slower) leaves it to the plain pass.
+    if (std::getenv("ZINDLE_SKIP_LONG_RUNS")) GTEST_SKIP() << "ZINDLE_SKIP_LONG_RUNS is set";
     DataDir dir;
     auto r = RunZindle({"--headless", "--autoplay", "--seconds", "90000", "--data-dir", dir.path().string(),
                         "--clock", "2026-03-01T23:00:00"});
     ASSERT_EQ(r.exitCode, 0);
     auto store = e2e::OpenStore(dir.path());
     ASSERT_TRUE(store);
-    EXPECT_EQ(store->GetInt("login_days"), 2);
-    EXPECT_EQ(r.summary["login_days"], 2);
+    // Wins carry the login day in their last field: day 1 before the first midnight, day 2
+    // after it. The run ends at the second midnight (00:00 on 3 March), whose check makes day 3.
+    const auto wins = e2e::Stats103(e2e::JavaCalls(dir.path()), "zindle_game_win");
+    ASSERT_FALSE(wins.empty());
+    EXPECT_EQ(wins.front()[3], "1");
+    bool sawDayTwo = false;
+    for (const auto& w : wins) sawDayTwo = sawDayTwo || w[3] == "2";
+    EXPECT_TRUE(sawDayTwo);
+    EXPECT_EQ(store->GetInt("login_days"), 3);
+    EXPECT_EQ(r.summary["login_days"], 3);
     const std::string pools = store->GetString("s_ActiveRewardPool");
     EXPECT_NE(pools.find("3;"), std::string::npos) << pools;  // activated with the renewed reward day
     // The reward day renewed at 21:00 on 2 March: the last reward time is that day, not launch.
