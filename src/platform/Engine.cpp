@@ -428,8 +428,9 @@ void Engine::FreeDestroyed() {
     for (auto* list : {&components_, &fixedList_, &updateList_, &lateList_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone), pendingStart_.end());
+    // The owner may already be freed: only its life token is safe to read.
     for (auto& d : delayed_)
-        if (d.owner && d.owner->destroyed_) d.cancelled = true;
+        if (d.life && !d.life->alive) d.cancelled = true;
     // Components destroyed on their own (object alive).
     for (auto& o : objects_) {
         if (o->destroyed_) continue;

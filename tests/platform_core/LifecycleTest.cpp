@@ -203,9 +203,14 @@ TEST_F(LifecycleTest, DelayedCallsRunOnceOrRepeatAndDieWithOwner) {
     EXPECT_EQ(once, 1);
     engine.RunHeadless(2.5);  // t = 3.05: ticks at 1, 2, 3
     EXPECT_EQ(repeat, 3);
+    r->Invoke("pending", [&] { ++once; }, 100.0f);  // still waiting when its owner goes
     engine.Destroy(go);
     engine.RunHeadless(2);
     EXPECT_EQ(repeat, 3);
+    // Later frees must not read the freed owner of the stale call (a sanitizer build checks).
+    engine.Destroy(engine.CreateGameObject("other"));
+    engine.RunHeadless(0.1);
+    EXPECT_EQ(once, 1);
 }
 
 }  // namespace
