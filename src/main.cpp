@@ -65,6 +65,7 @@ struct Options {
     double screenshotAfter = 3.0;
     bool verbose = false;
     float skill = 0.9f;
+    float reviveRate = 0.5f;
 };
 
 }  // namespace
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot-after", o.screenshotAfter, "Play time before the screenshot (default 3)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--skill", o.skill, "The bot's chance of judging a dangerous ring right, 0..1 (default 0.9)")
+        ->check(CLI::Range(0.0f, 1.0f));
+    app.add_option("--revive-rate", o.reviveRate,
+                   "The bot's chance of watching the revive video when it dies, 0..1 (default 0.5)")
         ->check(CLI::Range(0.0f, 1.0f));
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
     auto* prefs = app.add_subcommand("prefs", "Print the key-value store as one JSON object");
@@ -197,6 +201,7 @@ int main(int argc, char** argv) {
     if (o.autoplay) {
         TowerBotOptions bot;
         bot.skill = o.skill;
+        bot.reviveRate = o.reviveRate;
         bot.seed = o.seed;
         TowerBot::Install(engine, bot);
     }
