@@ -15,7 +15,7 @@ std::map<int, int> LedgerGrantsById(const std::filesystem::path& dir) {
     std::ifstream in(dir / "kestro-cash.json");
     auto state = nlohmann::json::parse(in, nullptr, false);
     if (state.is_discarded() || !state.contains("ledger")) return byId;
-    for (const auto& g : state["ledger"]) ++byId[g.value("id", 0)];
+    for (const auto& g : state["ledger"]) ++byId[g.value("rewardId", 0)];
     return byId;
 }
 
@@ -61,6 +61,46 @@ TEST(PlayTest, BotWinsThirtyLevelsWithConsistentRecords) {
         }
     }
     EXPECT_GT(recorded, 0);
+}
+
+// The bot answers the screens around play: it takes the first-launch gift, claims the task
+// it finished (5 levels), and revives through the video as often as --revive-rate says.
+TEST(PlayTest, BotTakesTheGiftClaimsATaskAndRevivesByItsRate) {
+    for (const std::string rate : {"1", "0"}) {
+        SCOPED_TRACE("revive rate " + rate);
+        DataDir dir;
+        auto r = RunZindle({"--headless", "--autoplay", "--levels", "6", "--seconds", "3000", "--skill", "0.4",
+                            "--revive-rate", rate, "--seed", "3", "--data-dir", dir.path().string(), "--clock",
+                            "2026-03-01T09:00:00"});
+        ASSERT_EQ(r.exitCode, 0);
+        ASSERT_TRUE(r.summary.is_object());
+        EXPECT_EQ(r.summary["levels_won"], 6);
+        ASSERT_GT(r.summary["deaths"].get<int>(), 0);  // a careless bot dies: a revive is offered
+
+        auto store = e2e::OpenStore(dir.path());
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("first_reward", 0), 1);
+        EXPECT_EQ(LedgerGrantsById(dir.path())[24], 1);  // the gift, granted once
+        const auto calls = e2e::JavaCalls(dir.path());
+        int taskOne = 0;
+        for (const auto& d : e2e::Stats103(calls, "zindle_daily_get")) taskOne += d[2] == "1";
+        EXPECT_EQ(taskOne, 1);
+        EXPECT_NE(store->GetString("s_DailyRewardList").find("1;"), std::string::npos);
+
+        int videos = 0;
+        for (const auto& line : e2e::ReadJsonLines(dir.path() / "ads-calls.jsonl"))
+            videos += line.value("call", "") == "showRewardedAd";
+        const int revives = r.summary["revives"];
+        EXPECT_EQ(static_cast<int>(e2e::Stats103(calls, "zindle_game_relive").size()), revives);
+        EXPECT_EQ(r.summary["ads_shown"]["rewarded"], videos);
+        if (rate == "1") {
+            EXPECT_GT(revives, 0);
+            EXPECT_EQ(videos, revives);  // each video watched revived the ball
+        } else {
+            EXPECT_EQ(revives, 0);
+            EXPECT_EQ(videos, 0);
+        }
+    }
 }
 
 TEST(PlayTest, TwentyFiveHoursFromElevenAtNightRollTheDays) {
