@@ -7,8 +7,10 @@
 
 #include <algorithm>
 
+#include "cashsdk/CompanySDKInterfacesKestro.h"
 #include "cashsdk/KestroSDK.h"
 #include "platform/admediation/SimulatedAdNetwork.h"
+#include "platform/javaside/CashScreenOverlay.h"
 #include "rewards/RewardDailyCtrl.h"
 #include "rewards/RewardFirstCtrl.h"
 #include "scenes/TowerBot.h"
@@ -31,6 +33,7 @@ std::vector<std::vector<uint8_t>> Spiral(int shift) {
 
 class BotTest : public GameTest {
 protected:
+    using GameTest::GameTest;
     TowerBot* Start(float skill, int quitAfter, float reviveRate = 0.0f, float rateChance = 0.5f) {
         for (int shift : {1, 3, 5, 7, 9}) AddLevel(Spiral(shift));
         MainMenu::firstShowSuper = false;  // the tip covers the start control: the bot closes it
@@ -174,6 +177,44 @@ TEST_F(BotTest, TheBotSaysNotNowToTheRatingWhenItsChanceSaysSo) {
     engine.RunHeadless(60.0);
     EXPECT_EQ(bot->answers().ratingsDeclined, 1);
     EXPECT_FALSE(store().HasKey("comentgrade"));
+    EXPECT_EQ(bot->levelsWon(), 1);
+}
+
+// In a window the cash SDK's screens and the ads are overlays that catch every touch: the
+// bot closes them with their own close controls and never taps the ad itself.
+class WindowedBotTest : public BotTest {
+protected:
+    WindowedBotTest() : BotTest(Windowed()) {}
+};
+
+TEST_F(WindowedBotTest, TheBotClosesTheCashScreenAndTheInterstitialWithTheirCloseControls) {
+    eng::SimulatedAdOptions ads;
+    ads.overlay = true;
+    auto net = eng::SimulatedAdNetwork::Install(engine, ads);
+    AdCtrl::Instance();
+    CompanySDKInterfacesKestro::Android::Init("1", "1", 1, 0, "k", "s", false, false, "", "");
+    auto& cash = engine.Get<eng::JavaSide>().cash();
+    TowerBot* bot = Start(1.0f, 0);
+    Frames(100);  // the cash SDK is ready, the interstitial loaded
+    ASSERT_TRUE(cash.ready());
+
+    CompanySDKInterfacesKestro::ShowSlot(1);
+    ASSERT_TRUE(cash.IsScreenOpen(eng::javaside::OrboKestroSDKStandIn::Screen::Slot));
+    FramesUntil([&] { return !cash.anyScreenOpen(); }, 200);
+    EXPECT_FALSE(cash.anyScreenOpen());
+    EXPECT_EQ(bot->answers().cashScreensClosed, 1);
+
+    ASSERT_TRUE(AdCtrl::Instance()->HandleAdInWinDialog(nullptr));
+    Frames(2);
+    ASSERT_TRUE(net->showing());
+    // Closed before the ad would close itself (5 s).
+    FramesUntil([&] { return !net->showing(); }, 200);
+    EXPECT_FALSE(net->showing());
+    EXPECT_EQ(net->counters().closedEarly, 1);
+    EXPECT_EQ(net->counters().clicks, 0);
+    EXPECT_EQ(bot->answers().adsWatched, 1);
+    // Then it plays on under no overlay.
+    FramesUntil([&] { return bot->levelsWon() > 0; }, 3000);
     EXPECT_EQ(bot->levelsWon(), 1);
 }
 

@@ -2,6 +2,7 @@
 // A fresh headless engine with the stand-in Java side, a hand-made level database and the
 // real game scene built on it. Play is driven as a player drives it: taps and touches
 // through the input system, one physics step per frame (frames of exactly 0.02 s).
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,11 +63,20 @@ protected:
     static constexpr float kStep = 0.02f;  // one physics step per frame
     static inline const glm::vec2 kTouch{540.0f, 640.0f};
 
-    eng::Engine engine{eng::EngineOptions{}};
+    eng::Engine engine;
     LevelDatabase db;
     ProjectData tuning;
 
-    GameTest() {
+    // A windowed engine (headless false; no window is opened, the UI model is plain state)
+    // gets the overlays of the stand-in services, as the program in a window does.
+    static eng::EngineOptions Windowed() {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card here: no driver probing
+        eng::EngineOptions o;
+        o.headless = false;
+        return o;
+    }
+
+    explicit GameTest(eng::EngineOptions options = {}) : engine(options) {
         ResetProcessStateForTests();
         GameOverPanel::sNothanks = false;
         // The no-more-cash tip opens once per process over the menu; as if it had been seen.
