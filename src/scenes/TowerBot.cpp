@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -171,7 +172,10 @@ void TowerBot::Update() {
 bool TowerBot::WatchOverlays() {
     const double now = engine().time().time();
     const bool window = !engine().options().headless;
-    auto* net = dynamic_cast<eng::SimulatedAdNetwork*>(&engine().Get<eng::AdMediation>().sdk());
+    // What the player sees of the ad network: its full-screen ad (the network is final, so
+    // a type check is enough, and cheaper than a cast every frame).
+    eng::AdMediationSdk& sdk = engine().Get<eng::AdMediation>().sdk();
+    auto* net = typeid(sdk) == typeid(eng::SimulatedAdNetwork) ? static_cast<eng::SimulatedAdNetwork*>(&sdk) : nullptr;
     if (net && net->showing()) {
         if (!adShowing_) {
             adShowing_ = true;

@@ -151,12 +151,25 @@ TEST(PlayTest, InterstitialsAreAtLeastFiftySecondsApart) {
     EXPECT_GT(shown, 0);
 }
 
+// The number of levels of the game's level database.
+int LevelCount() {
+    const char* root = std::getenv("ZINDLE_ASSETS");
+    std::ifstream in(std::string(root ? root : "assets") + "/levels/levels.json");
+    const auto db = nlohmann::json::parse(in, nullptr, false);
+    return db.is_object() && db.contains("levels") ? static_cast<int>(db["levels"].size()) : 0;
+}
+
 // A launch killed at random moments, again and again, never loses a won level or a grant.
+// After its last level the game starts over at the first one ("lastLevel" back to 0): a
+// lower "lastLevel" is only right when the last level was won since the previous round.
 TEST(PlayTest, KillsAtRandomMomentsLoseNothingRecorded) {
     DataDir dir;
     const std::string d = dir.path().string();
     std::mt19937 rng(12345);
+    const std::string lastLevelNumber = std::to_string(LevelCount());
+    ASSERT_NE(lastLevelNumber, "0");
     int lastLevel = 0;
+    size_t wrapsSeen = 0;  // wins of the last level so far
     std::map<int, int> life;
     for (int round = 0; round < 15; ++round) {
         const pid_t pid = fork();
@@ -178,7 +191,13 @@ TEST(PlayTest, KillsAtRandomMomentsLoseNothingRecorded) {
         auto store = e2e::OpenStore(dir.path());
         ASSERT_TRUE(store) << "round " << round;
         const int level = store->GetInt("lastLevel", 0);
-        EXPECT_GE(level, lastLevel) << "round " << round;
+        size_t lastLevelWins = 0;
+        for (const auto& w : e2e::Stats103(e2e::JavaCalls(dir.path()), "zindle_game_win"))
+            lastLevelWins += w[2] == lastLevelNumber;
+        if (lastLevelWins == wrapsSeen) {
+            EXPECT_GE(level, lastLevel) << "round " << round;
+        }
+        wrapsSeen = lastLevelWins;
         lastLevel = level;
         for (int id = 1; id <= 23; ++id) {
             const int n = store->GetInt("life_reward_pool_count_" + std::to_string(id), 0);
@@ -186,7 +205,7 @@ TEST(PlayTest, KillsAtRandomMomentsLoseNothingRecorded) {
             life[id] = n;
         }
     }
-    EXPECT_GT(lastLevel, 0);
+    EXPECT_TRUE(lastLevel > 0 || wrapsSeen > 0);
 }
 
 }  // namespace
