@@ -108,7 +108,22 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 
 glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return rotation() * local; }
 
-glm::vec3 Transform::position() const { return glm::vec3(World()[3]); }
+glm::vec3 Transform::position() const {
+    if (worldValid_) return glm::vec3(world_[3]);
+    if (!positionValid_) {
+        // Column 3 of parent * T * R * S, summed in the same order as the matrix product,
+        // so it equals World()[3] to the bit; + 0.0f turns a -0 into +0 as that product does.
+        const glm::vec4 local(localPosition_ + 0.0f, 1.0f);
+        if (parent_) {
+            const glm::mat4& p = parent_->World();
+            worldPosition_ = glm::vec3(p[0] * local.x + p[1] * local.y + p[2] * local.z + p[3] * local.w);
+        } else {
+            worldPosition_ = glm::vec3(local);
+        }
+        positionValid_ = true;
+    }
+    return worldPosition_;
+}
 
 void Transform::SetPosition(const glm::vec3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;

@@ -102,6 +102,7 @@ private:
     // The cached world matrices of this node and its subtree are stale. A valid node always
     // has a valid parent, so a subtree that is already stale needs no walk.
     void Invalidate() {
+        positionValid_ = false;
         if (!worldValid_) return;
         worldValid_ = false;
         inverseValid_ = false;
@@ -122,8 +123,12 @@ private:
     // hot path of a physics step.
     mutable glm::mat4 world_{1.0f};
     mutable glm::mat4 worldInverse_{1.0f};
+    // The world position alone: a world-space tween reads it every step, and it costs a
+    // fraction of the whole matrix. A valid position, like a valid matrix, has a valid parent.
+    mutable glm::vec3 worldPosition_{0.0f};
     mutable bool worldValid_ = false;
     mutable bool inverseValid_ = false;
+    mutable bool positionValid_ = false;
 };
 
 }  // namespace eng

@@ -68,4 +68,48 @@ TEST_F(TransformTest, ReparentKeepsWorldPoseAndScale) {
     EXPECT_EQ(a->transform().Find("zz"), nullptr);
 }
 
+TEST_F(TransformTest, WorldPositionFollowsEveryChangeUpTheChainToTheBit) {
+    // A tower, a ring and a segment: the segment's world position is read (and kept)
+    // before and after each kind of change above it, and must equal the translation of
+    // its world matrix exactly, as a fresh computation gives it.
+    auto* tower = engine.CreateGameObject("tower");
+    auto* ring = engine.CreateGameObject("ring", &tower->transform());
+    auto* seg = engine.CreateGameObject("seg", &ring->transform());
+    tower->transform().SetLocalPosition({0.3f, -2.0f, 0.1f});
+    ring->transform().SetLocalPosition({0, -0.5f, 0});
+    ring->transform().SetLocalScale({1.4f, 1, 1.4f});
+    seg->transform().SetLocalPosition({1.1f, 0.0f, -0.7f});
+    seg->transform().SetLocalEulerAngles({10, 20, 30});
+    auto check = [&](const char* what, bool underRing = true) {
+        const glm::vec3 p = seg->transform().position();
+        const glm::vec3 fromMatrix(seg->transform().localToWorldMatrix()[3]);
+        EXPECT_EQ(p, fromMatrix) << what;
+        EXPECT_EQ(seg->transform().position(), p) << what;  // read again from the cache
+        if (!underRing) return;
+        // The same point computed by hand from the local poses.
+        const glm::vec3 byHand = tower->transform().localPosition() +
+                                 tower->transform().localRotation() *
+                                     (ring->transform().localPosition() +
+                                      ring->transform().localRotation() *
+                                          (ring->transform().localScale() * seg->transform().localPosition()));
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(p, byHand, 1e-5f))) << what;
+    };
+    check("first read");
+    for (int i = 1; i <= 5; ++i) {
+        tower->transform().SetLocalEulerAngles({0, 37.0f * static_cast<float>(i), 0});
+        check("tower turned");
+    }
+    ring->transform().SetLocalPosition({0.2f, -1.5f, 0});
+    check("ring moved");
+    seg->transform().SetPosition({2.0f, 7.0f, -3.0f});
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(seg->transform().position(), glm::vec3(2, 7, -3), 1e-5f)));
+    check("segment placed in world space");
+    seg->transform().SetLocalPosition({-0.0f, 0.0f, -0.0f});  // a negative zero reads as the matrix gives it
+    check("negative zeros");
+    seg->transform().SetParent(&tower->transform());
+    check("re-parented", false);
+    seg->transform().SetParent(nullptr);
+    check("a root", false);
+}
+
 }  // namespace
