@@ -56,6 +56,10 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
 TweenHandle& TweenHandle::SetUpdatePerFrame(bool perFrame) {
     ZINDLE_TWEEN_SLOT();
     s.perFrame = perFrame;
+    if (s.inUse) {
+        mgr_->ClearRunning(index_);
+        mgr_->MarkRunning(index_, perFrame);
+    }
     return *this;
 }
 TweenHandle& TweenHandle::SetUnscaled(bool unscaled) {
@@ -117,8 +121,42 @@ TweenHandle TweenManager::Create(Kind k, Transform* t, float duration) {
     s.delay = 0;
     s.setter = nullptr;
     s.onComplete = nullptr;
+    MarkRunning(index, false);
     ++active_;
     return TweenHandle(this, index, gen);
+}
+
+void TweenManager::MarkRunning(uint32_t index, bool perFrame) {
+    auto& bits = running_[perFrame ? 1 : 0];
+    const size_t word = index >> 6;
+    if (word >= bits.size()) {
+        // Both sets keep the same length, so one growth covers every later mark.
+        running_[0].resize(word + 1, 0);
+        running_[1].resize(word + 1, 0);
+    }
+    bits[word] |= uint64_t{1} << (index & 63);
+}
+
+void TweenManager::ClearRunning(uint32_t index) {
+    const size_t word = index >> 6;
+    const uint64_t mask = ~(uint64_t{1} << (index & 63));
+    for (auto& bits : running_)
+        if (word < bits.size()) bits[word] &= mask;
+}
+
+size_t TweenManager::NextRunning(bool perFrame, size_t from, size_t end) const {
+    const auto& bits = running_[perFrame ? 1 : 0];
+    size_t word = from >> 6;
+    if (word >= bits.size()) return end;
+    uint64_t w = bits[word] & (~uint64_t{0} << (from & 63));
+    while (true) {
+        if (w) {
+            const size_t i = (word << 6) + static_cast<size_t>(__builtin_ctzll(w));
+            return i < end ? i : end;
+        }
+        if (++word >= bits.size() || (word << 6) >= end) return end;
+        w = bits[word];
+    }
 }
 
 void TweenManager::Free(uint32_t index) {
@@ -132,6 +170,7 @@ void TweenManager::Free(uint32_t index) {
     s.onComplete = nullptr;
     ++s.generation;
     --active_;
+    ClearRunning(index);
     free_.push_back(index);
 }
 
@@ -177,6 +216,7 @@ TweenHandle TweenManager::Float(const GameObject& link, float from, float to, fl
 }
 
 void TweenManager::KillAll(const Transform& t) {
+    if (active_ == 0) return;
     for (uint32_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].inUse && slots_[i].target == &t) Free(i);
 }
@@ -217,8 +257,11 @@ void TweenManager::Apply(Slot& s, float e) {
 
 void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
     if (active_ == 0) return;
-    const size_t n = slots_.size();  // tweens created during completions start next pass
-    for (uint32_t i = 0; i < n; ++i) {
+    // Tweens created during completions in new slots start next pass; the set is read
+    // afresh after each tween, so one freed or reused by a completion is seen as it is now.
+    const size_t n = slots_.size();
+    for (size_t next = NextRunning(perFrame, 0, n); next < n; next = NextRunning(perFrame, next + 1, n)) {
+        const auto i = static_cast<uint32_t>(next);
         Slot& s = slots_[i];
         if (!s.inUse || s.completed || s.perFrame != perFrame) continue;
         if ((s.targetLife && !s.targetLife->alive) || (s.linkLife && !s.linkLife->alive)) {

@@ -86,10 +86,17 @@ private:
     void Advance(bool perFrame, float scaledDt, float unscaledDt);
     void Apply(Slot& s, float eased);
     void Free(uint32_t index);
+    void MarkRunning(uint32_t index, bool perFrame);
+    void ClearRunning(uint32_t index);
+    // The first running slot at or after `from` of one kind, or `end`.
+    size_t NextRunning(bool perFrame, size_t from, size_t end) const;
 
     Engine* engine_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
+    // One bit per slot in use, per kind of update (physics step, frame): a step walks only
+    // the tweens that run, in slot order, instead of every slot ever made.
+    std::vector<uint64_t> running_[2];
     size_t active_ = 0;
 };
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "platform/Component.h"
@@ -73,6 +74,76 @@ TEST_F(TweenTest, ScaledTimeSlowsPhysicsTweens) {
     EXPECT_FALSE(h.IsComplete());
     engine.RunHeadless(0.15);
     EXPECT_TRUE(h.IsComplete());
+}
+
+TEST_F(TweenTest, ManyTweensEachRunTheirOwnTimeAcrossKillsAndReuse) {
+    // Enough tweens to span several words of the running set; durations of 1 to 12
+    // steps; every fifth killed after its second step, and each completion starts a new
+    // tween in a freed slot that must run its full time too.
+    constexpr int kCount = 150;
+    std::vector<eng::GameObject*> objects;
+    std::vector<eng::TweenHandle> handles;
+    std::vector<int> completedAtStep(kCount, -1);
+    std::vector<int> followDoneAtStep(kCount, -1);
+    std::vector<eng::TweenHandle> follow(kCount);
+    int step = 0;
+    for (int i = 0; i < kCount; ++i) {
+        objects.push_back(engine.CreateGameObject("o"));
+        const float duration = 0.02f * static_cast<float>(1 + i % 12);
+        handles.push_back(engine.tweens().MoveX(objects[static_cast<size_t>(i)]->transform(), 1.0f, duration).OnComplete([&, i] {
+            completedAtStep[static_cast<size_t>(i)] = step;
+            follow[static_cast<size_t>(i)] = engine.tweens()
+                                                 .Scale(objects[static_cast<size_t>(i)]->transform(), glm::vec3(2.0f), 0.06f)
+                                                 .OnComplete([&, i] { followDoneAtStep[static_cast<size_t>(i)] = step; });
+        }));
+    }
+    for (step = 1; step <= 20; ++step) {
+        engine.Frame(0.02f);
+        if (step == 2)
+            for (int i = 0; i < kCount; i += 5) handles[static_cast<size_t>(i)].Kill();
+    }
+    for (int i = 0; i < kCount; ++i) {
+        const auto k = static_cast<size_t>(i);
+        const int steps = 1 + i % 12;
+        if (i % 5 == 0 && steps > 2) {
+            EXPECT_EQ(completedAtStep[k], -1) << i;  // killed: no completion, no follow-up
+            EXPECT_EQ(followDoneAtStep[k], -1) << i;
+            continue;
+        }
+        EXPECT_EQ(completedAtStep[k], steps) << i;
+        EXPECT_FLOAT_EQ(objects[k]->transform().position().x, 1.0f) << i;
+        // Three steps of its own after the step it was made in (or that same step when it
+        // took a slot not yet walked: never fewer than two more).
+        EXPECT_GE(followDoneAtStep[k], steps + 2) << i;
+        EXPECT_LE(followDoneAtStep[k], steps + 3) << i;
+        EXPECT_FLOAT_EQ(objects[k]->transform().localScale().x, 2.0f) << i;
+    }
+    EXPECT_EQ(engine.tweens().activeCount(), 0u);
+}
+
+TEST_F(TweenTest, PerFrameTweensAdvanceOnFramesAndACompletionCanStopALaterTween) {
+    auto* a = engine.CreateGameObject("a");
+    auto* b = engine.CreateGameObject("b");
+    // Per frame: 1/60 s frames with no physics step in some of them still move it.
+    auto perFrame = engine.tweens().MoveX(a->transform(), 1.0f, 0.05f).SetUpdatePerFrame();
+    engine.Frame(1.0f / 120.0f);  // no physics step yet
+    EXPECT_GT(a->transform().position().x, 0.0f);
+    auto later = engine.tweens().MoveX(b->transform(), 5.0f, 1.0f);
+    engine.tweens().MoveY(a->transform(), 1.0f, 0.02f).OnComplete([&] { later.Kill(); });
+    engine.Frame(0.02f);
+    EXPECT_FALSE(later.IsActive());
+    const float stopped = b->transform().position().x;
+    engine.RunHeadless(0.2);
+    EXPECT_EQ(b->transform().position().x, stopped);
+    EXPECT_TRUE(perFrame.IsComplete());
+    EXPECT_FLOAT_EQ(a->transform().position().x, 1.0f);
+    // Switched back to physics steps while running.
+    auto back = engine.tweens().MoveX(a->transform(), 2.0f, 0.04f).SetUpdatePerFrame().SetUpdatePerFrame(false);
+    engine.Frame(1.0f / 120.0f);
+    EXPECT_FLOAT_EQ(a->transform().position().x, 1.0f);
+    engine.RunHeadless(0.1);
+    EXPECT_TRUE(back.IsComplete());
+    EXPECT_EQ(engine.tweens().activeCount(), 0u);
 }
 
 class PoolTest : public EngineTest {};
