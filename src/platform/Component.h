@@ -137,6 +137,6 @@ T* eng::CloneMap::MapComponent(const T* original) const {
     const auto& src = original->gameObject().components();
     const auto& dst = clone->components();
     for (size_t i = 0; i < src.size() && i < dst.size(); ++i)
-        if (src[i].get() == original) return dynamic_cast<T*>(dst[i].get());
+        if (src[i].get() == original) return ComponentCast<T>(dst[i].get());
     return nullptr;
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,37 @@ class Component;
 class Engine;
 template <class T>
 constexpr uint8_t CallbackMaskOf();
+
+// dynamic_cast<T*>(c) for a component, with the answer remembered per dynamic type: a scan
+// of an object's components for one kind (GetComponent, the UI's draw list) then costs a
+// table read per component instead of a walk of the type hierarchy. A component is never
+// an ambiguous base, so a type that is a T converts by static_cast where T derives from the
+// component base; other targets (interfaces) still take dynamic_cast when the answer is yes.
+template <class T, class C>
+T* ComponentCast(C* c) {
+    using Base = std::remove_cv_t<C>;
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, Base>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        struct Entry {
+            const std::type_info* type;
+            bool is;
+        };
+        thread_local Entry cache[64] = {};
+        const std::type_info* dyn = &typeid(*c);
+        Entry& e = cache[(reinterpret_cast<uintptr_t>(dyn) >> 4) & 63];
+        if (e.type != dyn) {
+            e.type = dyn;
+            e.is = dynamic_cast<T*>(c) != nullptr;
+        }
+        if (!e.is) return nullptr;
+        if constexpr (std::is_base_of_v<Base, std::remove_cv_t<T>>)
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);
+    }
+}
 
 class GameObject {
 public:
@@ -56,7 +89,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && !IsRemoved(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -71,7 +104,7 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         for (Transform* ch : transform_.children()) ch->gameObject().GetComponentsInChildren<T>(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

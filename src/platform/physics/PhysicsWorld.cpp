@@ -197,7 +197,7 @@ void PhysicsWorld::RebuildChainsUnder(Transform& root) {
         Transform* t = structuralWalk_.back();
         structuralWalk_.pop_back();
         for (const auto& comp : t->gameObject().components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->world_ == this) rebuild_.push_back(c);
+            if (auto* c = ComponentCast<Collider>(comp.get()); c && c->world_ == this) rebuild_.push_back(c);
         for (Transform* ch : t->children()) structuralWalk_.push_back(ch);
     }
     for (Collider* c : rebuild_) Remove(*c);

@@ -20,14 +20,14 @@ namespace {
 template <class T>
 T* EnabledComponent(const GameObject& o) {
     for (const auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed() && c->enabled()) return t;
+        if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed() && c->enabled()) return t;
     return nullptr;
 }
 
 template <class H>
 bool HasHandler(const GameObject& o) {
     for (const auto& c : o.components())
-        if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) return true;
+        if (ComponentCast<H>(c.get()) && c->isActiveAndEnabled()) return true;
     return false;
 }
 
@@ -44,7 +44,7 @@ void Execute(GameObject& o, F&& call) {
     const size_t n = o.components().size();
     for (size_t i = 0; i < n && i < o.components().size(); ++i) {
         Component* c = o.components()[i].get();
-        if (auto* h = dynamic_cast<H*>(c); h && c->isActiveAndEnabled()) call(*h);
+        if (auto* h = ComponentCast<H>(c); h && c->isActiveAndEnabled()) call(*h);
     }
 }
 
