@@ -86,3 +86,38 @@ TEST(StartUpTest, CorruptStoreStopsWithAClearMessageAndIsLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Same seed, clock, empty data directory and options: the same calls, stored values and summary.
+TEST(StartUpTest, TwoHeadlessRunsWithTheSameSeedAndClockAgree) {
+    DataDir a, b;
+    const std::vector<std::string> common = {"--headless", "--autoplay", "--seconds", "120", "--seed", "5",
+                                             "--clock", "2026-03-01T09:00:00", "--data-dir"};
+    auto args = [&](const DataDir& d) {
+        auto v = common;
+        v.push_back(d.path().string());
+        return v;
+    };
+    auto ra = RunZindle(args(a));
+    auto rb = RunZindle(args(b));
+    ASSERT_EQ(ra.exitCode, 0);
+    ASSERT_EQ(rb.exitCode, 0);
+    ra.summary.erase("wall_seconds");
+    rb.summary.erase("wall_seconds");
+    EXPECT_EQ(ra.summary, rb.summary);
+    EXPECT_GT(ra.summary["levels_won"].get<int>(), 0);
+    EXPECT_EQ(ReadAll(a.path() / "java-calls.jsonl"), ReadAll(b.path() / "java-calls.jsonl"));
+    EXPECT_EQ(ReadAll(a.path() / "ads-calls.jsonl"), ReadAll(b.path() / "ads-calls.jsonl"));
+    auto sa = e2e::OpenStore(a.path());
+    auto sb = e2e::OpenStore(b.path());
+    ASSERT_TRUE(sa && sb);
+    EXPECT_EQ(sa->All(), sb->All());
+}
+
+}  // namespace
