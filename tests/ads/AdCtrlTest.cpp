@@ -2,7 +2,8 @@
 // and the between-level pacing rule with the slot-screen turn.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 
 #include <nlohmann/json.hpp>
 
@@ -91,9 +92,15 @@ TEST_F(FacadeTest, StartsOnceInItsFirstFrameWithTheBuildSettingsInOrder) {
 TEST(AdsHelperTest, ShippedIdentifiersHaveTheirForms) {
     adstest::ResetProcessState();
     eng::Engine e(adstest::Headless());
-    EXPECT_TRUE(std::regex_match(AdsHelper::SDK_KEY(), std::regex("[A-Za-z0-9-]{86}")));
-    for (const std::string& id : {AdsHelper::BANNER_ID(), AdsHelper::INTERSTITIAL_ID(), AdsHelper::REWARDVIDEO_ID()})
-        EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{16}"))) << id;
+    // (Plain character checks: GCC 12 warns falsely inside <regex>.)
+    const auto all = [](const std::string& t, size_t n, auto ok) {
+        return t.size() == n && std::all_of(t.begin(), t.end(), ok);
+    };
+    EXPECT_TRUE(all(AdsHelper::SDK_KEY(), 86, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }));
+    for (const std::string& id : {AdsHelper::BANNER_ID(), AdsHelper::INTERSTITIAL_ID(), AdsHelper::REWARDVIDEO_ID()}) {
+        EXPECT_TRUE(all(id, 16, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); }))
+            << id;
+    }
     EXPECT_NE(AdsHelper::INTERSTITIAL_ID(), AdsHelper::REWARDVIDEO_ID());
     // An override of the build wins; a missing setting is reported.
     e.settings().Set("AdsHelper.BANNER_ID", "");
