@@ -80,23 +80,24 @@ glm::vec3 Transform::lossyScale() const {
     return s;
 }
 
-const glm::mat4& Transform::World() const {
-    if (!worldValid_) {
-        const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                                glm::scale(glm::mat4(1.0f), localScale_);
-        world_ = parent_ ? parent_->World() * local : local;
-        worldValid_ = true;
-        inverseValid_ = false;
-    }
+void Transform::InvalidateTree() {
+    worldValid_ = false;
+    inverseValid_ = false;
+    for (Transform* c : children_) c->Invalidate();
+}
+
+const glm::mat4& Transform::ComputeWorld() const {
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1.0f), localScale_);
+    world_ = parent_ ? parent_->World() * local : local;
+    worldValid_ = true;
+    inverseValid_ = false;
     return world_;
 }
 
-const glm::mat4& Transform::WorldInverse() const {
-    const glm::mat4& w = World();
-    if (!inverseValid_) {
-        worldInverse_ = glm::inverse(w);
-        inverseValid_ = true;
-    }
+const glm::mat4& Transform::ComputeWorldInverse() const {
+    worldInverse_ = glm::inverse(World());
+    inverseValid_ = true;
     return worldInverse_;
 }
 
@@ -108,26 +109,18 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 
 glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return rotation() * local; }
 
-glm::vec3 Transform::position() const {
-    if (worldValid_) return glm::vec3(world_[3]);
-    if (!positionValid_) {
-        // Column 3 of parent * T * R * S, summed in the same order as the matrix product,
-        // so it equals World()[3] to the bit; + 0.0f turns a -0 into +0 as that product does.
-        const glm::vec4 local(localPosition_ + 0.0f, 1.0f);
-        if (parent_) {
-            const glm::mat4& p = parent_->World();
-            worldPosition_ = glm::vec3(p[0] * local.x + p[1] * local.y + p[2] * local.z + p[3] * local.w);
-        } else {
-            worldPosition_ = glm::vec3(local);
-        }
-        positionValid_ = true;
+glm::vec3 Transform::ComputePosition() const {
+    // Column 3 of parent * T * R * S, summed in the same order as the matrix product,
+    // so it equals World()[3] to the bit; + 0.0f turns a -0 into +0 as that product does.
+    const glm::vec4 local(localPosition_ + 0.0f, 1.0f);
+    if (parent_) {
+        const glm::mat4& p = parent_->World();
+        worldPosition_ = glm::vec3(p[0] * local.x + p[1] * local.y + p[2] * local.z + p[3] * local.w);
+    } else {
+        worldPosition_ = glm::vec3(local);
     }
+    positionValid_ = true;
     return worldPosition_;
-}
-
-void Transform::SetPosition(const glm::vec3& world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-    Changed();
 }
 
 glm::mat4 Transform::localToWorldMatrix() const { return World(); }

@@ -40,6 +40,8 @@ public:
     size_t childCount() const { return children_.size(); }
     Transform* GetChild(size_t index) const { return children_.at(index); }
     const std::vector<Transform*>& children() const { return children_; }
+    // Room for this many children without growing (a container that pooled objects join).
+    void ReserveChildren(size_t count) { children_.reserve(count); }
     // Direct child by object name, or a path "a/b/c".
     Transform* Find(std::string_view path) const;
 
@@ -61,8 +63,15 @@ public:
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
-    glm::vec3 position() const;
-    void SetPosition(const glm::vec3& world);
+    glm::vec3 position() const {
+        if (worldValid_) return glm::vec3(world_[3]);
+        if (positionValid_) return worldPosition_;
+        return ComputePosition();
+    }
+    void SetPosition(const glm::vec3& world) {
+        localPosition_ = parent_ ? glm::vec3(parent_->WorldInverse() * glm::vec4(world, 1.0f)) : world;
+        Changed();
+    }
     glm::quat rotation() const;
     void SetRotation(const glm::quat& world);
     glm::vec3 eulerAngles() const;
@@ -103,13 +112,21 @@ private:
     // has a valid parent, so a subtree that is already stale needs no walk.
     void Invalidate() {
         positionValid_ = false;
-        if (!worldValid_) return;
-        worldValid_ = false;
-        inverseValid_ = false;
-        for (Transform* c : children_) c->Invalidate();
+        if (worldValid_) InvalidateTree();
     }
-    const glm::mat4& World() const;
-    const glm::mat4& WorldInverse() const;
+    void InvalidateTree();
+    const glm::mat4& World() const {
+        if (worldValid_) return world_;
+        return ComputeWorld();
+    }
+    // A valid inverse always has a valid matrix: every change clears both.
+    const glm::mat4& WorldInverse() const {
+        if (inverseValid_) return worldInverse_;
+        return ComputeWorldInverse();
+    }
+    const glm::mat4& ComputeWorld() const;
+    const glm::mat4& ComputeWorldInverse() const;
+    glm::vec3 ComputePosition() const;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;

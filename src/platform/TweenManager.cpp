@@ -289,7 +289,17 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
         s.elapsed += dt;
         const bool done = s.elapsed >= s.duration - 1e-6f;
         const float raw = s.duration > 0 ? std::min(1.0f, s.elapsed / s.duration) : 1.0f;
-        Apply(s, done ? 1.0f : Evaluate(s.ease, raw));
+        // Linear easing is Evaluate's clamp alone.
+        const float e = done ? 1.0f : s.ease == Ease::Linear ? std::clamp(raw, 0.0f, 1.0f) : Evaluate(s.ease, raw);
+        if (s.kind == Kind::MoveX || s.kind == Kind::MoveY) {
+            // Apply's world move, here so the step's most common tween costs no call.
+            Transform& t = *s.target;
+            glm::vec3 p = t.position();
+            p[s.kind == Kind::MoveX ? 0 : 1] = s.from + (s.to - s.from) * e;
+            t.SetPosition(p);
+        } else {
+            Apply(s, e);
+        }
         if (done) {
             s.completed = true;
             // The slot stays reserved until the callback returns, so the handle reads complete.

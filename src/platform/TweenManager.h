@@ -70,15 +70,16 @@ private:
     friend class TweenHandle;
     enum class Kind : uint8_t { MoveX, MoveY, MoveLocal, Scale, Rotate, Float };
     struct Slot {
+        // What every step reads first, together; the rest by kind.
         Kind kind = Kind::MoveX;
         Ease ease = Ease::Linear;
         bool inUse = false, completed = false, perFrame = false, unscaled = false, started = false;
         uint32_t generation = 1;
+        float from = 0, to = 0, duration = 0, elapsed = 0, delay = 0;
         Transform* target = nullptr;
         std::shared_ptr<const LifeToken> targetLife, linkLife;
         glm::vec3 fromV{0}, toV{0};
         glm::quat fromQ{1, 0, 0, 0}, toQ{1, 0, 0, 0};
-        float from = 0, to = 0, duration = 0, elapsed = 0, delay = 0;
         std::function<void(float)> setter;
         std::function<void()> onComplete;
     };
