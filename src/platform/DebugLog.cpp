@@ -1,15 +1,16 @@
 #include "platform/DebugLog.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace eng {
 
 namespace {
 
-constexpr size_t kRecentLines = 256;
 // A log that grew past this at start-up is moved to log.old.txt, so a data directory
 // used for many runs keeps at most two files of this size.
 constexpr std::uintmax_t kRotateBytes = 4u << 20;
+constexpr size_t kSlotCapacity = 96;
 
 const char* LevelTag(LogLevel level) {
     switch (level) {
@@ -22,6 +23,11 @@ const char* LevelTag(LogLevel level) {
 }
 
 }  // namespace
+
+DebugLog::DebugLog() {
+    // Room for a usual line in every slot up front: writing a line never allocates.
+    recent_.PrepareSlots([](std::string& line) { line.reserve(kSlotCapacity); });
+}
 
 DebugLog::~DebugLog() {
     if (file_) std::fclose(file_);
@@ -53,12 +59,13 @@ void DebugLog::Write(LogLevel level, std::string_view message) {
     if (level == LogLevel::Error) ++errors_;
     if (level == LogLevel::Warning) ++warnings_;
 
-    std::string line;
-    line.reserve(message.size() + 24);
+    // Built in the ring slot it ends in: a warm log allocates nothing per line.
+    std::string& line = recent_.Push();
+    line.clear();
     if (time_) {
         char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "[%10.3f] ", *time_);
-        line += stamp;
+        const int n = std::snprintf(stamp, sizeof stamp, "[%10.3f] ", *time_);
+        if (n > 0) line.append(stamp, std::min(static_cast<size_t>(n), sizeof stamp - 1));
     }
     line += LevelTag(level);
     line += ' ';
@@ -68,8 +75,6 @@ void DebugLog::Write(LogLevel level, std::string_view message) {
     if (level >= LogLevel::Warning || echoDebug_) std::fwrite(line.data(), 1, line.size(), stderr);
     if (file_) std::fwrite(line.data(), 1, line.size(), file_);
     line.pop_back();
-    recent_.push_back(std::move(line));
-    if (recent_.size() > kRecentLines) recent_.pop_front();
 }
 
 void DebugLog::Flush() {

@@ -4,10 +4,11 @@
 // "[simulated seconds] L message" (L one of D I W E; the time when a source is set).
 // Tests count errors and read the recent lines to prove that something failed loudly.
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "platform/RecentRing.h"
 
 namespace eng {
 
@@ -15,7 +16,7 @@ enum class LogLevel { Debug, Info, Warning, Error };
 
 class DebugLog {
 public:
-    DebugLog() = default;
+    DebugLog();
     ~DebugLog();
     DebugLog(const DebugLog&) = delete;
     DebugLog& operator=(const DebugLog&) = delete;
@@ -33,8 +34,10 @@ public:
 
     size_t errorCount() const { return errors_; }
     size_t warningCount() const { return warnings_; }
+    static constexpr size_t kRecentLines = 256;
+    using RecentLines = RecentRing<std::string, kRecentLines>;
     // The last lines written (up to 256), newest last.
-    const std::deque<std::string>& recent() const { return recent_; }
+    const RecentLines& recent() const { return recent_; }
     bool Contains(std::string_view fragment) const;
 
 private:
@@ -43,7 +46,7 @@ private:
     bool echoDebug_ = false;
     size_t errors_ = 0;
     size_t warnings_ = 0;
-    std::deque<std::string> recent_;
+    RecentLines recent_;  // a line reuses the storage of the one it replaces
 };
 
 }  // namespace eng

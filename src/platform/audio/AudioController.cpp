@@ -19,7 +19,6 @@ constexpr int kMusicChannel = 0;  // reserved: sounds never take it
 constexpr int kChannels = 24;
 // Pitches are cached in steps of 1/100; a ring-break pitch spans 1..2, so about 100 copies.
 constexpr float kPitchSteps = 100.0f;
-constexpr size_t kRecent = 256;
 
 float Clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
@@ -174,15 +173,13 @@ void AudioController::SetSoundVolume(float v) {
 }
 
 void AudioController::Record(std::string_view clip, float volume, float pitch, bool loop, bool music) {
-    SoundRecord r;
-    r.clip = std::string(clip);
+    SoundRecord& r = recent_.Push();
+    r.clip.assign(clip);
     r.volume = volume;
     r.pitch = pitch;
     r.loop = loop;
     r.music = music;
     r.time = engine_.time().realtimeSinceStartup();
-    recent_.push_back(std::move(r));
-    if (recent_.size() > kRecent) recent_.pop_front();
     ++playCount_;
 }
 

@@ -13,11 +13,12 @@
 // that fails it plays nothing. In every case the calls succeed and are recorded in
 // recent() (effective volumes), which is what tests read.
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/RecentRing.h"
 
 namespace eng {
 
@@ -82,7 +83,8 @@ public:
     void SetSoundVolume(float v);  // clamped to 0..1; applies to the loops playing
 
     // What was asked to play, newest last (up to 256 entries), and the count ever.
-    const std::deque<SoundRecord>& recent() const { return recent_; }
+    using RecentSounds = RecentRing<SoundRecord, 256>;
+    const RecentSounds& recent() const { return recent_; }
     uint64_t playCount() const { return playCount_; }
     size_t CountPlayed(std::string_view clip) const;  // among recent()
 
@@ -95,7 +97,7 @@ private:
 
     Engine& engine_;
     std::shared_ptr<SoundHandle::Shared> shared_;
-    std::deque<SoundRecord> recent_;
+    RecentSounds recent_;  // a record reuses the storage of the one it replaces
     uint64_t playCount_ = 0;
     std::string currentMusic_;
     SoundHandle music_;

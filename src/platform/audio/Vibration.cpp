@@ -1,7 +1,7 @@
 #include "platform/audio/Vibration.h"
 
 #include <cmath>
-#include <string>
+#include <cstdio>
 
 #include "platform/Engine.h"
 
@@ -12,7 +12,9 @@ Vibration::Vibration(Engine& engine) : engine_(engine) {}
 double Vibration::Now() const { return engine_.time().realtimeSinceStartup(); }
 
 void Vibration::Vibrate(int milliseconds) {
-    engine_.log().Debug("Vibrate " + std::to_string(milliseconds) + " ms");
+    char line[32];
+    std::snprintf(line, sizeof line, "Vibrate %d ms", milliseconds);
+    engine_.log().Debug(line);
     if (milliseconds <= 0) return;
     ++count_;
     lastDuration_ = milliseconds;
