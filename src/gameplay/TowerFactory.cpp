@@ -76,6 +76,9 @@ TowerObjects TowerFactory::Build(eng::Engine& e, eng::Transform* parent, LevelDa
 
     t.root = e.CreateGameObject("Tower", parent);
     t.platformsContainer = e.CreateGameObject("Platforms", &t.root->transform());
+    // Pooled rings join the container at their first use; at fire pace about 40 are out
+    // at once. Room for them up front keeps a smash free of allocation.
+    t.platformsContainer->transform().ReserveChildren(64);
     t.templates = e.CreateGameObject("Templates", &t.root->transform());
     t.templates->SetActive(false);
 

@@ -70,6 +70,11 @@ std::shared_ptr<Mesh> MakeRingSegmentMesh(float innerRadius, float outerRadius, 
     const float top = thickness * 0.5f;
     const float bottom = -top;
     Mesh& m = *mesh;
+    // Per arc step two flat quads and the two curved faces; then the two end caps.
+    const auto steps = static_cast<size_t>(arcSteps);
+    m.vertices.reserve(16 * steps + 8);
+    m.normals.reserve(16 * steps + 8);
+    m.indices.reserve(24 * steps + 12);
     for (int i = 0; i < arcSteps; ++i) {
         const float t0 = a0 + span * static_cast<float>(i) / static_cast<float>(arcSteps);
         const float t1 = a0 + span * static_cast<float>(i + 1) / static_cast<float>(arcSteps);
