@@ -1,18 +1,35 @@
 #include "platform/MeshRenderer.h"
 
+#include <algorithm>
+
 namespace eng {
 
 void MaterialPropertyBlock::SetColor(std::string_view property, const glm::vec4& value) {
-    for (auto& [name, c] : colors_)
+    const size_t inlineCount = std::min(count_, kInline);
+    for (size_t i = 0; i < inlineCount; ++i)
+        if (inline_[i].first == property) {
+            inline_[i].second = value;
+            return;
+        }
+    for (auto& [name, c] : more_)
         if (name == property) {
             c = value;
             return;
         }
-    colors_.emplace_back(std::string(property), value);
+    if (count_ < kInline) {
+        inline_[count_].first.assign(property);
+        inline_[count_].second = value;
+    } else {
+        more_.emplace_back(std::string(property), value);
+    }
+    ++count_;
 }
 
 std::optional<glm::vec4> MaterialPropertyBlock::FindColor(std::string_view property) const {
-    for (const auto& [name, c] : colors_)
+    const size_t inlineCount = std::min(count_, kInline);
+    for (size_t i = 0; i < inlineCount; ++i)
+        if (inline_[i].first == property) return inline_[i].second;
+    for (const auto& [name, c] : more_)
         if (name == property) return c;
     return std::nullopt;
 }

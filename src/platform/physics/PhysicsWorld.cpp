@@ -67,6 +67,8 @@ uint32_t PhysicsWorld::Watch(Transform& t) {
     } else {
         slot = static_cast<uint32_t>(nodes_.size());
         nodes_.emplace_back();
+        // Never more free records than records: Unwatch's push_back then never allocates.
+        if (freeNodes_.capacity() < nodes_.capacity()) freeNodes_.reserve(nodes_.capacity());
     }
     // The parent first: emplace_back above may have moved the records.
     const uint32_t parentSlot = t.parent() ? Watch(*t.parent()) : kNone;
