@@ -8,9 +8,9 @@
 #include "ads/AdCtrl.h"
 #include "ads/AdsHelper.h"
 #include "ads/AdsManager.h"
-#include "platform/Engine.h"
-#include "platform/admediation/SimulatedAdNetwork.h"
-#include "platform/javaside/JavaSide.h"
+#include "platform/core/Engine.h"
+#include "platform/ads/simulated/SimulatedAdNetwork.h"
+#include "platform/java/standins/JavaSide.h"
 
 namespace {
 

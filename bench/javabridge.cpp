@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/JavaBridge.h"
-#include "platform/javaside/JavaSide.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/java/JavaBridge.h"
+#include "platform/java/standins/JavaSide.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
-#include "platform/Component.h"
-#include "platform/Engine.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 // into static initialisers; the pairing is right.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "AllocCounter.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"

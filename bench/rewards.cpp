@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "app/PropCtrl.h"
-#include "platform/Engine.h"
-#include "rewards/DataMgr.h"
-#include "rewards/KestroHelper.h"
+#include "economy/PropCtrl.h"
+#include "platform/core/Engine.h"
+#include "economy/DataMgr.h"
+#include "economy/KestroHelper.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "gameplay/Platform.h"
 #include "gameplay/ProjectData.h"
 #include "gameplay/TowerFactory.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 

@@ -8,14 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameMain.h"
-#include "platform/Engine.h"
-#include "platform/admediation/SimulatedAdNetwork.h"
-#include "platform/javaside/JavaSide.h"
+#include "platform/core/Engine.h"
+#include "platform/ads/simulated/SimulatedAdNetwork.h"
+#include "platform/java/standins/JavaSide.h"
 #include "platform/render/Window.h"
-#include "scenes/RunSummary.h"
+#include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
-#include "scenes/TowerBot.h"
+#include "harness/TowerBot.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "gameplay/LevelChecker.h"
 #include "gameplay/LevelDataLoader.h"
-#include "platform/Resources.h"
+#include "platform/store/Resources.h"
 
 int main(int argc, char** argv) {
     if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {

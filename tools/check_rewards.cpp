@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Resources.h"
-#include "rewards/DataMgr.h"
-#include "rewards/RewardTableCheck.h"
+#include "platform/store/Resources.h"
+#include "economy/DataMgr.h"
+#include "economy/RewardTableCheck.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "ads/AdsHelper.h"
 #include "ads/AdsManager.h"
-#include "platform/Engine.h"
-#include "screens/MessageBox.h"
+#include "platform/core/Engine.h"
+#include "screens/widgets/MessageBox.h"
 #include "services/Log.h"
 
 using CommonCode::AdsManager;

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "ads/AdsControllerInGame.h"
-#include "platform/Handle.h"
+#include "platform/core/Handle.h"
 
 class AdCtrl : public AdsControllerInGame {
 public:

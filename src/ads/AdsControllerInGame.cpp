@@ -1,8 +1,8 @@
 #include "ads/AdsControllerInGame.h"
 
 #include "cashsdk/CompanySDKInterfacesKestro.h"
-#include "platform/Engine.h"
-#include "rewards/KestroHelper.h"
+#include "platform/core/Engine.h"
+#include "economy/KestroHelper.h"
 
 int64_t AdsControllerInGame::GetTimestamp() { return eng::Engine::Current().clock().UnixMillis(); }
 

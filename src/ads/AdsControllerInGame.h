@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 class AdsControllerInGame : public eng::Component {
 public:

@@ -1,6 +1,6 @@
 #include "ads/AdsHelper.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 std::string AdsHelper::Setting(std::string_view name) {
     auto& e = eng::Engine::Current();

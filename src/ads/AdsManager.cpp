@@ -1,7 +1,7 @@
 #include "ads/AdsManager.h"
 
-#include "platform/AdMediationSdk.h"
-#include "platform/Engine.h"
+#include "platform/ads/AdMediationSdk.h"
+#include "platform/core/Engine.h"
 #include "services/CompanySDKInterfaces.h"
 
 namespace CommonCode {

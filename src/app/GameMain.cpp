@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "ads/AdCtrl.h"
-#include "app/PropCtrl.h"
+#include "economy/PropCtrl.h"
 #include "cashsdk/CompanySDKInterfacesKestro.h"
 #include "cashsdk/KestroSDK.h"
-#include "platform/Engine.h"
-#include "rewards/DataMgr.h"
-#include "rewards/KestroHelper.h"
+#include "platform/core/Engine.h"
+#include "economy/DataMgr.h"
+#include "economy/KestroHelper.h"
 #include "services/CompanySDK.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/Log.h"

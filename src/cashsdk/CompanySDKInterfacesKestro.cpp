@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "cashsdk/KestroSDK.h"
-#include "platform/Engine.h"
-#include "platform/JavaBridge.h"
+#include "platform/core/Engine.h"
+#include "platform/java/JavaBridge.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cashsdk/CompanySDKInterfacesKestro.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "services/Log.h"
 
 namespace {

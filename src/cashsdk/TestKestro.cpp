@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiText.h"
 #include "services/Log.h"

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "cashsdk/KestroSDK.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace eng {
 class UiButton;

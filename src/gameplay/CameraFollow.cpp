@@ -2,7 +2,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 void CameraFollow::Awake() { refTransform = &transform(); }
 

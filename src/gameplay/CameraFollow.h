@@ -1,8 +1,8 @@
 #pragma once
 // Keeps the camera a fixed height above the ball as it descends, blending towards it on
 // every physics step, and freezes once the camera has come down to minYPosition.
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace eng {
 class Transform;

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Material.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/scene/Material.h"
 #include "platform/audio/AudioSettings.h"
 
 namespace eng {

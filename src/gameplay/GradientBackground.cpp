@@ -1,6 +1,6 @@
 #include "gameplay/GradientBackground.h"
 
-#include "platform/Texture2D.h"
+#include "platform/scene/Texture2D.h"
 #include "platform/ui/UiImage.h"
 
 void GradientBackground::Awake() {

@@ -2,7 +2,7 @@
 
 #include "gameplay/IInitializable.h"
 #include "gameplay/SettingsAsset.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 void Initialiser::Awake() {
     for (SettingsAsset* asset : m_InitObjects)

@@ -3,7 +3,7 @@
 // itself. The tween facility of this engine needs no set-up of its own.
 #include <vector>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 class SettingsAsset;
 

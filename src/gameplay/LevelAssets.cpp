@@ -1,7 +1,7 @@
 #include "gameplay/LevelAssets.h"
 
 #include "gameplay/LevelDataLoader.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 LevelDatabase LevelAssets::s_Database;
 ProjectData LevelAssets::s_ProjectData;

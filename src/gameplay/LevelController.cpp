@@ -6,9 +6,9 @@
 #include "gameplay/LevelColorPreset.h"
 #include "gameplay/Platform.h"
 #include "gameplay/ProjectData.h"
-#include "platform/Engine.h"
-#include "rewards/DataMgr.h"
-#include "rewards/KestroHelper.h"
+#include "platform/core/Engine.h"
+#include "economy/DataMgr.h"
+#include "economy/KestroHelper.h"
 
 int32_t LevelController::colorPresetIdx = 0;
 

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Material.h"
-#include "platform/ParticleEffect.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/scene/Material.h"
+#include "platform/scene/ParticleEffect.h"
+#include "platform/core/Transform.h"
 
 class Level;
 class Platform;

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/LevelChecker.h"
-#include "platform/Resources.h"
+#include "platform/store/Resources.h"
 
 using nlohmann::json;
 

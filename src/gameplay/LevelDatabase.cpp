@@ -1,6 +1,6 @@
 #include "gameplay/LevelDatabase.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 void LevelDatabase::Init() {
     const auto types = static_cast<int32_t>(levelPlatformTypes.size());

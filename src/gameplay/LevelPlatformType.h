@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Handle.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Handle.h"
 
 class LevelPlatformType {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 // The full-screen touch area: a touch going down or up on it is the ball's touch, once the
 // run has started. Touches before the start control is pressed do nothing.
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/ui/PointerEvents.h"
 
 class PlayerController;

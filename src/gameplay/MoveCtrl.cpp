@@ -1,6 +1,6 @@
 #include "gameplay/MoveCtrl.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 void MoveCtrl::SetTarget(eng::Transform* obj) {
     targetObj = obj ? eng::Handle<eng::Transform>(obj, obj->gameObject().Life()) : eng::Handle<eng::Transform>{};

@@ -1,7 +1,7 @@
 #include "gameplay/ParticleDisabler.h"
 
-#include "platform/Engine.h"
-#include "platform/ParticleEffect.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/ParticleEffect.h"
 
 namespace {
 

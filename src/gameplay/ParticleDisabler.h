@@ -3,8 +3,8 @@
 // children) has finished; for a pooled effect that hands it back to its pool. The check
 // runs every checkDelay seconds while the object is active, counted on the frame clock
 // (no routine is started per activation, so a pooled splat allocates nothing when reused).
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace eng {
 class ParticleEffect;

@@ -1,9 +1,9 @@
 #include "gameplay/Platform.h"
 
 #include "gameplay/PlayerController.h"
-#include "platform/Engine.h"
-#include "platform/MathUtil.h"
-#include "platform/MeshRenderer.h"
+#include "platform/core/Engine.h"
+#include "platform/base/MathUtil.h"
+#include "platform/scene/MeshRenderer.h"
 #include "platform/physics/Collider.h"
 
 Platform::Platform(const Platform& other) : eng::Cloneable<Platform>(other), platformParts(other.platformParts) {}

@@ -10,9 +10,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/Component.h"
-#include "platform/Material.h"
-#include "platform/TweenManager.h"
+#include "platform/core/Component.h"
+#include "platform/scene/Material.h"
+#include "platform/core/TweenManager.h"
 
 namespace eng {
 class Collider;

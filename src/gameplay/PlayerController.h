@@ -11,10 +11,10 @@
 #include <glm/glm.hpp>
 
 #include "gameplay/EventList.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Routine.h"
-#include "platform/TweenManager.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Routine.h"
+#include "platform/core/TweenManager.h"
 #include "platform/audio/AudioSettings.h"
 
 namespace eng {

@@ -3,8 +3,8 @@
 #include "gameplay/LevelController.h"
 #include "gameplay/Platform.h"
 #include "gameplay/PlayerController.h"
-#include "platform/Engine.h"
-#include "platform/ParticleEffect.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/ParticleEffect.h"
 #include "platform/audio/AudioController.h"
 #include "platform/audio/Vibration.h"
 

@@ -7,10 +7,10 @@
 #include "gameplay/LevelController.h"
 #include "gameplay/LevelDatabase.h"
 #include "gameplay/Platform.h"
-#include "platform/Engine.h"
-#include "platform/Mesh.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleEffect.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/Mesh.h"
+#include "platform/scene/MeshRenderer.h"
+#include "platform/scene/ParticleEffect.h"
 #include "platform/physics/Collider.h"
 
 namespace {

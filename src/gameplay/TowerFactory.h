@@ -10,7 +10,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Material.h"
+#include "platform/scene/Material.h"
 
 namespace eng {
 class Engine;

@@ -1,7 +1,7 @@
 #include "scenes/BallBounce.h"
 
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
+#include "platform/core/Animator.h"
+#include "platform/core/GameObject.h"
 
 void BallBounce::LateUpdate() {
     const eng::Animator* a = animator.Get();

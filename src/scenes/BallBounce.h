@@ -2,8 +2,8 @@
 // The ball's bounce animation as scene content: while the animator plays "Bounce" the
 // model hops above the ball node along a parabola; the state's contact event (at its
 // start) is where the ball meets the ring. In "Down" (the touch held) it stays on the node.
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace eng {
 class Animator;

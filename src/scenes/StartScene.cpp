@@ -1,8 +1,8 @@
 #include "scenes/StartScene.h"
 
 #include "app/GameMain.h"
-#include "platform/Component.h"
-#include "platform/Engine.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "screens/AudioToggleButton.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/audio/AudioController.h"
 #include "platform/ui/UiImage.h"
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "gameplay/GameController.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
-#include "rewards/DataMgr.h"
-#include "rewards/KestroHelper.h"
+#include "economy/DataMgr.h"
+#include "economy/KestroHelper.h"
 #include "services/Log.h"
 
 namespace {

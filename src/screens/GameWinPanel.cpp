@@ -3,16 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/PropCtrl.h"
+#include "economy/PropCtrl.h"
 #include "gameplay/GameController.h"
 #include "gameplay/MoveCtrl.h"
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/core/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiText.h"
-#include "rewards/DataMgr.h"
-#include "rewards/KestroHelper.h"
+#include "economy/DataMgr.h"
+#include "economy/KestroHelper.h"
 #include "screens/LuckyRollCtrl.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/Log.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "cashsdk/KestroSDK.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace eng {
 class Animator;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "gameplay/GameController.h"
-#include "platform/Engine.h"
-#include "platform/ParticleEffect.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/ParticleEffect.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"

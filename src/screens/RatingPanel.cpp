@@ -1,7 +1,7 @@
 #include "screens/RatingPanel.h"
 
-#include "app/PropCtrl.h"
-#include "platform/Engine.h"
+#include "economy/PropCtrl.h"
+#include "platform/core/Engine.h"
 #include "platform/ui/UiSystem.h"
 #include "screens/StarChanging.h"
 

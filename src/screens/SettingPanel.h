@@ -2,8 +2,8 @@
 // SettingPanel: the settings panel with its contact, privacy-policy and terms-of-use
 // buttons and its close button. The support address and both page addresses are build
 // settings. Wires its buttons when it first starts.
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace eng {
 class UiButton;

@@ -1,6 +1,6 @@
 #include "screens/SettingsWindow.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/audio/AudioController.h"
 
 void SettingsWindow::SetState(bool state) {

@@ -1,7 +1,7 @@
 #pragma once
 // SettingsWindow: the holder that opens and closes the settings panel.
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace eng {
 class GameObject;

@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/ui/UiButton.h"
 
 void StarChanging::ChangeStar(int32_t grade) {

@@ -2,7 +2,7 @@
 // StarClickHandler: one star of the rating row; the pointer entering it chooses its grade.
 #include <cstdint>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 #include "platform/ui/PointerEvents.h"
 
 class StarClickHandler : public eng::Component, public eng::PointerEnterHandler {

@@ -5,8 +5,8 @@
 // It follows the run through the ball's events and is driven by the game flow.
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 namespace eng {
 class GameObject;

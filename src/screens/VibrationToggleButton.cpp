@@ -1,6 +1,6 @@
 #include "screens/VibrationToggleButton.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/ui/UiImage.h"
 
 void VibrationToggleButton::Start() {

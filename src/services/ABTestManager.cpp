@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "services/CompanySDKInterfaces.h"
 
 namespace {

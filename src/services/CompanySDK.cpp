@@ -1,6 +1,6 @@
 #include "services/CompanySDK.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "services/CompanySDKInterfaces.h"
 
 CompanySDK* CompanySDK::Instance() {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/JavaBridge.h"
+#include "platform/java/JavaBridge.h"
 #include "services/Log.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 void Log::AppendText(std::string_view s) {
     sStringBuilder += s;

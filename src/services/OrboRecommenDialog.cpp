@@ -1,6 +1,6 @@
 #include "services/OrboRecommenDialog.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "services/OrboRecommenDialogInterfaces.h"
 
 OrboRecommenDialog* OrboRecommenDialog::Instance() {

@@ -1,6 +1,6 @@
 #include "services/OrboRecommenDialogInterfaces.h"
 
-#include "platform/JavaBridge.h"
+#include "platform/java/JavaBridge.h"
 
 void OrboRecommenDialogInterfaces::OnGameResume() { eng::JavaClass(className).CallStatic<void>("OnGameResume"); }
 

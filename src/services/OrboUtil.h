@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/JavaBridge.h"
+#include "platform/java/JavaBridge.h"
 
 class OrboUtil {
 public:

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "AdsTestSupport.h"
+#include "support/AdsTestSupport.h"
 #include "ads/AdsHelper.h"
-#include "platform/admediation/SimulatedAdNetwork.h"
+#include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/ui/UiText.h"
 
 using adstest::AdsTest;

@@ -2,7 +2,7 @@
 // the banner gate and the protocol-105 records.
 #include <gtest/gtest.h>
 
-#include "AdsTestSupport.h"
+#include "support/AdsTestSupport.h"
 
 using adstest::Row;
 using adstest::ScriptedAdsTest;

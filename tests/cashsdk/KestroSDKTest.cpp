@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cashsdk/KestroSDK.h"
-#include "platform/SceneManager.h"
+#include "platform/core/SceneManager.h"
 #include "services/FakeJavaSide.h"
 
 using namespace fakejava;

@@ -4,9 +4,9 @@
 
 #include "cashsdk/CompanySDKInterfacesKestro.h"
 #include "cashsdk/KestroSDK.h"
-#include "platform/Engine.h"
-#include "platform/JavaBridge.h"
-#include "platform/javaside/JavaSide.h"
+#include "platform/core/Engine.h"
+#include "platform/java/JavaBridge.h"
+#include "platform/java/standins/JavaSide.h"
 
 namespace {
 

@@ -14,27 +14,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/KeyValueStore.h"
+#include "platform/store/KeyValueStore.h"
+#include "support/TempDir.h"
 
 namespace e2e {
 
 inline std::string Binary() { return std::string(ZINDLE_TEST_BINARY_DIR) + "/zindle"; }
 
-class DataDir {
+// A fresh data directory per run, removed afterwards.
+class DataDir : public testsupport::TempDir {
 public:
-    DataDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zindle-e2e-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = tmpl;
-    }
-    ~DataDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    DataDir() : TempDir("zindle-e2e") {}
 };
 
 struct Result {

@@ -4,7 +4,7 @@
 #include "GameFixture.h"
 
 #include "gameplay/PlayerHitParticle.h"
-#include "platform/ParticleEffect.h"
+#include "platform/scene/ParticleEffect.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/UiImage.h"
 

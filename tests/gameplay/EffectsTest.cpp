@@ -8,9 +8,9 @@
 #include "gameplay/LevelDatabase.h"
 #include "gameplay/MoveCtrl.h"
 #include "gameplay/ParticleDisabler.h"
-#include "platform/Engine.h"
-#include "platform/ParticleEffect.h"
-#include "platform/Texture2D.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/ParticleEffect.h"
+#include "platform/scene/Texture2D.h"
 #include "platform/ui/UiImage.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // outcomes and the statistics rows they send.
 #include "GameFixture.h"
 
-#include "platform/Camera.h"
-#include "platform/Texture2D.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Texture2D.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
 #include "gameplay/GradientBackground.h"

@@ -2,7 +2,7 @@
 // success, withdrawal of keys the server dropped, and the typed reads' fallbacks.
 #include <gtest/gtest.h>
 
-#include "platform/SceneManager.h"
+#include "platform/core/SceneManager.h"
 #include "services/ABTestManager.h"
 #include "services/FakeJavaSide.h"
 

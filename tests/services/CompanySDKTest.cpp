@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/SceneManager.h"
+#include "platform/core/SceneManager.h"
 #include "services/CompanySDK.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/FakeJavaSide.h"

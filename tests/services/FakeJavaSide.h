@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/InProcessJava.h"
-#include "platform/JavaBridge.h"
+#include "platform/core/Engine.h"
+#include "platform/java/InProcessJava.h"
+#include "platform/java/JavaBridge.h"
 
 namespace fakejava {
 

@@ -2,7 +2,7 @@
 // the resume notice on focus, the 10 s heartbeat, and survival of scene loads.
 #include <gtest/gtest.h>
 
-#include "platform/SceneManager.h"
+#include "platform/core/SceneManager.h"
 #include "services/FakeJavaSide.h"
 #include "services/OrboRecommenDialog.h"
 

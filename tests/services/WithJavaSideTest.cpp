@@ -2,9 +2,9 @@
 // registered Java method, and the stand-ins' answers must reach the clients.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/JavaBridge.h"
-#include "platform/javaside/JavaSide.h"
+#include "platform/core/Engine.h"
+#include "platform/java/JavaBridge.h"
+#include "platform/java/standins/JavaSide.h"
 #include "services/ABTestManager.h"
 #include "services/CompanySDK.h"
 #include "services/CompanySDKInterfaces.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/audio/ClipSynth.h"
 
 namespace eng {

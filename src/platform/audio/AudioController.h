@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/RecentRing.h"
+#include "platform/base/RecentRing.h"
 
 namespace eng {
 

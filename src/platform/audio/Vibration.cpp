@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace eng {
 

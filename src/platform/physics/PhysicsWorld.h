@@ -13,7 +13,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Transform.h"
+#include "platform/core/Transform.h"
 
 namespace eng {
 

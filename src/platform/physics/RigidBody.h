@@ -4,7 +4,7 @@
 // the shards of a shattered ball; bodies do not collide with each other or the scene.
 #include <glm/glm.hpp>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace eng {
 

@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/Transform.h"
+#include "platform/core/Transform.h"
 
 namespace eng {
 

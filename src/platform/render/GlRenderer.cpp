@@ -6,12 +6,12 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleEffect.h"
-#include "platform/SceneManager.h"
-#include "platform/Texture2D.h"
+#include "platform/scene/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/MeshRenderer.h"
+#include "platform/scene/ParticleEffect.h"
+#include "platform/core/SceneManager.h"
+#include "platform/scene/Texture2D.h"
 #include "platform/audio/Vibration.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/ParticleBillboards.h"

@@ -5,7 +5,7 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "platform/ParticleEffect.h"
+#include "platform/scene/ParticleEffect.h"
 
 namespace eng::render {
 

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Screenshot.h"

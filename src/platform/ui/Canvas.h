@@ -8,7 +8,7 @@
 // node of that canvas.
 #include <cstdint>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace eng {
 

@@ -9,7 +9,7 @@
 // with the parent's pivot (a plain grouping node).
 #include <glm/glm.hpp>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace eng {
 

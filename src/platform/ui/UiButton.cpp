@@ -1,6 +1,6 @@
 #include "platform/ui/UiButton.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace eng {
 

@@ -8,7 +8,7 @@
 // SetLayout() applies one grid at once (a test, or code that reads positions right away).
 #include <glm/glm.hpp>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace eng {
 

@@ -12,8 +12,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Component.h"
-#include "platform/Texture2D.h"
+#include "platform/core/Component.h"
+#include "platform/scene/Texture2D.h"
 
 namespace eng {
 

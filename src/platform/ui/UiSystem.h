@@ -14,7 +14,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Handle.h"
+#include "platform/core/Handle.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace eng {

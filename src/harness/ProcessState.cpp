@@ -1,0 +1,23 @@
+#include "harness/ProcessState.h"
+
+#include "ads/AdCtrl.h"
+#include "ads/AdsControllerInGame.h"
+#include "app/GameMain.h"
+#include "economy/PropCtrl.h"
+#include "cashsdk/CompanySDKInterfacesKestro.h"
+#include "gameplay/LevelAssets.h"
+#include "economy/DataMgr.h"
+#include "economy/KestroHelper.h"
+#include "services/CompanySDKInterfaces.h"
+
+void ResetProcessStateForTests() {
+    GameMain::ResetForTests();
+    PropCtrl::ResetForTests();
+    DataMgr::ResetForTests();
+    KestroHelper::ResetForTests();
+    CompanySDKInterfaces::ResetForTests();
+    CompanySDKInterfacesKestro::ResetForTests();
+    AdCtrl::ResetForTests();
+    AdsControllerInGame::ResetForTests();
+    LevelAssets::ResetForTests();
+}

@@ -1,0 +1,52 @@
+#include "harness/RunSummary.h"
+
+#include "economy/PropCtrl.h"
+#include "cashsdk/KestroSDK.h"
+#include "platform/core/Engine.h"
+#include "platform/ads/simulated/SimulatedAdNetwork.h"
+#include "platform/java/standins/JavaSide.h"
+
+namespace {
+
+int Operations(eng::Engine& e, const char* op) {
+    auto* side = e.Find<eng::JavaSide>();
+    return side && side->installed() ? side->statistics().operations(op) : 0;
+}
+
+}  // namespace
+
+int LevelsWonThisRun(eng::Engine& engine) { return Operations(engine, "zindle_game_win"); }
+
+nlohmann::json BuildRunSummary(eng::Engine& e, const eng::SimulatedAdNetwork* net, double wallSeconds) {
+    nlohmann::json s;
+    auto& store = e.store();
+    s["levels_won"] = LevelsWonThisRun(e);
+    s["deaths"] = Operations(e, "zindle_game_fail");
+    s["revives"] = Operations(e, "zindle_game_relive");
+    s["score"] = store.GetInt("playerScore", 0);
+    s["best_score"] = store.GetInt("playerBestScore", 0);
+    s["last_level"] = store.GetInt("lastLevel", 0);
+    s["login_days"] = store.GetInt("login_days", 0);
+    s["cash"] = store.GetString(KestroSDK::KeyLocalKestroCash, "0");
+    s["coins"] = store.GetInt(KestroSDK::KeyLocalKestroCoin, 0);
+    int grants = 0, slots = 0, stats = 0;
+    if (auto* side = e.Find<eng::JavaSide>(); side && side->installed()) {
+        grants = static_cast<int>(side->cash().account().ledger.size());
+        slots = side->cash().screensOpened(eng::javaside::OrboKestroSDKStandIn::Screen::Slot);
+        stats = side->statistics().totalUploads();
+    }
+    s["rewards_granted"] = grants;
+    nlohmann::json ads;
+    ads["interstitial"] = 0;
+    ads["rewarded"] = 0;
+    if (net) {
+        ads["interstitial"] = net->counters().interstitialsShown;
+        ads["rewarded"] = net->counters().rewardedShown;
+    }
+    ads["slot"] = slots;
+    s["ads_shown"] = ads;
+    s["stats_events"] = stats;
+    s["sim_seconds"] = e.time().realtimeSinceStartup();
+    s["wall_seconds"] = wallSeconds;
+    return s;
+}

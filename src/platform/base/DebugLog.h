@@ -1,0 +1,52 @@
+#pragma once
+// The platform debug and error log: each line goes to stderr (errors and warnings always;
+// info and debug lines when echo is on) and to log.txt in the data directory. A line is
+// "[simulated seconds] L message" (L one of D I W E; the time when a source is set).
+// Tests count errors and read the recent lines to prove that something failed loudly.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/base/RecentRing.h"
+
+namespace eng {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+class DebugLog {
+public:
+    DebugLog();
+    ~DebugLog();
+    DebugLog(const DebugLog&) = delete;
+    DebugLog& operator=(const DebugLog&) = delete;
+
+    void OpenFile(const std::filesystem::path& file);
+    void SetEcho(bool debugToStderr) { echoDebug_ = debugToStderr; }
+    void SetTimeSource(const double* simSeconds) { time_ = simSeconds; }
+
+    void Write(LogLevel level, std::string_view message);
+    void Debug(std::string_view m) { Write(LogLevel::Debug, m); }
+    void Info(std::string_view m) { Write(LogLevel::Info, m); }
+    void Warning(std::string_view m) { Write(LogLevel::Warning, m); }
+    void Error(std::string_view m) { Write(LogLevel::Error, m); }
+    void Flush();
+
+    size_t errorCount() const { return errors_; }
+    size_t warningCount() const { return warnings_; }
+    static constexpr size_t kRecentLines = 256;
+    using RecentLines = RecentRing<std::string, kRecentLines>;
+    // The last lines written (up to 256), newest last.
+    const RecentLines& recent() const { return recent_; }
+    bool Contains(std::string_view fragment) const;
+
+private:
+    std::FILE* file_ = nullptr;
+    const double* time_ = nullptr;
+    bool echoDebug_ = false;
+    size_t errors_ = 0;
+    size_t warnings_ = 0;
+    RecentLines recent_;  // a line reuses the storage of the one it replaces
+};
+
+}  // namespace eng

@@ -1,0 +1,70 @@
+#pragma once
+// The device's clock: local and UTC date-time and Unix milliseconds. In a windowed run it
+// reads the system clock; in a headless run (and in tests) it is simulated: it starts at
+// a given local date-time and advances with the engine's simulated real time. Tests can
+// set it anywhere (forwards or backwards) to play a player changing the clock.
+#include <cstdint>
+
+#include "platform/base/DateTime.h"
+
+namespace eng {
+
+class DeviceClock {
+public:
+    // A simulated clock showing local time `startLocal` from the current elapsed time on.
+    // This is the true time of the simulated world: the tamper-resistant clock follows it.
+    // utcOffsetSeconds is local minus UTC.
+    void SetSimulated(const DateTime& startLocal, int utcOffsetSeconds = 0);
+    // Uses the machine's clock and time zone.
+    void SetSystem();
+    bool simulated() const { return simulated_; }
+    // Feeds the simulated clock with the run's elapsed (unscaled) seconds.
+    void SetElapsed(double seconds) { elapsed_ = seconds; }
+    // The player sets the device clock: Now() returns `local` from this moment on and
+    // advances from there. Only the device clock moves; the true time does not. On a
+    // system clock this switches to a simulated one (keeping the machine's UTC offset).
+    void SetNow(const DateTime& local);
+
+    DateTime Now() const;     // local
+    DateTime UtcNow() const;
+    int64_t UnixMillis() const;
+    int utcOffsetSeconds() const;
+
+private:
+    friend class TamperResistantClock;
+    int64_t LocalTicks() const;
+    int64_t TrueLocalTicks(double elapsed) const;
+
+    bool simulated_ = true;
+    int64_t baseLocalTicks_ = 0;   // local ticks at elapsed == baseElapsed_
+    double baseElapsed_ = 0;
+    int64_t trueBaseTicks_ = 0;    // the same, unaffected by SetNow
+    double trueBaseElapsed_ = 0;
+    double elapsed_ = 0;
+    int utcOffset_ = 0;
+};
+
+// The current local date-time independently of the device clock setting. On a phone this
+// would come from a network time source; here it is fed by the device clock in a windowed
+// run and by simulated time in a headless run: it follows the start given to
+// SetSimulated and ignores the device's SetNow jumps. Tests move the device clock and
+// this one independently.
+class TamperResistantClock {
+public:
+    explicit TamperResistantClock(const DeviceClock& device) : device_(&device) {}
+    DateTime Now() const;
+    // Fixes this clock to follow simulated time from `local` on, apart from the device.
+    void SetNow(const DateTime& local);
+    void SetElapsed(double seconds) { elapsed_ = seconds; }
+    // Follow the device clock's true time again.
+    void FollowDevice() { own_ = false; }
+
+private:
+    const DeviceClock* device_;
+    bool own_ = false;
+    int64_t baseTicks_ = 0;
+    double baseElapsed_ = 0;
+    double elapsed_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+#pragma once
+// A minimal animator: named states with a length, reset-and-play, bool parameters with
+// transitions (state -> state when a parameter takes a value), and events at times.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+namespace eng {
+
+class Animator : public Cloneable<Animator> {
+public:
+    void AddState(std::string name, float length, bool loop = false);
+    void AddEvent(std::string_view state, float time, std::function<void()> fn);
+    void AddTransition(std::string_view from, std::string_view to, std::string_view param, bool value);
+    // Resets the state to its start and plays it.
+    void Play(std::string_view state);
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    const std::string& currentState() const { return current_; }
+    float stateTime() const { return stateTime_; }
+    float normalizedTime() const;
+    bool finished() const;
+
+    void Update() override;
+
+private:
+    struct Event {
+        float time;
+        std::function<void()> fn;
+    };
+    struct State {
+        std::string name;
+        float length;
+        bool loop;
+        std::vector<Event> events;
+    };
+    struct Transition {
+        std::string from, to, param;
+        bool value;
+    };
+    State* FindState(std::string_view name);
+    void CheckTransitions();
+
+    std::vector<State> states_;
+    std::vector<Transition> transitions_;
+    std::vector<std::pair<std::string, bool>> bools_;
+    std::string current_;
+    float stateTime_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,142 @@
+#pragma once
+// Base of every behaviour attached to a GameObject. Callbacks run in the engine's order:
+// Awake (first activation), OnEnable, Start (before the first physics step or frame it
+// takes part in), FixedUpdate (per physics step), Update and LateUpdate (per frame),
+// OnDisable, OnDestroy; OnApplicationFocus on window focus changes.
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Message.h"
+#include "platform/core/Routine.h"
+
+namespace eng {
+
+class Engine;
+class GameObject;
+class Transform;
+class CloneMap;
+
+class Component {
+public:
+    Component();
+    virtual ~Component();
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    const std::shared_ptr<const LifeToken>& Life() const { return lifeRef_; }
+
+    // --- callbacks ---
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    // Named message receiver (send-message, SendMessageUpwards). Return true if handled.
+    virtual bool ReceiveMessage(std::string_view /*method*/, const MessageArg& /*arg*/) { return false; }
+
+    // Cloning a template clones its components. Components that can be cloned derive
+    // from Cloneable<T>; references into the cloned hierarchy are remapped in
+    // RemapAfterClone (the map gives the clone of each object of the template).
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+    virtual void RemapAfterClone(const CloneMap& /*map*/) {}
+
+    // --- timed routines: stopped when this object is deactivated or destroyed ---
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineHandle& handle);
+    void StopAllCoroutines();
+
+    // --- delayed calls (scaled game time); cancelled when this component is destroyed ---
+    // repeatRate > 0 repeats the call every repeatRate seconds after the first.
+    void Invoke(std::string_view name, std::function<void()> fn, float delay, float repeatRate = 0.0f);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+
+    uint32_t routineEpoch() const { return routineEpoch_; }
+    bool destroyed() const { return destroyed_; }
+
+    // Which per-step callbacks a component type overrides; the loop only calls those.
+    enum : uint8_t { kHasFixedUpdate = 1, kHasUpdate = 2, kHasLateUpdate = 4 };
+    uint8_t callbackMask() const { return callbackMask_; }
+    void SetCallbackMask(uint8_t m) { callbackMask_ = m; }
+
+protected:
+    Component(const Component& other);
+    Component& operator=(const Component&) = delete;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+    std::shared_ptr<LifeToken> life_;
+    std::shared_ptr<const LifeToken> lifeRef_;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+    bool destroyed_ = false;
+    uint32_t routineEpoch_ = 0;  // bumped when the object's routines must stop
+    uint64_t order_ = 0;         // creation order: callbacks run in this order
+    uint8_t callbackMask_ = kHasFixedUpdate | kHasUpdate | kHasLateUpdate;
+};
+
+template <class T>
+constexpr uint8_t CallbackMaskOf() {
+    uint8_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= Component::kHasFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= Component::kHasUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= Component::kHasLateUpdate;
+    return m;
+}
+
+// CRTP helper: gives a component a Clone() that copy-constructs it.
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+
+protected:
+    Cloneable() = default;
+    Cloneable(const Cloneable&) = default;
+};
+
+}  // namespace eng
+
+#include "platform/core/GameObject.h"
+
+template <class T>
+T* eng::Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+
+template <class T>
+T* eng::CloneMap::MapComponent(const T* original) const {
+    if (!original) return nullptr;
+    GameObject* clone = Find(&original->gameObject());
+    if (!clone) return nullptr;
+    const auto& src = original->gameObject().components();
+    const auto& dst = clone->components();
+    for (size_t i = 0; i < src.size() && i < dst.size(); ++i)
+        if (src[i].get() == original) return ComponentCast<T>(dst[i].get());
+    return nullptr;
+}

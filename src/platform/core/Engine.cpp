@@ -1,0 +1,452 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Component.h"
+#include "platform/core/PoolManager.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/TweenManager.h"
+
+namespace eng {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine& Engine::Current() { return *g_current; }
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      resources_(options_.assetsDir.empty() ? Resources::DefaultRoot() : options_.assetsDir) {
+    previous_ = g_current;
+    g_current = this;
+    log_.SetTimeSource(time_.realClock());
+    random_.Seed(options_.seed);
+    if (options_.systemClock)
+        clock_.SetSystem();
+    else
+        clock_.SetSimulated(options_.clockStart, options_.utcOffsetSeconds);
+
+    if (!options_.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options_.dataDir, ec);
+        if (ec) startupError_ = "Cannot create the data directory " + options_.dataDir.string() + ": " + ec.message();
+        log_.OpenFile(options_.dataDir / "log.txt");
+    }
+    if (startupError_.empty() && !options_.dataDir.empty()) {
+        std::string err;
+        store_ = KeyValueStore::Open(options_.dataDir / "prefs.db", &err);
+        if (!store_) startupError_ = err;
+    }
+    if (!store_) store_ = KeyValueStore::OpenInMemory();
+    gameSettings_ = std::make_unique<GameSettingsStore>(*store_);
+
+    std::string err;
+    const auto base = resources_.root() / "settings.json";
+    if (std::filesystem::exists(base) && !settings_.LoadFile(base, &err)) log_.Error(err);
+    if (!options_.settingsFile.empty() && !settings_.LoadFile(options_.settingsFile, &err) && startupError_.empty())
+        startupError_ = err;
+    for (const auto& name : settings_.ApplyEnvironment())
+        log_.Warning("Unknown setting variable " + name + " (no such build setting)");
+
+    routines_.SetClock(time_.scaledClock(), time_.realClock());
+    tweens_ = std::make_unique<TweenManager>(*this);
+    pools_ = std::make_unique<PoolManager>(*this);
+    scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+Engine::~Engine() {
+    // Objects go first (their OnDestroy may still use facilities), then routines and the
+    // registered facilities in reverse order of creation.
+    for (auto& o : objects_) o->life_->alive = false;
+    routines_.Clear();
+    objects_.clear();
+    tweens_->Clear();
+    while (!facilities_.empty()) facilities_.pop_back();
+    log_.Flush();
+    if (g_current == this) g_current = previous_;
+}
+
+void Engine::ReplaceStore(std::unique_ptr<KeyValueStore> store) {
+    if (!store) store = KeyValueStore::OpenInMemory();
+    store_ = std::move(store);
+    gameSettings_->Rebind(*store_);
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
+    auto o = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* raw = o.get();
+    raw->order_ = nextOrder_++;
+    objects_.push_back(std::move(o));
+    if (parent) {
+        raw->transform_.parent_ = parent;
+        parent->children_.push_back(&raw->transform_);
+        raw->activeInHierarchy_ = parent->gameObject().activeInHierarchy();
+    }
+    return raw;
+}
+
+void Engine::CloneInto(const GameObject& src, Transform* parent, CloneMap& map, std::vector<Component*>& made,
+                       bool isRoot) {
+    Engine& e = *this;
+    GameObject* go = e.CreateGameObject(src.name(), parent);
+    map.Add(&src, go);
+    go->SetTag(src.tag());
+    go->transform().SetLocalPosition(src.transform().localPosition());
+    go->transform().SetLocalRotation(src.transform().localRotation());
+    go->transform().SetLocalScale(src.transform().localScale());
+    if (isRoot) go->SetActive(false);  // no callbacks until the whole copy exists
+    else if (!src.activeSelf()) go->SetActive(false);
+    for (const auto& c : src.components()) {
+        if (c->destroyed()) continue;
+        auto copy = c->Clone();
+        if (!copy) {
+            e.log().Error("Instantiate: a component of '" + src.name() + "' cannot be cloned; skipped");
+            continue;
+        }
+        made.push_back(copy.get());
+        go->Attach(std::move(copy));
+    }
+    for (const Transform* ch : src.transform().children())
+        if (!ch->gameObject().destroyed()) CloneInto(ch->gameObject(), &go->transform(), map, made, false);
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
+    CloneMap map;
+    std::vector<Component*> made;
+    CloneInto(original, parent, map, made, true);
+    GameObject* root = map.Find(&original);
+    for (Component* c : made) c->RemapAfterClone(map);
+    if (original.activeSelf()) root->SetActive(true);
+    return root;
+}
+
+void Engine::Destroy(GameObject* o) {
+    if (!o || o->destroyed_) return;
+    if (o->activeInHierarchy_) {
+        // Deactivation callbacks first, children included.
+        o->activeSelf_ = false;
+        const Transform* p = o->transform_.parent();
+        o->RefreshActive(p ? p->gameObject().activeInHierarchy() : true);
+    }
+    std::vector<GameObject*> stack{o};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (g->destroyed_) continue;
+        g->destroyed_ = true;
+        g->life_->alive = false;
+        const size_t n = g->components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = g->components_[i].get();
+            if (c->destroyed_) continue;
+            ++c->routineEpoch_;
+            if (c->awoken_) c->OnDestroy();
+            c->destroyed_ = true;
+            c->life_->alive = false;
+        }
+        for (Transform* ch : g->transform_.children()) stack.push_back(&ch->gameObject());
+    }
+    anyDestroyed_ = true;
+}
+
+void Engine::Destroy(Component* c) {
+    if (!c || c->destroyed_) return;
+    if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+    }
+    ++c->routineEpoch_;
+    if (c->awoken_) c->OnDestroy();
+    c->destroyed_ = true;
+    c->life_->alive = false;
+    anyDestroyed_ = true;
+}
+
+void Engine::DontDestroyOnLoad(GameObject* o) {
+    if (!o) return;
+    // Only roots are kept, as in engines: re-parent to the root first.
+    if (o->transform_.parent()) o->transform_.SetParent(nullptr, true);
+    o->keep_ = true;
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+    if (name.empty()) return nullptr;
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+GameObject* Engine::FindIncludingInactive(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::Roots() const {
+    std::vector<GameObject*> out;
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && !o->transform_.parent()) out.push_back(o.get());
+    return out;
+}
+
+void Engine::RegisterComponent(Component* c) {
+    c->order_ = nextOrder_++;
+    components_.push_back(c);
+    QueueStart(c);
+    // Per-step lists hold only the components whose type overrides that callback.
+    if (c->callbackMask_ & Component::kHasFixedUpdate) fixedList_.push_back(c);
+    if (c->callbackMask_ & Component::kHasUpdate) updateList_.push_back(c);
+    if (c->callbackMask_ & Component::kHasLateUpdate) lateList_.push_back(c);
+}
+
+void Engine::QueueStart(Component* c) {
+    // Only components that can start now wait in the list (pooled, inactive objects would
+    // otherwise be walked every step); activation queues the rest.
+    if (c->started_ || c->startQueued_ || c->destroyed_ || !c->enabled_ || !c->owner_ ||
+        !c->owner_->activeInHierarchy_)
+        return;
+    c->startQueued_ = true;
+    pendingStart_.push_back(c);
+}
+
+void Engine::OnObjectActivated(GameObject& o) {
+    for (const auto& c : o.components_) QueueStart(c.get());
+}
+
+void Engine::DestroyAllExceptKept() {
+    for (GameObject* r : Roots())
+        if (!r->keep_) Destroy(r);
+    FreeDestroyed();
+}
+
+// ---------------------------------------------------------------- messages and timers
+
+void Engine::SendMessage(std::string objectName, std::string method, std::string arg) {
+    messages_.push_back({std::move(objectName), std::move(method), std::move(arg)});
+}
+
+void Engine::ProcessMessages() {
+    if (messages_.empty()) return;
+    messagesScratch_.swap(messages_);
+    for (auto& m : messagesScratch_) {
+        GameObject* o = Find(m.object);
+        if (!o) {
+            log_.Warning("SendMessage: no object '" + m.object + "' for " + m.method + "; dropped");
+            continue;
+        }
+        if (!o->SendMessage(m.method, MessageArg{m.arg}))
+            log_.Warning("SendMessage: '" + m.object + "' has no receiver " + m.method + "; dropped");
+    }
+    messagesScratch_.clear();
+}
+
+void Engine::ScheduleCall(double delaySeconds, std::function<void()> fn) {
+    timers_.push_back({time_.realtime_ + std::max(0.0, delaySeconds), nextOrder_++, std::move(fn)});
+}
+
+void Engine::RunProcessTimers() {
+    while (!timers_.empty()) {
+        size_t best = timers_.size();
+        for (size_t i = 0; i < timers_.size(); ++i) {
+            if (timers_[i].at > time_.realtime_ + 1e-9) continue;
+            if (best == timers_.size() || timers_[i].at < timers_[best].at ||
+                (timers_[i].at == timers_[best].at && timers_[i].order < timers_[best].order))
+                best = i;
+        }
+        if (best == timers_.size()) return;
+        auto fn = std::move(timers_[best].fn);
+        timers_.erase(timers_.begin() + static_cast<std::ptrdiff_t>(best));
+        fn();
+    }
+}
+
+void Engine::AddDelayedCall(Component* owner, std::string_view name, std::function<void()> fn, float delay,
+                            float repeat) {
+    delayed_.push_back({owner, owner ? owner->Life() : nullptr, std::string(name), std::move(fn),
+                        time_.time_ + std::max(0.0f, delay), repeat, false});
+}
+
+void Engine::CancelDelayedCalls(const Component* owner, std::string_view name, bool all) {
+    for (auto& d : delayed_)
+        if (d.owner == owner && (all || d.name == name)) d.cancelled = true;
+}
+
+bool Engine::HasDelayedCall(const Component* owner, std::string_view name) const {
+    for (const auto& d : delayed_)
+        if (d.owner == owner && !d.cancelled && d.name == name && d.life && d.life->alive) return true;
+    return false;
+}
+
+void Engine::RunDelayedCalls() {
+    if (delayed_.empty()) return;
+    const size_t n = delayed_.size();
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (delayed_[i].cancelled) continue;
+        if (delayed_[i].life && !delayed_[i].life->alive) {
+            delayed_[i].cancelled = true;
+            continue;
+        }
+        if (delayed_[i].at > time_.time_ + 1e-9) continue;
+        any = true;
+        if (delayed_[i].repeat > 0) {
+            delayed_[i].at += delayed_[i].repeat;
+            auto fn = delayed_[i].fn;  // the vector may grow during the call
+            fn();
+        } else {
+            delayed_[i].cancelled = true;
+            auto fn = std::move(delayed_[i].fn);
+            fn();
+        }
+    }
+    if (any || delayed_.size() > 64)
+        delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const DelayedCall& d) { return d.cancelled; }),
+                       delayed_.end());
+}
+
+void Engine::RunHooks(EnginePhase phase) {
+    auto& list = hooks_[static_cast<int>(phase)];
+    const size_t n = list.size();  // a hook added by a hook runs from the next pass
+    for (size_t i = 0; i < n; ++i) list[i]();
+}
+
+void Engine::AddHook(EnginePhase phase, std::function<void()> fn) { hooks_[static_cast<int>(phase)].push_back(std::move(fn)); }
+
+// ---------------------------------------------------------------- the loop
+
+template <class F>
+void Engine::ForEachComponent(std::vector<Component*>& list, F&& f) {
+    const size_t n = list.size();  // components created now join the next pass
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+        f(c);
+    }
+}
+
+void Engine::RunStarts() {
+    if (pendingStart_.empty()) return;
+    startScratch_.swap(pendingStart_);
+    pendingStart_.clear();
+    // Starts queued while this list runs go to the next pass.
+    for (Component* c : startScratch_) {
+        c->startQueued_ = false;
+        if (c->destroyed_ || c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+    startScratch_.clear();
+}
+
+void Engine::PhysicsStep() {
+    time_.inFixedStep_ = true;
+    time_.fixedTime_ += time_.fixedDeltaTime_;
+    RunStarts();
+    ForEachComponent(fixedList_, [](Component* c) { c->FixedUpdate(); });
+    const float step = time_.fixedDeltaTime_;
+    tweens_->AdvanceFixed(step, time_.timeScale_ > 0 ? step / time_.timeScale_ : step);
+    RunHooks(EnginePhase::PhysicsStep);
+    routines_.ResumeFixedStep();
+    time_.inFixedStep_ = false;
+}
+
+void Engine::Frame(float dt) {
+    if (dt < 0) dt = 0;
+    const float capped = std::min(dt, Time::kMaximumDeltaTime);
+    time_.unscaledDeltaTime_ = capped;
+    time_.unscaledTime_ += capped;
+    time_.realtime_ += dt;
+    clock_.SetElapsed(time_.realtime_);
+    trustedClock_.SetElapsed(time_.realtime_);
+
+    scenes_->Update(capped);
+    RunHooks(EnginePhase::BeforeUpdate);
+
+    const float scaled = capped * time_.timeScale_;
+    time_.deltaTime_ = scaled;
+    time_.time_ += scaled;
+    accumulator_ += scaled;
+    const double step = time_.fixedDeltaTime_;
+    while (accumulator_ >= step - 1e-7) {
+        accumulator_ -= step;
+        PhysicsStep();
+    }
+
+    RunStarts();
+    ForEachComponent(updateList_, [](Component* c) { c->Update(); });
+    tweens_->AdvanceFrame(scaled, capped);
+    routines_.ResumeFrame(time_.time_, time_.realtime_);
+    RunDelayedCalls();
+    RunProcessTimers();
+    ForEachComponent(lateList_, [](Component* c) { c->LateUpdate(); });
+    RunHooks(EnginePhase::AfterUpdate);
+    ProcessMessages();
+    RunHooks(EnginePhase::EndOfFrame);
+    FreeDestroyed();
+    if (store_->errorCount() != storeErrorsSeen_) {
+        // A set or get failed after opening (disk full, file held by another process).
+        storeErrorsSeen_ = store_->errorCount();
+        log_.Error("Key-value store: " + store_->lastError());
+    }
+    ++time_.frameCount_;
+}
+
+void Engine::RunHeadless(double seconds, const std::function<bool()>& keepGoing) {
+    constexpr float kFrame = 1.0f / 60.0f;
+    const auto frames = static_cast<int64_t>(std::llround(seconds * 60.0));
+    for (int64_t i = 0; i < frames && !quit_; ++i) {
+        Frame(kFrame);
+        if (keepGoing && !keepGoing()) break;
+    }
+}
+
+void Engine::SetFocus(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c->destroyed_ && c->owner_->activeInHierarchy_) c->OnApplicationFocus(focused);
+    }
+}
+
+void Engine::FreeDestroyed() {
+    if (!anyDestroyed_) return;
+    anyDestroyed_ = false;
+    auto gone = [](const Component* c) { return c->destroyed_; };
+    for (auto* list : {&components_, &fixedList_, &updateList_, &lateList_})
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone), pendingStart_.end());
+    // The owner may already be freed: only its life token is safe to read.
+    for (auto& d : delayed_)
+        if (d.life && !d.life->alive) d.cancelled = true;
+    // Components destroyed on their own (object alive).
+    for (auto& o : objects_) {
+        if (o->destroyed_) continue;
+        auto& cs = o->components_;
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
+                 cs.end());
+    }
+    // Detach destroyed objects from living parents, then free them.
+    for (auto& o : objects_) {
+        if (!o->destroyed_) continue;
+        Transform* p = o->transform_.parent();
+        if (p && !p->gameObject().destroyed_) p->DetachChild(&o->transform_);
+    }
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; }),
+                   objects_.end());
+}
+
+}  // namespace eng

@@ -1,0 +1,224 @@
+#pragma once
+// The engine context: scene objects, the main loop, time, clocks, randomness, the store,
+// settings, resources, the log, tweens, pools, scenes and the send-message queue. One
+// Engine is current at a time (Engine::Current()); tests build a fresh one each.
+//
+// Frame order: pending scene load; physics steps (each: Start of new components,
+// FixedUpdate, tweens, step hooks, routines waiting for a physics step); Start of new
+// components; Update; routines waiting for a frame or seconds; delayed calls; LateUpdate;
+// the message queue; end-of-frame hooks (rendering); destroyed objects freed.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/store/BuildSettings.h"
+#include "platform/base/DebugLog.h"
+#include "platform/base/DeviceClock.h"
+#include "platform/core/GameObject.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/base/Random.h"
+#include "platform/store/Resources.h"
+#include "platform/core/RoutineScheduler.h"
+#include "platform/core/PoolManager.h"
+#include "platform/core/SceneManager.h"
+#include "platform/base/Time.h"
+#include "platform/core/TweenManager.h"
+
+namespace eng {
+
+struct EngineOptions {
+    bool headless = true;
+    std::filesystem::path dataDir;   // empty: an in-memory store and no files (tests)
+    std::filesystem::path assetsDir; // empty: Resources::DefaultRoot()
+    uint64_t seed = 1;
+    DateTime clockStart{2026, 1, 1, 12, 0, 0, 0};
+    bool systemClock = false;        // windowed runs read the machine's clock
+    int utcOffsetSeconds = 0;
+    std::filesystem::path settingsFile;  // extra settings over assets/settings.json
+};
+
+enum class EnginePhase { PhysicsStep, BeforeUpdate, AfterUpdate, EndOfFrame };
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    // Start-up problems that must stop the program (a store that cannot be opened...).
+    const std::string& startupError() const { return startupError_; }
+    const EngineOptions& options() const { return options_; }
+    const std::filesystem::path& dataDir() const { return options_.dataDir; }
+
+    // --- facilities ---
+    Time& time() { return time_; }
+    Random& random() { return random_; }
+    DeviceClock& clock() { return clock_; }
+    TamperResistantClock& trustedClock() { return trustedClock_; }
+    KeyValueStore& store() { return *store_; }
+    GameSettingsStore& gameSettings() { return *gameSettings_; }
+    BuildSettings& settings() { return settings_; }
+    Resources& resources() { return resources_; }
+    DebugLog& log() { return log_; }
+    TweenManager& tweens() { return *tweens_; }
+    PoolManager& pools() { return *pools_; }
+    SceneManager& scenes() { return *scenes_; }
+    RoutineScheduler& routines() { return routines_; }
+    // Replaces the store (tests: reopen a file to simulate a relaunch).
+    void ReplaceStore(std::unique_ptr<KeyValueStore> store);
+
+    // Further facilities (physics, UI, audio, Java bridge, ad SDK...) are registered by
+    // type: created on first use with T(Engine&), destroyed with the engine.
+    template <class T>
+    T& Get() {
+        const std::type_index key(typeid(T));
+        for (auto& f : facilities_)
+            if (f.type == key) return *static_cast<T*>(f.ptr.get());
+        auto owned = std::shared_ptr<void>(new T(*this), [](void* p) { delete static_cast<T*>(p); });
+        T* raw = static_cast<T*>(owned.get());
+        facilities_.push_back({key, std::move(owned)});
+        return *raw;
+    }
+    template <class T>
+    T* Find() {
+        const std::type_index key(typeid(T));
+        for (auto& f : facilities_)
+            if (f.type == key) return static_cast<T*>(f.ptr.get());
+        return nullptr;
+    }
+    template <class T>
+    void Set(std::shared_ptr<T> facility) {
+        const std::type_index key(typeid(T));
+        for (auto& f : facilities_)
+            if (f.type == key) {
+                f.ptr = std::move(facility);
+                return;
+            }
+        facilities_.push_back({key, std::move(facility)});
+    }
+
+    // --- objects ---
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // Clones a template with its children and components (active state kept).
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    void DontDestroyOnLoad(GameObject* object);
+    GameObject* Find(std::string_view name) const;          // active objects only
+    GameObject* FindIncludingInactive(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> Roots() const;
+    size_t objectCount() const { return objects_.size(); }
+
+    // --- the send-message mechanism: delivered on the main thread at the next message
+    // phase; an unknown object or method is logged and dropped ---
+    void SendMessage(std::string objectName, std::string method, std::string arg);
+    size_t pendingMessages() const { return messages_.size(); }
+
+    // --- process-long timers (not tied to an object), in unscaled simulated seconds ---
+    void ScheduleCall(double delaySeconds, std::function<void()> fn);
+    RoutineHandle StartRoutine(Routine routine) { return routines_.Start(std::move(routine), nullptr); }
+
+    // --- hooks for platform facilities (physics sync, rendering, input) ---
+    void AddHook(EnginePhase phase, std::function<void()> fn);
+
+    // --- the loop ---
+    // Advances one frame of dt unscaled seconds (capped at Time::kMaximumDeltaTime).
+    void Frame(float dt);
+    // Runs frames of 1/60 s until `seconds` of simulated time have passed or Quit().
+    void RunHeadless(double seconds, const std::function<bool()>& keepGoing = {});
+    void Quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+    void SetFocus(bool focused);
+    bool focused() const { return focused_; }
+
+    // --- internal, used by GameObject/Component ---
+    void RegisterComponent(Component* c);
+    void OnObjectActivated(GameObject& o);
+    void DestroyAllExceptKept();  // a scene unload
+    void AddDelayedCall(Component* owner, std::string_view name, std::function<void()> fn, float delay, float repeat);
+    void CancelDelayedCalls(const Component* owner, std::string_view name, bool all);
+    bool HasDelayedCall(const Component* owner, std::string_view name) const;
+
+private:
+    void PhysicsStep();
+    void RunHooks(EnginePhase phase);
+    void RunStarts();
+    void QueueStart(Component* c);
+    void ProcessMessages();
+    void RunDelayedCalls();
+    void RunProcessTimers();
+    void FreeDestroyed();
+    void CloneInto(const GameObject& src, Transform* parent, CloneMap& map, std::vector<Component*>& made, bool isRoot);
+    template <class F>
+    void ForEachComponent(std::vector<Component*>& list, F&& f);
+
+    struct Facility {
+        std::type_index type;
+        std::shared_ptr<void> ptr;
+    };
+    struct Message {
+        std::string object, method, arg;
+    };
+    struct DelayedCall {
+        Component* owner;
+        std::shared_ptr<const LifeToken> life;
+        std::string name;
+        std::function<void()> fn;
+        double at;
+        float repeat;
+        bool cancelled;
+    };
+    struct ProcessTimer {
+        double at;
+        uint64_t order;
+        std::function<void()> fn;
+    };
+
+    EngineOptions options_;
+    std::string startupError_;
+    Engine* previous_ = nullptr;
+    DebugLog log_;
+    Time time_;
+    Random random_;
+    DeviceClock clock_;
+    TamperResistantClock trustedClock_{clock_};
+    std::unique_ptr<KeyValueStore> store_;
+    std::unique_ptr<GameSettingsStore> gameSettings_;
+    BuildSettings settings_;
+    Resources resources_;
+    RoutineScheduler routines_;
+    std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<PoolManager> pools_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<Facility> facilities_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // live components in creation order
+    std::vector<Component*> fixedList_, updateList_, lateList_;
+    std::vector<Component*> pendingStart_, startScratch_;
+    std::vector<Message> messages_, messagesScratch_;
+    std::vector<DelayedCall> delayed_;
+    std::vector<ProcessTimer> timers_;
+    std::deque<std::function<void()>> hooks_[4];  // deque: a hook may add hooks while it runs
+    uint64_t nextOrder_ = 1;
+    size_t storeErrorsSeen_ = 0;
+    double accumulator_ = 0;
+    bool quit_ = false;
+    bool focused_ = true;
+    bool anyDestroyed_ = false;
+    bool componentsDirty_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,317 @@
+#include "platform/core/TweenManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+
+namespace eng {
+
+float Evaluate(Ease ease, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    constexpr float s = 1.70158f;  // the usual overshoot of back easing
+    switch (ease) {
+        case Ease::Linear: return t;
+        case Ease::InBack: return t * t * ((s + 1) * t - s);
+        case Ease::OutBack: {
+            const float u = t - 1;
+            return u * u * ((s + 1) * u + s) + 1;
+        }
+        case Ease::InQuad: return t * t;
+        case Ease::OutQuad: return t * (2 - t);
+        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    }
+    return t;
+}
+
+// ---- handle
+
+bool TweenHandle::IsComplete() const {
+    if (!mgr_) return false;
+    const auto& s = mgr_->slots_[index_];
+    if (s.generation != gen_) return true;
+    return s.completed;
+}
+
+bool TweenHandle::IsActive() const {
+    if (!mgr_) return false;
+    const auto& s = mgr_->slots_[index_];
+    return s.generation == gen_ && s.inUse && !s.completed;
+}
+
+#define ZINDLE_TWEEN_SLOT()                                             \
+    if (!mgr_ || mgr_->slots_[index_].generation != gen_) return *this; \
+    auto& s = mgr_->slots_[index_]
+
+TweenHandle& TweenHandle::SetEase(Ease e) {
+    ZINDLE_TWEEN_SLOT();
+    s.ease = e;
+    return *this;
+}
+TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
+    ZINDLE_TWEEN_SLOT();
+    s.onComplete = std::move(fn);
+    return *this;
+}
+TweenHandle& TweenHandle::SetUpdatePerFrame(bool perFrame) {
+    ZINDLE_TWEEN_SLOT();
+    s.perFrame = perFrame;
+    if (s.inUse) {
+        mgr_->ClearRunning(index_);
+        mgr_->MarkRunning(index_, perFrame);
+    }
+    return *this;
+}
+TweenHandle& TweenHandle::SetUnscaled(bool unscaled) {
+    ZINDLE_TWEEN_SLOT();
+    s.unscaled = unscaled;
+    return *this;
+}
+TweenHandle& TweenHandle::SetLink(const GameObject& owner) {
+    ZINDLE_TWEEN_SLOT();
+    s.linkLife = owner.Life();
+    return *this;
+}
+TweenHandle& TweenHandle::SetDelay(float seconds) {
+    ZINDLE_TWEEN_SLOT();
+    s.delay = std::max(0.0f, seconds);
+    return *this;
+}
+#undef ZINDLE_TWEEN_SLOT
+
+void TweenHandle::Kill(bool complete) {
+    if (!mgr_ || mgr_->slots_[index_].generation != gen_ || !mgr_->slots_[index_].inUse) return;
+    auto& s = mgr_->slots_[index_];
+    if (complete && !s.completed) {
+        mgr_->Apply(s, 1.0f);
+        s.completed = true;
+        auto fn = std::move(s.onComplete);
+        mgr_->Free(index_);
+        if (fn) fn();
+        return;
+    }
+    mgr_->Free(index_);
+}
+
+// ---- manager
+
+TweenHandle TweenManager::Create(Kind k, Transform* t, float duration) {
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    const uint32_t gen = s.generation;
+    s.kind = k;
+    s.ease = Ease::Linear;
+    s.inUse = true;
+    s.completed = false;
+    s.perFrame = false;
+    s.unscaled = false;
+    s.started = false;
+    s.target = t;
+    s.targetLife = t ? t->gameObject().Life() : nullptr;
+    s.linkLife.reset();
+    s.duration = std::max(0.0f, duration);
+    s.elapsed = 0;
+    s.delay = 0;
+    s.setter = nullptr;
+    s.onComplete = nullptr;
+    MarkRunning(index, false);
+    ++active_;
+    return TweenHandle(this, index, gen);
+}
+
+void TweenManager::MarkRunning(uint32_t index, bool perFrame) {
+    auto& bits = running_[perFrame ? 1 : 0];
+    const size_t word = index >> 6;
+    if (word >= bits.size()) {
+        // Both sets keep the same length, so one growth covers every later mark.
+        running_[0].resize(word + 1, 0);
+        running_[1].resize(word + 1, 0);
+    }
+    bits[word] |= uint64_t{1} << (index & 63);
+}
+
+void TweenManager::ClearRunning(uint32_t index) {
+    const size_t word = index >> 6;
+    const uint64_t mask = ~(uint64_t{1} << (index & 63));
+    for (auto& bits : running_)
+        if (word < bits.size()) bits[word] &= mask;
+}
+
+size_t TweenManager::NextRunning(bool perFrame, size_t from, size_t end) const {
+    const auto& bits = running_[perFrame ? 1 : 0];
+    size_t word = from >> 6;
+    if (word >= bits.size()) return end;
+    uint64_t w = bits[word] & (~uint64_t{0} << (from & 63));
+    while (true) {
+        if (w) {
+            const size_t i = (word << 6) + static_cast<size_t>(__builtin_ctzll(w));
+            return i < end ? i : end;
+        }
+        if (++word >= bits.size() || (word << 6) >= end) return end;
+        w = bits[word];
+    }
+}
+
+void TweenManager::Free(uint32_t index) {
+    Slot& s = slots_[index];
+    if (!s.inUse) return;
+    s.inUse = false;
+    s.target = nullptr;
+    s.targetLife.reset();
+    s.linkLife.reset();
+    s.setter = nullptr;
+    s.onComplete = nullptr;
+    ++s.generation;
+    --active_;
+    ClearRunning(index);
+    free_.push_back(index);
+}
+
+TweenHandle TweenManager::MoveX(Transform& t, float worldX, float duration) {
+    auto h = Create(Kind::MoveX, &t, duration);
+    slots_[h.index_].to = worldX;
+    return h;
+}
+
+TweenHandle TweenManager::MoveY(Transform& t, float worldY, float duration) {
+    auto h = Create(Kind::MoveY, &t, duration);
+    slots_[h.index_].to = worldY;
+    return h;
+}
+
+TweenHandle TweenManager::MoveLocal(Transform& t, const glm::vec3& local, float duration) {
+    auto h = Create(Kind::MoveLocal, &t, duration);
+    slots_[h.index_].toV = local;
+    return h;
+}
+
+TweenHandle TweenManager::Scale(Transform& t, const glm::vec3& scale, float duration) {
+    auto h = Create(Kind::Scale, &t, duration);
+    slots_[h.index_].toV = scale;
+    return h;
+}
+
+TweenHandle TweenManager::LocalRotate(Transform& t, const glm::quat& localRotation, float duration) {
+    auto h = Create(Kind::Rotate, &t, duration);
+    slots_[h.index_].toQ = localRotation;
+    return h;
+}
+
+TweenHandle TweenManager::Float(const GameObject& link, float from, float to, float duration,
+                                std::function<void(float)> setter) {
+    auto h = Create(Kind::Float, nullptr, duration);
+    Slot& s = slots_[h.index_];
+    s.linkLife = link.Life();
+    s.from = from;
+    s.to = to;
+    s.setter = std::move(setter);
+    return h;
+}
+
+void TweenManager::KillAll(const Transform& t) {
+    if (active_ == 0) return;
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].inUse && slots_[i].target == &t) Free(i);
+}
+
+void TweenManager::Clear() {
+    for (uint32_t i = 0; i < slots_.size(); ++i) Free(i);
+}
+
+void TweenManager::AdvanceFixed(float scaledDt, float unscaledDt) { Advance(false, scaledDt, unscaledDt); }
+void TweenManager::AdvanceFrame(float scaledDt, float unscaledDt) { Advance(true, scaledDt, unscaledDt); }
+
+void TweenManager::Apply(Slot& s, float e) {
+    Transform* t = s.target;
+    switch (s.kind) {
+        case Kind::MoveX: {
+            glm::vec3 p = t->position();
+            p.x = s.from + (s.to - s.from) * e;
+            t->SetPosition(p);
+            break;
+        }
+        case Kind::MoveY: {
+            glm::vec3 p = t->position();
+            p.y = s.from + (s.to - s.from) * e;
+            t->SetPosition(p);
+            break;
+        }
+        case Kind::MoveLocal: t->SetLocalPosition(s.fromV + (s.toV - s.fromV) * e); break;
+        case Kind::Scale: t->SetLocalScale(s.fromV + (s.toV - s.fromV) * e); break;
+        case Kind::Rotate:
+            // Back easing overshoots past 1 and below 0: slerp extrapolates along the arc.
+            t->SetLocalRotation(glm::slerp(s.fromQ, s.toQ, e));
+            break;
+        case Kind::Float:
+            if (s.setter) s.setter(s.from + (s.to - s.from) * e);
+            break;
+    }
+}
+
+void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
+    if (active_ == 0) return;
+    // Tweens created during completions in new slots start next pass; the set is read
+    // afresh after each tween, so one freed or reused by a completion is seen as it is now.
+    const size_t n = slots_.size();
+    for (size_t next = NextRunning(perFrame, 0, n); next < n; next = NextRunning(perFrame, next + 1, n)) {
+        const auto i = static_cast<uint32_t>(next);
+        Slot& s = slots_[i];
+        if (!s.inUse || s.completed || s.perFrame != perFrame) continue;
+        if ((s.targetLife && !s.targetLife->alive) || (s.linkLife && !s.linkLife->alive)) {
+            Free(i);  // its object is gone: dropped without completion
+            continue;
+        }
+        float dt = s.unscaled ? unscaledDt : scaledDt;
+        if (s.delay > 0) {
+            s.delay -= dt;
+            if (s.delay > 0) continue;
+            dt = -s.delay;
+            s.delay = 0;
+        }
+        if (!s.started) {
+            s.started = true;
+            if (Transform* t = s.target) {
+                const glm::vec3 p = t->position();
+                if (s.kind == Kind::MoveX) s.from = p.x;
+                if (s.kind == Kind::MoveY) s.from = p.y;
+                if (s.kind == Kind::MoveLocal) s.fromV = t->localPosition();
+                if (s.kind == Kind::Scale) s.fromV = t->localScale();
+                if (s.kind == Kind::Rotate) s.fromQ = t->localRotation();
+            }
+        }
+        s.elapsed += dt;
+        const bool done = s.elapsed >= s.duration - 1e-6f;
+        const float raw = s.duration > 0 ? std::min(1.0f, s.elapsed / s.duration) : 1.0f;
+        // Linear easing is Evaluate's clamp alone.
+        const float e = done ? 1.0f : s.ease == Ease::Linear ? std::clamp(raw, 0.0f, 1.0f) : Evaluate(s.ease, raw);
+        if (s.kind == Kind::MoveX || s.kind == Kind::MoveY) {
+            // Apply's world move, here so the step's most common tween costs no call.
+            Transform& t = *s.target;
+            glm::vec3 p = t.position();
+            p[s.kind == Kind::MoveX ? 0 : 1] = s.from + (s.to - s.from) * e;
+            t.SetPosition(p);
+        } else {
+            Apply(s, e);
+        }
+        if (done) {
+            s.completed = true;
+            // The slot stays reserved until the callback returns, so the handle reads complete.
+            const uint32_t gen = s.generation;
+            if (s.onComplete) {
+                auto fn = std::move(s.onComplete);
+                s.onComplete = nullptr;
+                fn();  // may create tweens (slots_ may grow) or kill this one
+            }
+            if (slots_[i].generation == gen) Free(i);
+        }
+    }
+}
+
+}  // namespace eng

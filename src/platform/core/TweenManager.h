@@ -1,0 +1,104 @@
+#pragma once
+// Tweens of the game template: move a transform's world x or y, scale it, rotate it to a
+// local rotation; linear or back-in easing; advanced on the physics step (or per frame),
+// in scaled time unless told otherwise. A tween whose target (or link) object is
+// destroyed is dropped without its completion. Slots are reused: no allocation per tween
+// once warm (a completion callback small enough for std::function's buffer).
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/Handle.h"
+
+namespace eng {
+
+class Engine;
+class GameObject;
+class Transform;
+class TweenManager;
+
+enum class Ease : uint8_t { Linear, InBack, OutBack, InQuad, OutQuad, InOutQuad };
+float Evaluate(Ease ease, float t);  // t in [0, 1]
+
+class TweenHandle {
+public:
+    TweenHandle() = default;
+    TweenHandle(TweenManager* m, uint32_t index, uint32_t generation) : mgr_(m), index_(index), gen_(generation) {}
+    // True once the tween has run to its end. A tween that is gone for another reason
+    // (killed, its target destroyed) also reads as complete, so nothing waits forever.
+    bool IsComplete() const;
+    bool IsActive() const;  // still running
+    bool exists() const { return mgr_ != nullptr; }
+    TweenHandle& SetEase(Ease e);
+    TweenHandle& OnComplete(std::function<void()> fn);
+    TweenHandle& SetUpdatePerFrame(bool perFrame = true);
+    TweenHandle& SetUnscaled(bool unscaled = true);
+    // Drops the tween when this object is destroyed too (the default link is the target).
+    TweenHandle& SetLink(const GameObject& owner);
+    TweenHandle& SetDelay(float seconds);
+    void Kill(bool complete = false);
+
+private:
+    friend class TweenManager;
+    TweenManager* mgr_ = nullptr;
+    uint32_t index_ = 0;
+    uint32_t gen_ = 0;
+};
+
+class TweenManager {
+public:
+    explicit TweenManager(Engine& e) : engine_(&e) {}
+
+    TweenHandle MoveX(Transform& t, float worldX, float duration);
+    TweenHandle MoveY(Transform& t, float worldY, float duration);
+    TweenHandle MoveLocal(Transform& t, const glm::vec3& local, float duration);
+    TweenHandle Scale(Transform& t, const glm::vec3& scale, float duration);
+    TweenHandle LocalRotate(Transform& t, const glm::quat& localRotation, float duration);
+    // A float from `from` to `to` delivered to setter each update (UI fills, counters).
+    TweenHandle Float(const GameObject& link, float from, float to, float duration, std::function<void(float)> setter);
+    void KillAll(const Transform& t);
+
+    void AdvanceFixed(float scaledDt, float unscaledDt);
+    void AdvanceFrame(float scaledDt, float unscaledDt);
+    size_t activeCount() const { return active_; }
+    void Clear();
+
+private:
+    friend class TweenHandle;
+    enum class Kind : uint8_t { MoveX, MoveY, MoveLocal, Scale, Rotate, Float };
+    struct Slot {
+        // What every step reads first, together; the rest by kind.
+        Kind kind = Kind::MoveX;
+        Ease ease = Ease::Linear;
+        bool inUse = false, completed = false, perFrame = false, unscaled = false, started = false;
+        uint32_t generation = 1;
+        float from = 0, to = 0, duration = 0, elapsed = 0, delay = 0;
+        Transform* target = nullptr;
+        std::shared_ptr<const LifeToken> targetLife, linkLife;
+        glm::vec3 fromV{0}, toV{0};
+        glm::quat fromQ{1, 0, 0, 0}, toQ{1, 0, 0, 0};
+        std::function<void(float)> setter;
+        std::function<void()> onComplete;
+    };
+    TweenHandle Create(Kind k, Transform* t, float duration);
+    void Advance(bool perFrame, float scaledDt, float unscaledDt);
+    void Apply(Slot& s, float eased);
+    void Free(uint32_t index);
+    void MarkRunning(uint32_t index, bool perFrame);
+    void ClearRunning(uint32_t index);
+    // The first running slot at or after `from` of one kind, or `end`.
+    size_t NextRunning(bool perFrame, size_t from, size_t end) const;
+
+    Engine* engine_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+    // One bit per slot in use, per kind of update (physics step, frame): a step walks only
+    // the tweens that run, in slot order, instead of every slot ever made.
+    std::vector<uint64_t> running_[2];
+    size_t active_ = 0;
+};
+
+}  // namespace eng

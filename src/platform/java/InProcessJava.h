@@ -1,0 +1,119 @@
+#pragma once
+// The in-process Java side: the default backend of the Java bridge. Stand-in classes
+// register by fully qualified class name; each static method with its JNI signature and
+// a handler. Java allows overloads, so a method is found by name and signature together.
+//
+// Every call a stand-in receives, and every answer it sends (Send), is one JSON line in
+// java-calls.jsonl in the data directory (see JavaCallLog).
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/java/JavaBridge.h"
+
+namespace eng {
+
+class Engine;
+
+// The call log. Lines are buffered and written at the end of each frame and when the log
+// is destroyed (engine shutdown); a process killed mid-frame loses only the lines of that
+// frame. No file is created while nothing has been logged; without a data directory the
+// lines are kept in memory only.
+class JavaCallLog {
+public:
+    static constexpr const char* kFileName = "java-calls.jsonl";
+    static constexpr size_t kRecentLines = 4096;
+
+    explicit JavaCallLog(Engine& engine);
+    ~JavaCallLog();
+    JavaCallLog(const JavaCallLog&) = delete;
+    JavaCallLog& operator=(const JavaCallLog&) = delete;
+
+    // secretArgs: indices of arguments logged masked (MaskSecret).
+    void LogCall(std::string_view cls, std::string_view method, std::span<const JavaValue> args,
+                 std::span<const int> secretArgs);
+    void LogSend(std::string_view object, std::string_view method, std::string_view arg);
+    void Flush();
+
+    // The last lines logged (newest last), for tests and tools; each line without "\n".
+    const std::deque<std::string>& recent() const { return recent_; }
+    size_t lineCount() const { return lines_; }
+    std::filesystem::path filePath() const;
+
+    // "abcd…" style masking: the first 4 characters and the length ("abcd***(32)"); texts of
+    // 8 characters or fewer show no characters at all ("***(6)").
+    static std::string MaskSecret(std::string_view secret);
+
+private:
+    void Append(std::string&& line);
+
+    Engine& engine_;
+    std::shared_ptr<JavaCallLog*> alive_;  // the frame-end hook holds it weakly
+    std::FILE* file_ = nullptr;            // opened at the first write
+    std::string buffer_;                   // lines not yet written
+    std::deque<std::string> recent_;
+    size_t lines_ = 0;
+    bool failed_ = false;  // the file could not be opened: reported once
+};
+
+class InProcessJavaBackend : public JavaBackend {
+public:
+    using Handler = std::function<JavaValue(std::span<const JavaValue> args)>;
+
+    struct MethodOptions {
+        std::vector<int> secretArgs;  // argument indices masked in the call log
+    };
+
+    explicit InProcessJavaBackend(Engine& engine);
+    ~InProcessJavaBackend() override;
+
+    // Registers (or replaces) one static method. The signature is checked for form; a
+    // malformed one is an error in the log and the method is not registered.
+    bool Register(std::string cls, std::string method, std::string jniSignature, Handler handler,
+                  MethodOptions options = {});
+    void UnregisterClass(std::string_view cls);
+    void Clear();
+
+    bool HasClass(std::string_view cls) const override;
+    bool HasMethod(std::string_view cls, std::string_view method, std::string_view jniSignature) const;
+    JavaCallResult CallStatic(std::string_view cls, std::string_view method, std::string_view jniSignature,
+                              std::span<const JavaValue> args) override;
+
+    // A stand-in's asynchronous answer: logged, then queued with Engine::SendMessage.
+    void Send(std::string object, std::string method, std::string arg);
+
+    JavaCallLog& callLog() { return log_; }
+    Engine& engine() { return engine_; }
+
+    // Parses "(ILjava/lang/String;Z)V" into argument codes and the result code; false if malformed.
+    static bool ParseSignature(std::string_view sig, std::vector<std::string>* args, std::string* result);
+
+private:
+    struct Method {
+        std::string signature;
+        std::vector<std::string> argCodes;
+        std::string resultCode;
+        Handler handler;
+        std::vector<int> secretArgs;
+    };
+    struct Class {
+        std::map<std::string, std::vector<Method>, std::less<>> methods;
+    };
+
+    Engine& engine_;
+    JavaCallLog log_;
+    std::map<std::string, Class, std::less<>> classes_;
+};
+
+// Checks a JavaValue against a JNI type code ("I", "Z", "Ljava/lang/String;", "[I", "V").
+bool JavaValueMatches(const JavaValue& v, std::string_view code);
+
+}  // namespace eng

@@ -1,0 +1,134 @@
+#pragma once
+// Stand-in of "com.orbo.companysdk.kestrosdk.OrboKestroSDK", the maker's cash-reward SDK:
+// a small simulated cash service.
+//
+// Account: cash balance in the local currency, coins, currency symbol, country, dollar
+// rate (local units per US dollar), scale, local-currency factor and a ledger of every
+// grant. It is kept in kestro-cash.json in the data directory (memory only without one),
+// written after every grant; a file that does not parse is set aside as
+// kestro-cash.json.bad and a fresh account starts.
+//
+// Life cycle: "init" starts it; it is ready `readyDelay` seconds later. The asynchronous
+// calls (UpdateUserInfo, updateCurrencyInfo, launchEvent) are answered `latency` seconds
+// after they are made, or after readiness for calls made while starting up; calls made
+// before init are answered with failure. A share `failureRate` of the answers fails
+// (drawn from the engine's random source, only when 0 < rate < 1); `silent` answers
+// nothing. Answers: "1" / "0" for the refreshes; for a launch "id,type,content" (type 4
+// cash with the amount in local currency, 2 decimals; type 5 coins with the count) or "0"
+// (unknown id, lifetime limit reached, failure).
+//
+// Catalogue: the game's reward table JsonFile/Reward (id, pool_id, day_limit, life_limit,
+// reward_type 1 = cash in US dollars, else coins), plus id 24, the first gift of 0.1 US
+// dollars once per install; without the table a small built-in catalogue.
+//
+// Getters answer "-1" (or -1) while the SDK is not ready. Its screens (cash-out, detail,
+// slot, gift card) are flagged open for the renderer to draw as overlays the player
+// closes (CloseScreen); headless runs only log them.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/java/standins/JavaSideConfig.h"
+#include "platform/java/standins/StandIn.h"
+
+namespace eng::javaside {
+
+class OrboKestroSDKStandIn : public StandIn {
+public:
+    static constexpr const char* kClass = "com.orbo.companysdk.kestrosdk.OrboKestroSDK";
+    static constexpr int32_t kFirstGiftId = 24;
+    static constexpr int32_t kTypeCash = 4;
+    static constexpr int32_t kTypeCoin = 5;
+
+    enum class Screen { CashOut, Detail, Slot, GiftCard };
+    static constexpr size_t kScreenCount = 4;
+    static const char* ScreenName(Screen s);
+
+    struct CatalogueEntry {
+        int32_t id = 0;
+        int32_t pool = 0;
+        int32_t dayLimit = 0;
+        int32_t lifeLimit = 0;
+        int32_t rewardType = 0;  // 1 cash (value in US dollars), else coins
+        double value = 0;
+    };
+    struct Grant {
+        int64_t number = 0;  // running grant number of the account
+        double t = 0;        // simulated seconds of the run
+        std::string utc;     // device clock
+        int32_t rewardId = 0;
+        int32_t type = 0;    // 4 cash, 5 coins
+        double usd = 0;      // cash: the dollar value granted
+        double cash = 0;     // cash: the local amount granted
+        int32_t coins = 0;   // coins granted
+        double cashAfter = 0;
+        int32_t coinsAfter = 0;
+    };
+    struct Account {
+        double cash = 0;  // local currency
+        int32_t coins = 0;
+        std::string currencySymbol;
+        std::string country;
+        double dollarRate = 1;
+        double scale = 1;
+        double localCurrency = 1;
+        int64_t grants = 0;  // grants ever made (the next number - 1)
+        std::vector<Grant> ledger;
+    };
+
+    OrboKestroSDKStandIn(Engine& engine, JavaSideConfig::Cash config);
+    const char* javaClass() const override { return kClass; }
+    void Register(InProcessJavaBackend& backend) override;
+
+    JavaSideConfig::Cash& config() { return config_; }
+    const Account& account() const { return account_; }
+    bool initialised() const { return initialised_; }
+    bool ready() const { return ready_; }
+    int LifeGrants(int32_t rewardId) const;
+    // Changes the currency data (a player moving country); saved.
+    void SetCurrency(std::string country, std::string symbol, double dollarRate, double scale, double localCurrency);
+    std::filesystem::path statePath() const;
+
+    const std::vector<CatalogueEntry>& catalogue();
+    const CatalogueEntry* FindReward(int32_t id);
+
+    bool IsScreenOpen(Screen s) const { return open_[static_cast<size_t>(s)]; }
+    bool anyScreenOpen() const;
+    void CloseScreen(Screen s);
+    int screensOpened() const { return screensOpened_; }
+    int screensOpened(Screen s) const { return openedByKind_[static_cast<size_t>(s)]; }
+
+    // "12.50": local amounts as the SDK reports them.
+    static std::string Money(double amount);
+
+private:
+    struct Pending {
+        std::string object, method;
+        std::function<std::string()> answer;
+        std::string failure;
+    };
+    void Async(std::string object, std::string method, std::function<std::string()> answer, std::string failure);
+    void Answer(Pending p);
+    bool DrawFailure();
+    std::string Launch(int32_t id);
+    void OpenScreen(Screen s);
+    void Load();
+    void Save();
+    std::string Getter(std::string value) const { return ready_ ? value : "-1"; }
+
+    JavaSideConfig::Cash config_;
+    Account account_;
+    bool initialised_ = false;
+    bool ready_ = false;
+    std::vector<Pending> waiting_;  // made while starting up
+    std::optional<std::vector<CatalogueEntry>> catalogue_;
+    std::array<bool, kScreenCount> open_{};
+    int screensOpened_ = 0;
+    std::array<int, kScreenCount> openedByKind_{};
+};
+
+}  // namespace eng::javaside

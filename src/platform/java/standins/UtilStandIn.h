@@ -1,0 +1,41 @@
+#pragma once
+// Stand-in of "com.orbo.util.Util", the maker's utility class:
+// - support e-mail: what it would send is appended to outbox-email.txt in the data
+//   directory (kept in memory as lastEmail() too); a windowed run also opens a mailto: URL;
+// - vibrator: the platform vibration facility;
+// - screen size: the configured size (1080 x 1920 headless), or the window's once set.
+#include <string>
+
+#include "platform/java/standins/StandIn.h"
+
+namespace eng::javaside {
+
+class UtilStandIn : public StandIn {
+public:
+    static constexpr const char* kClass = "com.orbo.util.Util";
+    static constexpr const char* kOutboxFile = "outbox-email.txt";
+    UtilStandIn(Engine& engine, int32_t width, int32_t height) : StandIn(engine), width_(width), height_(height) {}
+    const char* javaClass() const override { return kClass; }
+    void Register(InProcessJavaBackend& backend) override;
+
+    // The window's size in a windowed run.
+    void SetScreenSize(int32_t width, int32_t height) {
+        width_ = width;
+        height_ = height;
+    }
+    const std::string& lastEmail() const { return lastEmail_; }
+    int emails() const { return emails_; }
+
+    // "mailto:" URL of an e-mail (percent-encoded subject and body).
+    static std::string MailtoUrl(std::string_view address, std::string_view subject, std::string_view body);
+
+private:
+    void Email(const std::string& address, const std::string& subject, const std::string& body);
+
+    int32_t width_;
+    int32_t height_;
+    std::string lastEmail_;
+    int emails_ = 0;
+};
+
+}  // namespace eng::javaside

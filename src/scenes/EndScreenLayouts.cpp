@@ -1,0 +1,363 @@
+#include "scenes/EndScreenLayouts.h"
+
+#include <array>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "gameplay/GameController.h"
+#include "gameplay/MoveCtrl.h"
+#include "platform/core/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/ParticleEffect.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
+#include "screens/GameOverPanel.h"
+#include "screens/GameWinPanel.h"
+#include "screens/LuckyRollCtrl.h"
+#include "screens/RollItem.h"
+
+namespace {
+
+using eng::GameObject;
+using glm::vec2;
+using glm::vec4;
+
+// The screens' colours.
+const vec4 kDim{0.02f, 0.03f, 0.08f, 0.72f};
+const vec4 kCard{0.11f, 0.14f, 0.27f, 0.97f};
+const vec4 kCardEdge{0.30f, 0.42f, 0.85f, 1.0f};
+const vec4 kWhite{1, 1, 1, 1};
+const vec4 kSoftWhite{0.86f, 0.89f, 0.97f, 1.0f};
+const vec4 kGold{1.0f, 0.80f, 0.26f, 1.0f};
+const vec4 kGreen{0.22f, 0.76f, 0.34f, 1.0f};
+const vec4 kOrange{1.0f, 0.55f, 0.16f, 1.0f};
+const vec4 kRingTrack{1.0f, 1.0f, 1.0f, 0.16f};
+const vec4 kRingDefault{0.35f, 0.75f, 1.0f, 1.0f};
+
+eng::RectTransform* Rect(GameObject* o) { return o->GetComponent<eng::RectTransform>(); }
+
+// A UI element centred at `pos` from its parent's pivot, of the given size.
+GameObject* Element(eng::Engine& e, eng::Transform* parent, const char* name, vec2 pos, vec2 size) {
+    GameObject* o = e.CreateGameObject(name, parent);
+    auto* rt = o->AddComponent<eng::RectTransform>();
+    rt->sizeDelta = size;
+    o->transform().SetLocalPosition({pos.x, pos.y, 0.0f});
+    return o;
+}
+
+GameObject* Stretched(eng::Engine& e, eng::Transform* parent, const char* name) {
+    GameObject* o = e.CreateGameObject(name, parent);
+    o->AddComponent<eng::RectTransform>()->Stretch();
+    return o;
+}
+
+eng::UiImage* AddImage(GameObject* o, const char* sprite, const vec4& color, bool raycast = false) {
+    auto* image = o->AddComponent<eng::UiImage>();
+    image->sprite = sprite;
+    image->color = color;
+    image->preserveAspect = true;
+    image->raycastTarget = raycast;
+    return image;
+}
+
+GameObject* Picture(eng::Engine& e, eng::Transform* parent, const char* name, const char* sprite, vec2 pos,
+                    vec2 size, const vec4& color = kWhite) {
+    GameObject* o = Element(e, parent, name, pos, size);
+    AddImage(o, sprite, color);
+    return o;
+}
+
+eng::UiText* Label(eng::Engine& e, eng::Transform* parent, const char* name, const std::string& text, vec2 pos,
+                   vec2 size, int fontSize, const vec4& color = kWhite, bool bold = false) {
+    GameObject* o = Element(e, parent, name, pos, size);
+    auto* t = o->AddComponent<eng::UiText>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->color = color;
+    t->bold = bold;
+    return t;
+}
+
+// A rounded button with a centred label (the label is the button object's child "Text").
+eng::UiButton* Button(eng::Engine& e, eng::Transform* parent, const char* name, const std::string& label, vec2 pos,
+                      vec2 size, const vec4& color, int fontSize = 64) {
+    GameObject* o = Element(e, parent, name, pos, size);
+    auto* image = AddImage(o, "rounded", color, true);
+    image->preserveAspect = false;
+    auto* button = o->AddComponent<eng::UiButton>();
+    Label(e, &o->transform(), "Text", label, {0, 0}, size, fontSize, kWhite, true);
+    return button;
+}
+
+// A full-width dark card behind a screen's content.
+void Card(eng::Engine& e, eng::Transform* parent, vec2 pos, vec2 size) {
+    Picture(e, parent, "CardEdge", "rounded", pos, size + vec2(12, 12), kCardEdge)->GetComponent<eng::UiImage>()
+        ->preserveAspect = false;
+    Picture(e, parent, "Card", "rounded", pos, size, kCard)->GetComponent<eng::UiImage>()->preserveAspect = false;
+}
+
+// A reward icon split in two halves that lean apart: the broken reward of a lost run.
+GameObject* BrokenIcon(eng::Engine& e, eng::Transform* parent, const char* name, const char* sprite, vec2 size) {
+    GameObject* root = Element(e, parent, name, {0, 150}, size);
+    for (int side = 0; side < 2; ++side) {
+        const float dir = side == 0 ? -1.0f : 1.0f;
+        GameObject* half = Element(e, &root->transform(), side == 0 ? "Left" : "Right", {dir * 34.0f, -18.0f}, size);
+        half->transform().SetLocalEulerAngles({0, 0, -dir * 14.0f});
+        auto* image = AddImage(half, sprite, {0.72f, 0.72f, 0.76f, 1.0f});
+        image->fillMethod = eng::FillMethod::Horizontal;
+        image->fillOrigin = side;  // the left half grows from the left, the right from the right
+        image->SetFillAmount(0.5f);
+    }
+    return root;
+}
+
+// Scales `target` from `from` up to full size with a small overshoot: the pop-in of the
+// screens' animations.
+void PopIn(eng::Animator* animator, const char* state, GameObject* target, float from, float seconds) {
+    eng::Handle<GameObject> h = eng::MakeHandle(target);
+    animator->AddState(state, seconds + 0.1f);
+    animator->AddEvent(state, 0.0f, [h, from, seconds] {
+        GameObject* o = h.Get();
+        if (!o) return;
+        o->transform().SetLocalScale({from, from, 1.0f});
+        o->engine().tweens().Scale(o->transform(), {1.0f, 1.0f, 1.0f}, seconds).SetEase(eng::Ease::OutBack);
+    });
+}
+
+}  // namespace
+
+GameOverPanel* BuildGameOverPanel(eng::Engine& e, eng::Transform* canvas) {
+    GameObject* root = Stretched(e, canvas, "GameOverPanel");
+    root->SetActive(false);
+    AddImage(root, "rect", kDim, true)->preserveAspect = false;
+    eng::Transform* r = &root->transform();
+    Card(e, r, {0, 40}, {940, 1480});
+
+    // --- the continue face ---
+    GameObject* continuePart = Stretched(e, r, "ContinuePart");
+    eng::Transform* c = &continuePart->transform();
+    Label(e, c, "Title", "Continue?", {0, 640}, {900, 140}, 104, kWhite, true);
+    GameObject* leftTimeObj = Element(e, c, "LeftTime", {0, 150}, {460, 460});
+    eng::Transform* lt = &leftTimeObj->transform();
+    Picture(e, lt, "RingTrack", "ring", {0, 0}, {460, 460}, kRingTrack);
+    GameObject* progress = Picture(e, lt, "RingFill", "ring", {0, 0}, {460, 460}, kRingDefault);
+    auto* fill = progress->GetComponent<eng::UiImage>();
+    fill->fillMethod = eng::FillMethod::Radial360;
+    fill->fillOrigin = 2;  // from the top, clockwise, as the marker turns
+    fill->fillClockwise = true;
+    fill->SetFillAmount(0.0f);
+    GameObject* marker = Element(e, lt, "Marker", {0, 0}, {460, 460});
+    GameObject* dot = Picture(e, &marker->transform(), "Dot", "circle", {0, 212}, {64, 64}, kRingDefault);
+    eng::UiText* digits = Label(e, lt, "Digits", "5", {0, 0}, {300, 260}, 200, kWhite, true);
+    GameObject* moneyIcon = Picture(e, lt, "MoneyIcon", "cash", {0, 0}, {250, 125});
+    GameObject* goldIcon = Picture(e, lt, "GoldIcon", "coin", {0, 0}, {190, 190});
+    GameObject* moneyBroken = BrokenIcon(e, c, "MoneyBroken", "cash", {250, 125});
+    GameObject* goldBroken = BrokenIcon(e, c, "GoldBroken", "coin", {190, 190});
+    eng::UiText* reason = Label(e, c, "Reason", "", {0, -205}, {880, 170}, 54, kSoftWhite);
+    eng::UiButton* continueBtn = Button(e, c, "ContinueBtn", "   Continue", {0, -430}, {640, 170}, kGreen, 68);
+    Picture(e, &continueBtn->transform(), "VideoIcon", "triangle", {-205, 0}, {64, 64})
+        ->transform()
+        .SetLocalEulerAngles({0, 0, -90});
+    eng::UiButton* thanksBtn = Button(e, c, "ThanksBtn", "No, thanks", {0, -630}, {480, 110}, {1, 1, 1, 0.0f}, 50);
+    if (auto* t = thanksBtn->gameObject().transform().Find("Text")) t->gameObject().GetComponent<eng::UiText>()->color = kSoftWhite;
+
+    // --- the over face ---
+    GameObject* overPart = Stretched(e, r, "OverPart");
+    overPart->SetActive(false);
+    eng::Transform* o = &overPart->transform();
+    Label(e, o, "Title", "Game Over", {0, 640}, {900, 140}, 112, kWhite, true);
+    Label(e, o, "ScoreLabel", "SCORE", {0, 360}, {600, 80}, 60, kSoftWhite, true);
+    eng::UiText* curScore = Label(e, o, "Score", "0", {0, 200}, {900, 240}, 210, kWhite, true);
+    Picture(e, o, "BestStarLeft", "star", {-130, -10}, {70, 70});
+    Label(e, o, "BestLabel", "BEST", {0, -10}, {180, 80}, 56, kGold, true);
+    Picture(e, o, "BestStarRight", "star", {130, -10}, {70, 70});
+    eng::UiText* bestScore = Label(e, o, "Best", "0", {0, -120}, {600, 120}, 96, kGold, true);
+    eng::UiButton* restartBtn = Button(e, o, "RestartBtn", "Restart", {0, -430}, {600, 170}, kOrange, 72);
+    restartBtn->AddListener([] {
+        if (GameController* g = GameController::instance.Get()) g->ReplayLevelButton();
+    });
+
+    auto* panel = root->AddComponent<GameOverPanel>();
+    panel->continuePart = eng::MakeHandle(continuePart);
+    panel->overPart = eng::MakeHandle(overPart);
+    panel->leftTimeProgressImage = eng::MakeHandle(fill);
+    panel->leftTimeCircleImage = eng::MakeHandle(marker);
+    panel->leftTimeCircleImage2 = eng::MakeHandle(dot->GetComponent<eng::UiImage>());
+    panel->continueBtn = eng::MakeHandle(continueBtn);
+    panel->curScoreText = eng::MakeHandle(curScore);
+    panel->bestScoreText = eng::MakeHandle(bestScore);
+    panel->leftTimeText = eng::MakeHandle(digits);
+    panel->leftReasonText = eng::MakeHandle(reason);
+    panel->restartBtn = eng::MakeHandle(restartBtn);
+    panel->thanksBtn = eng::MakeHandle(thanksBtn);
+    panel->leftTimeObj = eng::MakeHandle(leftTimeObj);
+    panel->moneyImageObj = eng::MakeHandle(moneyIcon);
+    panel->goldImageObj = eng::MakeHandle(goldIcon);
+    panel->moneyBrokenObj = eng::MakeHandle(moneyBroken);
+    panel->goldBrokenObj = eng::MakeHandle(goldBroken);
+    moneyBroken->SetActive(false);
+    goldBroken->SetActive(false);
+    thanksBtn->gameObject().SetActive(false);
+    return panel;
+}
+
+namespace {
+
+// A reward pop-up: a card with a title, the reward's icon, its amount and a close button.
+struct Popup {
+    GameObject* root;
+    eng::UiText* amount;
+    eng::UiButton* close;
+};
+
+Popup BuildPopup(eng::Engine& e, eng::Transform* parent, const char* name, const char* state, const char* sprite,
+                 vec2 iconSize, const vec4& amountColor) {
+    GameObject* root = Element(e, parent, name, {0, 0}, {1080, 1920});
+    AddImage(root, "rect", {0, 0, 0, 0.45f}, true)->preserveAspect = false;  // keeps touches on the pop-up
+    eng::Transform* p = &root->transform();
+    GameObject* box = Element(e, p, "Box", {0, 40}, {780, 820});
+    eng::Transform* b = &box->transform();
+    Card(e, b, {0, 0}, {780, 820});
+    Label(e, b, "Title", "You won!", {0, 300}, {700, 110}, 80, kGold, true);
+    Picture(e, b, "Glow", "circle", {0, 90}, {360, 360}, {1.0f, 0.95f, 0.6f, 0.14f});
+    Picture(e, b, "Icon", sprite, {0, 90}, iconSize);
+    eng::UiText* amount = Label(e, b, "Amount", "", {0, -130}, {700, 150}, 120, amountColor, true);
+    eng::UiButton* close = Button(e, b, "ClaimBtn", "Claim", {0, -300}, {440, 140}, kGreen, 64);
+    PopIn(root->AddComponent<eng::Animator>(), state, box, 0.3f, 0.4f);
+    root->SetActive(false);
+    return {root, amount, close};
+}
+
+}  // namespace
+
+GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
+    GameObject* root = Stretched(e, canvas, "GameWinPanel");
+    root->SetActive(false);
+    AddImage(root, "rect", kDim, true)->preserveAspect = false;
+    eng::Transform* r = &root->transform();
+
+    // The animated content: stars, the level, the next button.
+    GameObject* content = Stretched(e, r, "Content");
+    eng::Transform* c = &content->transform();
+    GameObject* inner = Element(e, c, "Inner", {0, 0}, {1080, 1920});
+    eng::Transform* in = &inner->transform();
+    Card(e, in, {0, 80}, {900, 1080});
+    Picture(e, in, "StarLeft", "star", {-230, 540}, {170, 170});
+    Picture(e, in, "StarMiddle", "star", {0, 600}, {230, 230});
+    Picture(e, in, "StarRight", "star", {230, 540}, {170, 170});
+    eng::UiText* levelText = Label(e, in, "Level", "Level 1", {0, 300}, {860, 170}, 132, kWhite, true);
+    Label(e, in, "Completed", "COMPLETED!", {0, 160}, {860, 110}, 80, kGold, true);
+    Picture(e, in, "Trophy", "gift", {0, -120}, {260, 260});
+    eng::UiButton* nextBtn = Button(e, in, "NextBtn", "Next", {0, -560}, {600, 170}, kGreen, 76);
+    auto* winAni = content->AddComponent<eng::Animator>();
+    PopIn(winAni, GameWinPanel::kVictoryState, inner, 0.5f, 0.45f);
+
+    Popup cash = BuildPopup(e, r, "MoneyEffect", GameWinPanel::kCashPopupState, "cash", {340, 170},
+                            {0.55f, 0.95f, 0.55f, 1.0f});
+    Popup coins = BuildPopup(e, r, "GoldEffect", GameWinPanel::kCoinPopupState, "coin", {220, 220}, kGold);
+
+    // The star flies from the pop-up's place to the counter's, under the same parent.
+    GameObject* moneyTarget = Element(e, r, "MoneyTarget", {-380, 860}, {10, 10});
+    GameObject* goldTarget = Element(e, r, "GoldTarget", {380, 860}, {10, 10});
+    GameObject* star = Picture(e, r, "StarEffect", "star", {0, 130}, {140, 140});
+    auto* move = star->AddComponent<MoveCtrl>();
+    move->oriPos = star->transform().localPosition();
+    star->SetActive(false);
+
+    auto* panel = root->AddComponent<GameWinPanel>();
+    panel->moneyEffect = eng::MakeHandle(cash.root);
+    panel->goldEffect = eng::MakeHandle(coins.root);
+    panel->starEffect = eng::MakeHandle(star);
+    panel->moneyClick = eng::MakeHandle(cash.close);
+    panel->goldClick = eng::MakeHandle(coins.close);
+    panel->moneyTarget = eng::MakeHandle(moneyTarget);
+    panel->goldTarget = eng::MakeHandle(goldTarget);
+    panel->levelText = eng::MakeHandle(levelText);
+    panel->moneyText = eng::MakeHandle(cash.amount);
+    panel->goldText = eng::MakeHandle(coins.amount);
+    panel->winAni = eng::MakeHandle(winAni);
+    panel->nextBtn = eng::MakeHandle(nextBtn);
+    return panel;
+}
+
+namespace {
+
+// Icons and burst colours by item id; "Nothing" (7) has neither.
+constexpr std::array<const char*, 7> kItemIcons{"circle", "arrow", "star", "ring", "triangle", "music", "rect"};
+const std::array<vec4, 7> kItemColors{vec4{1.0f, 0.45f, 0.75f, 1}, vec4{0.85f, 0.95f, 1.0f, 1},
+                                      vec4{1.0f, 0.85f, 0.30f, 1}, vec4{0.75f, 0.78f, 0.85f, 1},
+                                      vec4{0.45f, 0.95f, 0.45f, 1}, vec4{0.55f, 0.70f, 1.0f, 1},
+                                      vec4{0.95f, 0.45f, 0.35f, 1}};
+
+}  // namespace
+
+LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
+    GameObject* root = Stretched(e, canvas, "LuckyRollPanel");
+    root->SetActive(false);
+    AddImage(root, "rect", {0.02f, 0.03f, 0.08f, 0.82f}, true)->preserveAspect = false;
+    eng::Transform* r = &root->transform();
+    Label(e, r, "Title", "LUCKY ROLL", {0, 740}, {1000, 150}, 116, kGold, true);
+    Label(e, r, "Subtitle", "Spin for a new smash effect!", {0, 620}, {1000, 90}, 52, kSoftWhite);
+
+    GameObject* base = Element(e, r, "WheelBase", {0, 60}, {820, 820});
+    eng::Transform* b = &base->transform();
+    Picture(e, b, "WheelShadow", "circle", {0, -14}, {800, 800}, {0, 0, 0, 0.35f});
+    GameObject* wheel = Picture(e, b, "Wheel", "wheel", {0, 0}, {780, 780});
+    auto* wheelImage = wheel->GetComponent<eng::UiImage>();
+
+    // The slot template: icon above, name below, both turning with the wheel.
+    GameObject* slot = Element(e, &wheel->transform(), "RollItem", {0, 0}, {220, 230});
+    GameObject* icon = Picture(e, &slot->transform(), "Icon", "star", {0, 40}, {112, 112});
+    eng::UiText* name = Label(e, &slot->transform(), "Name", "", {0, -58}, {220, 64}, 40, {0.14f, 0.08f, 0.06f, 1}, true);
+    auto* item = slot->AddComponent<RollItem>();
+    item->itemImage = eng::MakeHandle(icon->GetComponent<eng::UiImage>());
+    item->nameText = eng::MakeHandle(name);
+    slot->SetActive(false);
+
+    // The highlight: one slot's sector, its apex on the wheel's centre, leaning like the won slot.
+    GameObject* highlight = Element(e, b, "Highlight", {0, 0}, {410, 350});
+    Rect(highlight)->pivot = {0.5f, 0.0f};
+    AddImage(highlight, "wheel_slot", {1.0f, 0.95f, 0.5f, 0.45f});
+    highlight->SetActive(false);
+    Picture(e, b, "Pointer", "triangle", {0, 410}, {92, 92}, {0.93f, 0.20f, 0.22f, 1})
+        ->transform()
+        .SetLocalEulerAngles({0, 0, 180});
+
+    // Bursts by item id, hidden templates that play when copied.
+    std::vector<eng::Handle<eng::ParticleEffect>> effects;
+    for (size_t id = 0; id < kItemIcons.size(); ++id) {
+        GameObject* fx = e.CreateGameObject("Burst" + LuckyRollCtrl::sNameList[id], b);
+        fx->SetActive(false);
+        auto* p = fx->AddComponent<eng::ParticleEffect>();
+        p->playOnAwake = true;
+        p->duration = 0.25f;
+        p->burst = 70;
+        p->rate = 60.0f;
+        p->lifetime = 1.1f;
+        p->speed = 650.0f;
+        p->size = 46.0f;
+        p->color = kItemColors[id];
+        effects.push_back(eng::MakeHandle(p));
+    }
+
+    eng::UiButton* mask = Button(e, r, "ClickMask", "", {0, 0}, {1080, 1920}, {0, 0, 0, 0});
+    eng::UiButton* okBtn = Button(e, r, "OkBtn", "START", {0, -560}, {540, 170}, kOrange, 76);
+    eng::UiText* okText = okBtn->gameObject().transform().Find("Text")->gameObject().GetComponent<eng::UiText>();
+
+    auto* ctrl = root->AddComponent<LuckyRollCtrl>();
+    ctrl->circleImage = eng::MakeHandle(wheelImage);
+    ctrl->circleSprList = {"wheel"};
+    ctrl->iconSprList.assign(kItemIcons.begin(), kItemIcons.end());
+    ctrl->rollItemObj = eng::MakeHandle(item);
+    ctrl->selectItemObj = eng::MakeHandle(highlight);
+    ctrl->clickMaskBtn = eng::MakeHandle(mask);
+    ctrl->okBtn = eng::MakeHandle(okBtn);
+    ctrl->okText = eng::MakeHandle(okText);
+    ctrl->effectList = std::move(effects);
+    mask->AddListener(ctrl, &LuckyRollCtrl::OnClickStart);
+    okBtn->AddListener(ctrl, &LuckyRollCtrl::OnClickStart);
+    return ctrl;
+}

@@ -1,0 +1,229 @@
+// Level records, their loader and checker, and the shipped level data.
+#include <algorithm>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "gameplay/LevelAssets.h"
+#include "gameplay/LevelChecker.h"
+#include "gameplay/LevelDataLoader.h"
+#include "gameplay/LevelDatabase.h"
+#include "platform/core/Engine.h"
+
+namespace {
+
+const char* kTemplates = R"({"templates": [
+    {"name": "Twelve", "elementsAmount": 12},
+    {"name": "Eight", "elementsAmount": 8, "innerRadius": 0.5, "outerRadius": 1.5, "thickness": 0.25}]})";
+const char* kPresets = R"({"presets": [
+    {"name": "A", "startColor": [0, 0, 1], "endColor": [1, 0, 0, 0.5]},
+    {"name": "B"}]})";
+const char* kLevels = R"({"levels": [
+    {"levelName": "one", "levelPlatformTypeID": 0, "levelPlatformsData": ["000000000000", "110000000000"]},
+    {"levelName": "two", "levelPlatformTypeID": 1, "levelPlatformsData": ["00000001", "2222", "1"]}]})";
+
+LevelDatabase ThreeLevels(int presets) {
+    LevelDatabase db;
+    db.levelPlatformTypes.resize(2);
+    db.levelPlatformTypes[0].elementsAmount = 12;
+    db.levelPlatformTypes[1].elementsAmount = 8;
+    db.levelColorPresets.resize(static_cast<size_t>(presets));
+    for (int i = 0; i < 3; ++i) {
+        Level l;
+        l.levelPlatformTypeID = i % 2;
+        l.levelPlatformsData.emplace_back(std::vector<uint8_t>(4, 0));
+        db.levels.push_back(std::move(l));
+    }
+    return db;
+}
+
+}  // namespace
+
+TEST(LevelDatabaseTest, InitLinksTemplatesAndGetLevelDrawsAPreset) {
+    eng::Engine engine{eng::EngineOptions{}};
+    LevelDatabase db = ThreeLevels(5);
+    db.Init();
+    EXPECT_EQ(db.levels[0].levelPlatformType, &db.levelPlatformTypes[0]);
+    EXPECT_EQ(db.levels[1].levelPlatformType, &db.levelPlatformTypes[1]);
+
+    std::set<int> drawn;
+    for (int i = 0; i < 60; ++i) {
+        Level* l = db.GetLevel(0);
+        ASSERT_EQ(l, &db.levels[0]);
+        ASSERT_GE(l->colorIdx, 0);
+        ASSERT_LT(l->colorIdx, 5);
+        EXPECT_EQ(l->levelColorPreset, &db.levelColorPresets[static_cast<size_t>(l->GetColorIdx())]);
+        drawn.insert(l->colorIdx);
+    }
+    EXPECT_EQ(drawn.size(), 5u) << "every call draws again";
+
+    db.levels[2].SetColorIdx(3);
+    db.levels[2].levelColorPreset = &db.levelColorPresets[3];
+    EXPECT_EQ(db.GetLevel(3), nullptr);   // one past the end: the end-of-levels signal
+    EXPECT_EQ(db.GetLevel(-1), nullptr);  // never an index before the start
+    EXPECT_EQ(db.levels[2].colorIdx, 3);
+    EXPECT_EQ(db.levels[2].levelColorPreset, &db.levelColorPresets[3]);
+}
+
+TEST(LevelDatabaseTest, OnePresetIsAlwaysPresetZeroAndABadTemplateIdLinksNothing) {
+    eng::Engine engine{eng::EngineOptions{}};
+    LevelDatabase db = ThreeLevels(1);
+    db.levels[2].levelPlatformTypeID = 2;
+    db.Init();
+    EXPECT_EQ(db.levels[2].levelPlatformType, nullptr);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(db.GetLevel(i % 3)->colorIdx, 0);
+}
+
+TEST(LevelDataLoaderTest, ReadsRowsTemplatesPresetsAndTuning) {
+    LevelDatabase db;
+    std::string error;
+    ASSERT_TRUE(LevelDataLoader::ParseDatabase(kLevels, kTemplates, kPresets, db, &error)) << error;
+    ASSERT_EQ(db.levels.size(), 2u);
+    EXPECT_EQ(db.levels[1].levelName, "two");
+    EXPECT_EQ(db.levels[1].levelPlatformTypeID, 1);
+    ASSERT_EQ(db.levels[1].levelPlatformsData.size(), 3u);
+    EXPECT_EQ(db.levels[0].levelPlatformsData[1].data, (std::vector<uint8_t>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(db.levels[1].levelPlatformsData[1].data, (std::vector<uint8_t>{2, 2, 2, 2}));
+    EXPECT_EQ(db.levelPlatformTypes[1].elementsAmount, 8);
+    EXPECT_FLOAT_EQ(db.levelPlatformTypes[1].thickness, 0.25f);
+    EXPECT_FLOAT_EQ(db.levelPlatformTypes[0].outerRadius, 1.6f);  // default
+    EXPECT_EQ(db.levelColorPresets[0].startColor, glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(db.levelColorPresets[0].endColor, glm::vec4(1, 0, 0, 0.5f));
+    EXPECT_EQ(db.levelColorPresets[1].cameraEndColor, glm::vec4(1, 1, 1, 1));  // opaque white by default
+
+    ProjectData p;
+    ASSERT_TRUE(LevelDataLoader::ParseProjectData(R"({"comboRequireColums": 10, "playerFallTime": 0.08})", p, &error));
+    EXPECT_EQ(p.comboRequireColums, 10);
+    EXPECT_FLOAT_EQ(p.playerFallTime, 0.08f);
+    EXPECT_EQ(p.comboStartColums, 2);  // the rest keeps the defaults
+    EXPECT_FLOAT_EQ(p.platformsRotationSpeed, 60.0f);
+    EXPECT_FALSE(p.isOrthographicCamera);
+}
+
+TEST(LevelDataLoaderTest, RefusesBrokenDataNamingTheFaultAndLoadsNothing) {
+    struct Case {
+        const char* what;
+        std::string levels, templates, presets;
+        std::string message;  // a fragment of the error
+    };
+    const std::string T = kTemplates, P = kPresets;
+    const Case cases[] = {
+        {"template id past the list",
+         R"({"levels": [{"levelName": "a", "levelPlatformTypeID": 0, "levelPlatformsData": ["0"]},
+                        {"levelName": "b", "levelPlatformTypeID": 2, "levelPlatformsData": ["0"]}]})",
+         T, P, "level 2 (index 1, \"b\"): levelPlatformTypeID 2 is not a ring template (there are 2)"},
+        {"negative template id",
+         R"({"levels": [{"levelName": "a", "levelPlatformTypeID": -1, "levelPlatformsData": ["0"]}]})", T, P,
+         "levelPlatformTypeID -1"},
+        {"row longer than the template",
+         R"({"levels": [{"levelName": "e", "levelPlatformTypeID": 1, "levelPlatformsData": ["0", "000000000"]}]})", T,
+         P, "level 1 (index 0, \"e\"), row 1: 9 segments, but ring template 1 (\"Eight\") has 8"},
+        {"not a digit",
+         R"({"levels": [{"levelName": "x", "levelPlatformTypeID": 0, "levelPlatformsData": ["0", "0", "01x"]}]})", T,
+         P, "level 1 (index 0, \"x\"), row 2: segment 2 is 'x', not a digit"},
+        {"row of numbers", R"({"levels": [{"levelPlatformTypeID": 0, "levelPlatformsData": [[0, 1]]}]})", T, P,
+         "row 0: a row must be a string of digits"},
+        {"no rows", R"({"levels": [{"levelName": "z", "levelPlatformTypeID": 0, "levelPlatformsData": []}]})", T, P,
+         "level 1 (index 0, \"z\"): has no row"},
+        {"missing template id", R"({"levels": [{"levelName": "m", "levelPlatformsData": ["0"]}]})", T, P,
+         "\"levelPlatformTypeID\" is missing"},
+        {"no level", R"({"levels": []})", T, P, "has no level"},
+        {"no preset", kLevels, T, R"({"presets": []})", "no colour preset"},
+        {"colour out of range", kLevels, T, R"({"presets": [{"startColor": [2, 0, 0]}]})", "colour preset 0"},
+        {"template without segments", kLevels, R"({"templates": [{"name": "n", "elementsAmount": 0}]})", P,
+         "ring template 0"},
+        {"not JSON", "{levels", T, P, "levels.json: is not valid JSON"},
+        {"no level list", R"({"level": []})", T, P, "needs an object with an array \"levels\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelDatabase db = ThreeLevels(1);
+        std::string error;
+        EXPECT_FALSE(LevelDataLoader::ParseDatabase(c.levels, c.templates, c.presets, db, &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(db.levels.size(), 3u) << "the target is left as it was";
+    }
+}
+
+TEST(LevelDataLoaderTest, RefusesTuningThatWouldDivideByZero) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"comboRequireColums": 0})", "comboRequireColums"},
+        {R"({"comboActiveTime": 0})", "comboActiveTime"},
+        {R"({"playerSafeTime": -1})", "must not be negative"},
+        {R"({"comboStartColums": 2.5})", "whole number"},
+        {R"({"isOrthographicCamera": 1})", "true or false"},
+        {R"([1, 2])", "JSON object"},
+    };
+    for (const auto& [json, fragment] : cases) {
+        ProjectData p;
+        p.comboRequireColums = 7;
+        std::string error;
+        EXPECT_FALSE(LevelDataLoader::ParseProjectData(json, p, &error)) << json;
+        EXPECT_NE(error.find(fragment), std::string::npos) << error;
+        EXPECT_EQ(p.comboRequireColums, 7);
+    }
+}
+
+TEST(LevelCheckerTest, ContentRuleWantsANormalSegmentInEveryRow) {
+    LevelDatabase db = ThreeLevels(1);
+    EXPECT_EQ(LevelChecker::FirstContentViolation(db), "");
+    db.levels[1].levelName = "late";
+    db.levels[1].levelPlatformsData.emplace_back(std::vector<uint8_t>{1, 1, 2, 1});
+    EXPECT_EQ(LevelChecker::FirstViolation(db), "");  // the game itself copes
+    EXPECT_EQ(LevelChecker::FirstContentViolation(db), "level 2 (index 1, \"late\"), row 1: no normal segment");
+}
+
+TEST(ShippedLevelsTest, PassTheCheckerAndRampFromAnOpenTowerToLongDenseOnes) {
+    eng::Engine engine{eng::EngineOptions{}};
+    LevelAssets::ResetForTests();
+    ASSERT_TRUE(LevelAssets::EnsureLoaded()) << LevelAssets::Error();
+    const LevelDatabase& db = *LevelAssets::Database();
+    EXPECT_EQ(LevelChecker::FirstContentViolation(db), "");
+    ASSERT_GE(db.levels.size(), 100u);
+    EXPECT_GE(db.levelColorPresets.size(), 16u);
+    std::set<int> segmentCounts;
+    for (const auto& t : db.levelPlatformTypes) segmentCounts.insert(t.elementsAmount);
+    EXPECT_GE(segmentCounts.size(), 2u);
+    std::set<int> usedTypes;
+    for (const auto& l : db.levels) usedTypes.insert(l.levelPlatformTypeID);
+    EXPECT_GE(usedTypes.size(), 2u);
+
+    const auto obstacleShare = [](const Level& l) {
+        size_t ob = 0, all = 0;
+        for (const auto& row : l.levelPlatformsData) {
+            ob += static_cast<size_t>(std::count(row.data.begin(), row.data.end(), 1));
+            all += row.data.size();
+        }
+        return static_cast<double>(ob) / static_cast<double>(all);
+    };
+    EXPECT_EQ(obstacleShare(db.levels[0]), 0.0) << "a new player wins the first level by holding";
+    EXPECT_LE(db.levels[0].levelPlatformsData.size(), 12u);
+    const Level& last = db.levels.back();
+    EXPECT_GE(last.levelPlatformsData.size(), 60u);
+    EXPECT_GT(obstacleShare(last), 0.45);
+    // Difficulty rises on the whole: each quarter of the levels is denser and longer than the one before.
+    const size_t q = db.levels.size() / 4;
+    double prevShare = -1, prevRows = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        double share = 0, rows = 0;
+        for (size_t i = k * q; i < (k + 1) * q; ++i) {
+            share += obstacleShare(db.levels[i]);
+            rows += static_cast<double>(db.levels[i].levelPlatformsData.size());
+        }
+        EXPECT_GT(share, prevShare) << "quarter " << k;
+        EXPECT_GT(rows, prevRows) << "quarter " << k;
+        prevShare = share;
+        prevRows = rows;
+    }
+    // The shipped tuning is the default record.
+    const ProjectData& p = *LevelAssets::Tuning();
+    const ProjectData defaults;
+    EXPECT_EQ(p.comboStartColums, defaults.comboStartColums);
+    EXPECT_EQ(p.comboRequireColums, defaults.comboRequireColums);
+    EXPECT_FLOAT_EQ(p.comboActiveTime, defaults.comboActiveTime);
+    EXPECT_FLOAT_EQ(p.platformsRotationSpeed, defaults.platformsRotationSpeed);
+    EXPECT_FLOAT_EQ(p.playerFallTime, defaults.playerFallTime);
+    EXPECT_FLOAT_EQ(p.playerSafeTime, defaults.playerSafeTime);
+    EXPECT_EQ(p.isOrthographicCamera, defaults.isOrthographicCamera);
+    LevelAssets::ResetForTests();
+}

@@ -1,0 +1,115 @@
+#include <glm/gtc/epsilon.hpp>
+
+#include "support/EngineFixture.h"
+#include "platform/base/MathUtil.h"
+
+namespace {
+
+bool SameRotation(const glm::quat& a, const glm::quat& b) { return std::abs(glm::dot(a, b)) > 0.99999f; }
+
+TEST(MathTest, EulerRoundTrips) {
+    const glm::vec3 cases[] = {{0, 0, 0},   {0, 90, 0},   {30, 45, 60}, {-20, 200, 10},
+                               {89, 10, 5}, {10, 359, 1}, {0, 0, 270}};
+    for (const auto& e : cases) {
+        const glm::quat q = eng::QuatFromEuler(e);
+        const glm::vec3 back = eng::EulerFromQuat(q);
+        EXPECT_TRUE(SameRotation(q, eng::QuatFromEuler(back))) << e.x << "," << e.y << "," << e.z;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(back[i], 0.0f);
+            EXPECT_LT(back[i], 360.0f);
+        }
+    }
+    // Each angle read back as given, wrapped into [0, 360), away from the pole.
+    const glm::vec3 back = eng::EulerFromQuat(eng::QuatFromEuler({-20, 200, 10}));
+    EXPECT_NEAR(back.x, 340, 1e-3);
+    EXPECT_NEAR(back.y, 200, 1e-3);
+    EXPECT_NEAR(back.z, 10, 1e-3);
+}
+
+TEST(MathTest, RotationOrderIsZThenXThenY) {
+    // (90, 90, 0): X first turns forward (0,0,1) to down (0,-1,0); Y then leaves it.
+    const glm::vec3 v = eng::QuatFromEuler({90, 90, 0}) * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(v.y, -1, 1e-5);
+    // (0, 90, 90): Z first turns right (1,0,0) to up; Y leaves it up.
+    const glm::vec3 w = eng::QuatFromEuler({0, 90, 90}) * glm::vec3(1, 0, 0);
+    EXPECT_NEAR(w.y, 1, 1e-5);
+}
+
+class TransformTest : public EngineTest {};
+
+TEST_F(TransformTest, ChildFollowsRotatingParent) {
+    auto* tower = engine.CreateGameObject("tower");
+    auto* seg = engine.CreateGameObject("seg", &tower->transform());
+    seg->transform().SetLocalPosition({1, 2, 0});
+    tower->transform().SetLocalEulerAngles({0, 90, 0});
+    const glm::vec3 p = seg->transform().position();
+    EXPECT_NEAR(p.x, 0, 1e-5);
+    EXPECT_NEAR(p.y, 2, 1e-5);
+    EXPECT_NEAR(p.z, -1, 1e-5);
+    EXPECT_NEAR(seg->transform().eulerAngles().y, 90, 1e-3);
+    // Setting the world position goes back through the parent.
+    seg->transform().SetPosition({0, 5, 1});
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(seg->transform().localPosition(), glm::vec3(-1, 5, 0), 1e-5f)));
+    const glm::vec3 local = seg->transform().InverseTransformPoint({0, 5, 1});
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(local, glm::vec3(0), 1e-5f)));
+}
+
+TEST_F(TransformTest, ReparentKeepsWorldPoseAndScale) {
+    auto* a = engine.CreateGameObject("a");
+    a->transform().SetLocalPosition({0, 3, 0});
+    a->transform().SetLocalScale({2, 2, 2});
+    a->transform().SetLocalEulerAngles({0, 45, 0});
+    auto* b = engine.CreateGameObject("b");
+    b->transform().SetLocalPosition({1, 1, 1});
+    b->transform().SetParent(&a->transform());
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(b->transform().position(), glm::vec3(1, 1, 1), 1e-5f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(b->transform().lossyScale(), glm::vec3(1), 1e-5f)));
+    EXPECT_EQ(a->transform().Find("b"), &b->transform());
+    EXPECT_EQ(a->transform().Find("zz"), nullptr);
+}
+
+TEST_F(TransformTest, WorldPositionFollowsEveryChangeUpTheChainToTheBit) {
+    // A tower, a ring and a segment: the segment's world position is read (and kept)
+    // before and after each kind of change above it, and must equal the translation of
+    // its world matrix exactly, as a fresh computation gives it.
+    auto* tower = engine.CreateGameObject("tower");
+    auto* ring = engine.CreateGameObject("ring", &tower->transform());
+    auto* seg = engine.CreateGameObject("seg", &ring->transform());
+    tower->transform().SetLocalPosition({0.3f, -2.0f, 0.1f});
+    ring->transform().SetLocalPosition({0, -0.5f, 0});
+    ring->transform().SetLocalScale({1.4f, 1, 1.4f});
+    seg->transform().SetLocalPosition({1.1f, 0.0f, -0.7f});
+    seg->transform().SetLocalEulerAngles({10, 20, 30});
+    auto check = [&](const char* what, bool underRing = true) {
+        const glm::vec3 p = seg->transform().position();
+        const glm::vec3 fromMatrix(seg->transform().localToWorldMatrix()[3]);
+        EXPECT_EQ(p, fromMatrix) << what;
+        EXPECT_EQ(seg->transform().position(), p) << what;  // read again from the cache
+        if (!underRing) return;
+        // The same point computed by hand from the local poses.
+        const glm::vec3 byHand = tower->transform().localPosition() +
+                                 tower->transform().localRotation() *
+                                     (ring->transform().localPosition() +
+                                      ring->transform().localRotation() *
+                                          (ring->transform().localScale() * seg->transform().localPosition()));
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(p, byHand, 1e-5f))) << what;
+    };
+    check("first read");
+    for (int i = 1; i <= 5; ++i) {
+        tower->transform().SetLocalEulerAngles({0, 37.0f * static_cast<float>(i), 0});
+        check("tower turned");
+    }
+    ring->transform().SetLocalPosition({0.2f, -1.5f, 0});
+    check("ring moved");
+    seg->transform().SetPosition({2.0f, 7.0f, -3.0f});
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(seg->transform().position(), glm::vec3(2, 7, -3), 1e-5f)));
+    check("segment placed in world space");
+    seg->transform().SetLocalPosition({-0.0f, 0.0f, -0.0f});  // a negative zero reads as the matrix gives it
+    check("negative zeros");
+    seg->transform().SetParent(&tower->transform());
+    check("re-parented", false);
+    seg->transform().SetParent(nullptr);
+    check("a root", false);
+}
+
+}  // namespace

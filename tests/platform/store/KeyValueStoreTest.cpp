@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "support/TempDir.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
+
+using eng::KeyValueStore;
+using testsupport::ReadAll;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+namespace {
+
+struct StoreCase {
+    const char* name;
+    std::function<void(KeyValueStore&)> write;
+    const char* key;
+    bool has;
+    int32_t intResult;        // GetInt(key, -77)
+    std::string stringResult;  // GetString(key, "dflt")
+};
+
+std::vector<StoreCase> StoreCases() {
+    using namespace std::string_literals;
+    const std::string injection = "k'); DROP TABLE kv; --";
+    return {
+        {"missing key reads the defaults", [](KeyValueStore&) {}, "nothing", false, -77, "dflt"},
+        {"int", [](KeyValueStore& s) { s.SetInt("a", 7); }, "a", true, 7, "dflt"},
+        {"int minimum", [](KeyValueStore& s) { s.SetInt("a", std::numeric_limits<int32_t>::min()); }, "a", true,
+         std::numeric_limits<int32_t>::min(), "dflt"},
+        {"int maximum", [](KeyValueStore& s) { s.SetInt("a", std::numeric_limits<int32_t>::max()); }, "a", true,
+         std::numeric_limits<int32_t>::max(), "dflt"},
+        {"int overwritten", [](KeyValueStore& s) { s.SetInt("a", 1); s.SetInt("a", 2); }, "a", true, 2, "dflt"},
+        {"string", [](KeyValueStore& s) { s.SetString("a", "hello"); }, "a", true, -77, "hello"},
+        {"empty string is a value, not a missing key", [](KeyValueStore& s) { s.SetString("a", ""); }, "a", true,
+         -77, ""},
+        {"digits stored as string are not an int", [](KeyValueStore& s) { s.SetString("a", "12"); }, "a", true, -77,
+         "12"},
+        {"int then string: the newer type wins", [](KeyValueStore& s) { s.SetInt("a", 5); s.SetString("a", "x"); },
+         "a", true, -77, "x"},
+        {"string then int: the newer type wins", [](KeyValueStore& s) { s.SetString("a", "x"); s.SetInt("a", 5); },
+         "a", true, 5, "dflt"},
+        {"utf-8 text", [](KeyValueStore& s) { s.SetString("a", "h\xc3\xa9llo \xe2\x9c\x93"); }, "a", true, -77,
+         "h\xc3\xa9llo \xe2\x9c\x93"},
+        {"embedded NUL kept", [](KeyValueStore& s) { s.SetString("a", "x\0y"s); }, "a", true, -77, "x\0y"s},
+        {"empty key", [](KeyValueStore& s) { s.SetInt("", 3); }, "", true, 3, "dflt"},
+        {"quotes in key and value are data", [injection](KeyValueStore& s) { s.SetString(injection, injection); },
+         "k'); DROP TABLE kv; --", true, -77, injection},
+        {"deleted key", [](KeyValueStore& s) { s.SetInt("a", 1); s.DeleteKey("a"); }, "a", false, -77, "dflt"},
+        {"deleting a missing key is harmless", [](KeyValueStore& s) { s.DeleteKey("a"); s.SetInt("b", 4); }, "b",
+         true, 4, "dflt"},
+        {"delete all", [](KeyValueStore& s) { s.SetInt("a", 1); s.SetString("b", "x"); s.DeleteAll(); }, "a", false,
+         -77, "dflt"},
+        {"keys are case-sensitive", [](KeyValueStore& s) { s.SetInt("Key", 1); }, "key", false, -77, "dflt"},
+    };
+}
+
+}  // namespace
+
+TEST(KeyValueStore, SemanticsInMemoryAndOnFile) {
+    TempDir dir;
+    int n = 0;
+    for (const auto& c : StoreCases()) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        auto file = KeyValueStore::Open(dir / ("case" + std::to_string(n++) + ".db"), &err);
+        ASSERT_TRUE(file) << err;
+        auto memory = KeyValueStore::OpenInMemory();
+        for (KeyValueStore* s : {file.get(), memory.get()}) {
+            c.write(*s);
+            EXPECT_EQ(s->HasKey(c.key), c.has);
+            EXPECT_EQ(s->GetInt(c.key, -77), c.intResult);
+            EXPECT_EQ(s->GetString(c.key, "dflt"), c.stringResult);
+            EXPECT_EQ(s->errorCount(), 0u) << s->lastError();
+        }
+    }
+}
+
+TEST(KeyValueStore, DefaultArgumentsAndAllListsInKeyOrder) {
+    auto s = KeyValueStore::OpenInMemory();
+    EXPECT_EQ(s->GetInt("x"), 0);
+    EXPECT_EQ(s->GetString("x"), "");
+    s->SetString("b", "two");
+    s->SetInt("a", 1);
+    s->SetInt("c", -3);
+    const auto all = s->All();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].first, "a");
+    EXPECT_EQ(std::get<int32_t>(all[0].second), 1);
+    EXPECT_EQ(all[1].first, "b");
+    EXPECT_EQ(std::get<std::string>(all[1].second), "two");
+    EXPECT_EQ(std::get<int32_t>(all[2].second), -3);
+    s->DeleteAll();
+    EXPECT_TRUE(s->All().empty());
+}
+
+TEST(KeyValueStore, EverySetIsVisibleToAnotherConnectionAtOnceAndSurvivesReopen) {
+    TempDir dir;
+    const auto path = dir / "prefs.db";
+    std::string err;
+    auto writer = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(writer) << err;
+    auto reader = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(reader) << err;
+    writer->SetInt("level", 12);
+    writer->SetString("name", "zed");
+    // No Flush, no close: the second connection sees the commit.
+    EXPECT_EQ(reader->GetInt("level"), 12);
+    EXPECT_EQ(reader->GetString("name"), "zed");
+    writer->DeleteKey("name");
+    EXPECT_FALSE(reader->HasKey("name"));
+    writer->SetString("name", "again");
+    writer.reset();
+    reader.reset();
+
+    auto reopened = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(reopened) << err;
+    EXPECT_EQ(reopened->GetInt("level"), 12);
+    EXPECT_EQ(reopened->GetString("name"), "again");
+    EXPECT_EQ(reopened->path(), path);
+    reopened->Flush();
+    EXPECT_EQ(reopened->errorCount(), 0u) << reopened->lastError();
+}
+
+TEST(KeyValueStore, FlushLeavesEverythingInTheDatabaseFile) {
+    TempDir dir;
+    const auto path = dir / "prefs.db";
+    std::string err;
+    auto s = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(s) << err;
+    for (int i = 0; i < 50; ++i) s->SetInt("k" + std::to_string(i), i);
+    EXPECT_GT(std::filesystem::file_size(path.string() + "-wal"), 0u);
+    s->Flush();
+    EXPECT_EQ(s->errorCount(), 0u) << s->lastError();
+    // The log is emptied: the values are in the main file alone.
+    EXPECT_EQ(std::filesystem::file_size(path.string() + "-wal"), 0u);
+    EXPECT_EQ(s->GetInt("k49"), 49);
+}
+
+TEST(KeyValueStore, ForeignRowsReadAsDefaults) {
+    // A file edited by hand: a value too large for int32, and a type code we never write.
+    TempDir dir;
+    const auto path = dir / "prefs.db";
+    std::string err;
+    ASSERT_TRUE(KeyValueStore::Open(path, &err)) << err;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO kv VALUES ('big', 0, 5000000000), ('odd', 9, 'x'), ('txt', 0, 'notanint')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto s = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(s) << err;
+    EXPECT_EQ(s->GetInt("big", -1), -1);
+    EXPECT_EQ(s->GetInt("txt", -1), -1);
+    EXPECT_EQ(s->GetInt("odd", -1), -1);
+    EXPECT_EQ(s->GetString("odd", "d"), "d");
+    EXPECT_TRUE(s->HasKey("odd"));
+    const auto all = s->All();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(std::get<std::string>(all[0].second), "5000000000");
+}
+
+TEST(KeyValueStore, GarbageFileIsRefusedUntouchedAndCanBeSetAside) {
+    TempDir dir;
+    const auto path = dir / "prefs.db";
+    std::string garbage;
+    for (int i = 0; i < 8192; ++i) garbage += static_cast<char>((i * 7919 + 13) % 251);
+    WriteAll(path, garbage);
+
+    std::string err;
+    EXPECT_EQ(KeyValueStore::Open(path, &err), nullptr);
+    EXPECT_NE(err.find(path.string()), std::string::npos) << err;
+    EXPECT_NE(err.find("not a database"), std::string::npos) << err;
+    EXPECT_EQ(err.back(), '.');
+    EXPECT_EQ(ReadAll(path), garbage);
+
+    // Companions go along, so that no old log is replayed into the next, fresh store.
+    WriteAll(path.string() + "-wal", "old log");
+    WriteAll(path.string() + "-shm", "old index");
+    std::string moved;
+    ASSERT_TRUE(KeyValueStore::MoveAside(path, &moved, &err)) << err;
+    EXPECT_NE(moved.find("prefs.db.corrupt-"), std::string::npos) << moved;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + "-wal"));
+    EXPECT_EQ(ReadAll(moved), garbage);
+    EXPECT_EQ(ReadAll(moved + "-wal"), "old log");
+    EXPECT_EQ(ReadAll(moved + "-shm"), "old index");
+    EXPECT_FALSE(std::filesystem::exists(path.string() + "-shm"));
+
+    // The next open starts a fresh store; a second set-aside in the same second gets its own name.
+    auto fresh = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(fresh) << err;
+    EXPECT_TRUE(fresh->All().empty());
+    fresh.reset();
+    std::string moved2;
+    ASSERT_TRUE(KeyValueStore::MoveAside(path, &moved2, &err)) << err;
+    EXPECT_NE(moved2, moved);
+    EXPECT_EQ(ReadAll(moved), garbage);
+    EXPECT_FALSE(KeyValueStore::MoveAside(path, &moved2, &err));
+    EXPECT_NE(err.find("does not exist"), std::string::npos) << err;
+}
+
+TEST(KeyValueStore, DamagedPagesAreRefused) {
+    TempDir dir;
+    const auto path = dir / "prefs.db";
+    std::string err;
+    {
+        auto s = KeyValueStore::Open(path, &err);
+        ASSERT_TRUE(s) << err;
+        for (int i = 0; i < 400; ++i) s->SetString("key" + std::to_string(i), std::string(100, 'v'));
+    }  // closing checkpoints the log into the file
+    std::string bytes = ReadAll(path);
+    ASSERT_GT(bytes.size(), 3 * 4096u);
+    for (size_t i = 4096 + 8; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);  // header kept
+    WriteAll(path, bytes);
+    EXPECT_EQ(KeyValueStore::Open(path, &err), nullptr);
+    EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+    EXPECT_EQ(ReadAll(path), bytes);
+}
+
+TEST(KeyValueStore, UnusablePathsGiveOneSentence) {
+    TempDir dir;
+    WriteAll(dir / "plainfile", "x");
+    std::filesystem::create_directories(dir / "adir");
+    const std::vector<std::pair<std::filesystem::path, std::string>> cases = {
+        {dir / "adir", "folder"},
+        {dir / "plainfile" / "prefs.db", "folder cannot be created"},
+        {std::filesystem::path(), "no file name"},
+    };
+    for (const auto& [path, cause] : cases) {
+        SCOPED_TRACE(path.string());
+        std::string err;
+        EXPECT_EQ(KeyValueStore::Open(path, &err), nullptr);
+        EXPECT_NE(err.find(cause), std::string::npos) << err;
+        EXPECT_NE(err.find("\"" + path.string() + "\""), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(ReadAll(dir / "plainfile"), "x");
+    // A missing folder is created.
+    std::string err;
+    EXPECT_TRUE(KeyValueStore::Open(dir / "new" / "deeper" / "prefs.db", &err)) << err;
+}
+
+TEST(KeyValueStore, FileLockedByAnotherWriterIsReported) {
+    TempDir dir;
+    const auto path = dir / "prefs.db";
+    std::string err;
+    {
+        auto s = KeyValueStore::Open(path, &err);
+        ASSERT_TRUE(s) << err;
+        s->SetInt("a", 1);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE kv SET value = 2;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(KeyValueStore::Open(path, &err), nullptr);
+    EXPECT_NE(err.find("locked by another process"), std::string::npos) << err;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    auto s = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(s) << err;
+    EXPECT_EQ(s->GetInt("a"), 1);
+}
+
+TEST(KeyValueStore, WriteFailureIsCountedNotCrashed) {
+    TempDir dir;
+    const auto path = dir / "prefs.db";
+    std::string err;
+    auto s = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(s) << err;
+    s->SetInt("a", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE kv SET value = 5;", nullptr, nullptr, nullptr), SQLITE_OK);
+    s->SetInt("a", 2);  // waits briefly for the other writer, then gives up
+    EXPECT_EQ(s->errorCount(), 1u);
+    EXPECT_NE(s->lastError().find("SetInt \"a\" failed"), std::string::npos) << s->lastError();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(s->GetInt("a"), 1);
+    s->SetInt("a", 3);
+    EXPECT_EQ(s->GetInt("a"), 3);
+    EXPECT_EQ(s->errorCount(), 1u);
+}
+
+TEST(GameSettingsStore, DefaultsRoundTripAndBadStoredText) {
+    auto kv = KeyValueStore::OpenInMemory();
+    eng::GameSettingsStore s(*kv);
+    EXPECT_TRUE(s.vibration());
+    EXPECT_EQ(s.musicVolume(), 1.0f);
+    EXPECT_EQ(s.soundVolume(), 1.0f);
+
+    s.SetVibration(false);
+    s.SetMusicVolume(0.5f);
+    s.SetSoundVolume(0.0f);
+    EXPECT_FALSE(s.vibration());
+    EXPECT_EQ(s.musicVolume(), 0.5f);
+    EXPECT_EQ(s.soundVolume(), 0.0f);
+    EXPECT_EQ(kv->GetInt("settings.vibration", -1), 0);
+    EXPECT_EQ(kv->GetString("settings.music_volume"), "0.5");
+    s.SetFloat("x", 0.1f);
+    EXPECT_EQ(s.GetFloat("x", 9), 0.1f);  // shortest text still reads back exactly
+
+    for (const char* bad : {"", "abc", "0.5x", " 0.5", "nan", "inf"}) {
+        SCOPED_TRACE(bad);
+        kv->SetString("settings.music_volume", bad);
+        s.Rebind(*kv);  // values are cached after a read; a new launch reads the text afresh
+        EXPECT_EQ(s.musicVolume(), 1.0f);
+    }
+    kv->SetString("settings.vibration", "0");  // wrong type: the default
+    s.Rebind(*kv);
+    EXPECT_TRUE(s.vibration());
+
+    auto other = KeyValueStore::OpenInMemory();
+    s.Rebind(*other);
+    EXPECT_EQ(s.soundVolume(), 1.0f);
+}

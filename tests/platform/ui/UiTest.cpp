@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/InputSystem.h"
+#include "platform/ui/PointerEvents.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiGridLayout.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/UiText.h"
+
+namespace {
+
+eng::EngineOptions Headless() {
+    eng::EngineOptions o;
+    o.headless = true;
+    return o;
+}
+
+class Ui : public ::testing::Test {
+protected:
+    eng::Engine engine{Headless()};
+    eng::UiSystem& ui = engine.Get<eng::UiSystem>();
+
+    eng::GameObject* MakeCanvas(const std::string& name, int order) {
+        auto* c = engine.CreateGameObject(name);
+        c->AddComponent<eng::RectTransform>();
+        c->AddComponent<eng::Canvas>()->sortingOrder = order;
+        return c;
+    }
+    // An image element centred at `center` (screen units) of `size`, under `parent`.
+    eng::GameObject* MakeImage(const std::string& name, eng::GameObject* parent, glm::vec2 center, glm::vec2 size) {
+        auto* o = engine.CreateGameObject(name, &parent->transform());
+        auto* rt = o->AddComponent<eng::RectTransform>();
+        rt->Place({0, 0}, center - size * 0.5f, size);
+        o->AddComponent<eng::UiImage>();
+        return o;
+    }
+    static eng::UiRect ScreenRectOf(eng::UiSystem& ui, const eng::GameObject& o) {
+        glm::vec2 mn, mx;
+        EXPECT_TRUE(ui.ScreenRect(o, mn, mx)) << o.name();
+        return {mn.x, mn.y, mx.x - mn.x, mx.y - mn.y};
+    }
+};
+
+TEST_F(Ui, FillAmountIsClampedAndKept) {
+    auto* canvas = MakeCanvas("c", 0);
+    auto* bar = MakeImage("bar", canvas, {540, 960}, {600, 40})->GetComponent<eng::UiImage>();
+    bar->fillMethod = eng::FillMethod::Horizontal;
+    struct Case {
+        float in, out;
+    };
+    for (const Case c : {Case{0.25f, 0.25f}, {1.0f, 1.0f}, {1.7f, 1.0f}, {-0.3f, 0.0f}, {NAN, 0.0f}, {0.0f, 0.0f}}) {
+        bar->SetFillAmount(c.in);
+        EXPECT_EQ(bar->fillAmount(), c.out) << c.in;
+    }
+}
+
+TEST_F(Ui, LayoutOfAnchorsPivotsAndGrid) {
+    auto* canvas = MakeCanvas("c", 0);
+    // A panel stretched over the canvas with 20-unit insets, and a list inside it.
+    auto* panel = engine.CreateGameObject("panel", &canvas->transform());
+    panel->AddComponent<eng::RectTransform>()->Stretch(20, 20, 20, 20);
+    const eng::UiRect pr = ScreenRectOf(ui, *panel);
+    EXPECT_FLOAT_EQ(pr.x, 20);
+    EXPECT_FLOAT_EQ(pr.width, 1040);
+    EXPECT_FLOAT_EQ(pr.height, 1880);
+
+    auto* list = engine.CreateGameObject("list", &panel->transform());
+    auto* lrt = list->AddComponent<eng::RectTransform>();
+    lrt->Stretch();
+    auto* grid = list->AddComponent<eng::UiGridLayout>();
+    // The daily tasks' rule: cell = (width of the screen object's parent - 40, 300).
+    grid->cellSize = {list->transform().parent()->gameObject().GetComponent<eng::RectTransform>()->rect().width - 40, 300};
+    grid->spacing = {0, 10};
+    std::vector<eng::GameObject*> rows;
+    for (int i = 0; i < 3; ++i) rows.push_back(MakeImage("row" + std::to_string(i), list, {0, 0}, {10, 10}));
+    rows[1]->SetActive(false);  // inactive children take no cell
+    EXPECT_EQ(grid->ColumnCount(), 1);
+    const eng::UiRect r0 = ScreenRectOf(ui, *rows[0]);
+    const eng::UiRect r2 = ScreenRectOf(ui, *rows[2]);
+    EXPECT_FLOAT_EQ(r0.width, 1000);
+    EXPECT_FLOAT_EQ(r0.height, 300);
+    EXPECT_FLOAT_EQ(r0.x, 20);
+    EXPECT_FLOAT_EQ(r0.y + r0.height, 1900);  // top of the panel
+    EXPECT_FLOAT_EQ(r2.y + r2.height, r0.y - 10);  // the next cell, below the spacing
+
+    // Cells that fit side by side: three of 300 in 1040 with spacing 20 and padding 10.
+    grid->cellSize = {300, 100};
+    grid->spacing = {20, 0};
+    grid->padding.left = 10;
+    rows[1]->SetActive(true);
+    rows.push_back(MakeImage("row3", list, {0, 0}, {10, 10}));
+    EXPECT_EQ(grid->ColumnCount(), 3);
+    const eng::UiRect c1 = ScreenRectOf(ui, *rows[1]);
+    const eng::UiRect c3 = ScreenRectOf(ui, *rows[3]);
+    EXPECT_FLOAT_EQ(c1.x, 20 + 10 + 320);
+    EXPECT_FLOAT_EQ(c1.width, 300);
+    EXPECT_FLOAT_EQ(c3.x, 30);            // wraps to the second row
+    EXPECT_FLOAT_EQ(c3.y + c3.height, 1800);
+    grid->constraint = eng::UiGridLayout::Constraint::FixedColumnCount;
+    grid->constraintCount = 2;
+    EXPECT_FLOAT_EQ(ScreenRectOf(ui, *rows[2]).x, 30);
+}
+
+// The rating stars: entering a star sends "ChangeStar" with its grade up the parent chain.
+class StarHandler : public eng::Component, public eng::PointerEnterHandler {
+public:
+    int grade = 0;
+    void OnPointerEnter(const eng::PointerEventData&) override { gameObject().SendMessageUpwards("ChangeStar", grade); }
+};
+class StarChanging : public eng::Component {
+public:
+    std::vector<int> grades;
+    bool ReceiveMessage(std::string_view method, const eng::MessageArg& arg) override {
+        if (method != "ChangeStar") return false;
+        if (const int* g = std::get_if<int>(&arg)) grades.push_back(*g);
+        return true;
+    }
+};
+
+TEST_F(Ui, PointerEnterSendsAMessageUpTheParentChain) {
+    auto* canvas = MakeCanvas("c", 0);
+    auto* rating = engine.CreateGameObject("rating", &canvas->transform());
+    auto* receiver = rating->AddComponent<StarChanging>();
+    auto* row = engine.CreateGameObject("stars", &rating->transform());  // a plain node between
+    for (int g = 1; g <= 5; ++g) {
+        auto* star = MakeImage("star" + std::to_string(g), row, {140.0f + 160.0f * g, 900}, {150, 150});
+        star->AddComponent<StarHandler>()->grade = g;
+    }
+    // A finger down on star 2, dragged across to star 4 and back to 3.
+    ui.PointerDown({460, 900}, eng::UiSystem::kFirstTouch);
+    ui.PointerMove({560, 900}, eng::UiSystem::kFirstTouch);  // onto star 3
+    ui.PointerMove({780, 900}, eng::UiSystem::kFirstTouch);
+    ui.PointerMove({775, 910}, eng::UiSystem::kFirstTouch);  // same star: no new enter
+    ui.PointerMove({620, 900}, eng::UiSystem::kFirstTouch);
+    ui.PointerUp({620, 900}, eng::UiSystem::kFirstTouch);
+    EXPECT_EQ(receiver->grades, (std::vector<int>{2, 3, 4, 3}));
+
+    // The message stops at the first object that handles it and skips inactive ones.
+    auto* inner = row->AddComponent<StarChanging>();
+    ui.PointerLeave(eng::UiSystem::kFirstTouch);
+    ui.PointerMove({300, 900}, eng::UiSystem::kFirstTouch);
+    EXPECT_EQ(inner->grades, (std::vector<int>{1}));
+    EXPECT_EQ(receiver->grades.size(), 4u);
+}
+
+TEST_F(Ui, ButtonRunsListenersOnlyWhenItCanBePressed) {
+    auto* canvas = MakeCanvas("c", 0);
+    auto* o = MakeImage("ok", canvas, {540, 500}, {300, 120});
+    auto* button = o->AddComponent<eng::UiButton>();
+    int clicks = 0;
+    button->AddListener([&] { ++clicks; });
+    struct Case {
+        const char* name;
+        bool interactable, enabled, active, expected;
+    };
+    const Case cases[] = {
+        {"pressable", true, true, true, true},
+        {"not interactable", false, true, true, false},
+        {"component disabled", true, false, true, false},
+        {"object inactive", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        button->interactable = c.interactable;
+        button->SetEnabled(c.enabled);
+        o->SetActive(c.active);
+        const int before = clicks;
+        EXPECT_EQ(button->Click(), c.expected) << c.name;
+        ui.PointerDown({540, 500});
+        ui.PointerUp({540, 500});
+        EXPECT_EQ(clicks - before, c.expected ? 2 : 0) << c.name;
+    }
+    button->interactable = true;
+    button->SetEnabled(true);
+    o->SetActive(true);
+    // A touch that goes down on the button and comes up elsewhere is no click, nor the reverse.
+    const int before = clicks;
+    ui.PointerDown({540, 500});
+    EXPECT_TRUE(button->pressed());
+    ui.PointerUp({540, 900});
+    EXPECT_FALSE(button->pressed());
+    ui.PointerDown({540, 900});
+    ui.PointerUp({540, 500});
+    EXPECT_EQ(clicks, before);
+    // A listener that clears the listeners stops those after it; one added waits.
+    int later = 0;
+    button->RemoveAllListeners();
+    button->AddListener([&] {
+        ++clicks;
+        button->RemoveAllListeners();
+        button->AddListener([&] { ++later; });
+    });
+    button->AddListener([&] { ++later; });
+    button->Click();
+    EXPECT_EQ(later, 0);
+    button->Click();
+    EXPECT_EQ(later, 1);
+}
+
+class Item : public eng::Cloneable<Item> {
+public:
+    int clicked = 0;
+    void OnClickGo() { ++clicked; }
+};
+
+TEST_F(Ui, AClonedButtonCallsItsOwnItem) {
+    auto* canvas = MakeCanvas("c", 0);
+    auto* templ = engine.CreateGameObject("row", &canvas->transform());
+    auto* item = templ->AddComponent<Item>();
+    auto* go = MakeImage("go", templ, {100, 100}, {80, 80});
+    go->AddComponent<eng::UiButton>()->AddListener(item, &Item::OnClickGo);
+    int plain = 0;
+    go->GetComponent<eng::UiButton>()->AddListener([&] { ++plain; });
+    templ->SetActive(false);
+
+    auto* copy = engine.Instantiate(*templ, &canvas->transform());
+    copy->SetActive(true);
+    auto* copyButton = copy->transform().GetChild(0)->gameObject().GetComponent<eng::UiButton>();
+    EXPECT_EQ(copyButton->listenerCount(), 1u);  // the plain callback stays with the template
+    copyButton->Click();
+    EXPECT_EQ(copy->GetComponent<Item>()->clicked, 1);
+    EXPECT_EQ(item->clicked, 0);
+    EXPECT_EQ(plain, 0);
+}
+
+TEST_F(Ui, HitTestFindsTheTopmostTarget) {
+    auto* game = MakeCanvas("game", 0);
+    auto* back = MakeImage("back", game, {540, 960}, {1080, 1920});
+    auto* front = MakeImage("front", game, {540, 960}, {400, 400});
+    auto* label = engine.CreateGameObject("label", &front->transform());
+    label->AddComponent<eng::RectTransform>();
+    label->AddComponent<eng::UiText>()->text = "PLAY";  // texts let touches through
+    EXPECT_EQ(ui.Raycast({540, 960}), front);
+    EXPECT_EQ(ui.Raycast({100, 100}), back);
+
+    // An overlay canvas made earlier but with a higher order draws and hits above.
+    auto* overlay = MakeCanvas("overlay", 10);
+    auto* popup = MakeImage("popup", overlay, {540, 960}, {200, 200});
+    EXPECT_EQ(ui.Raycast({540, 960}), popup);
+    std::vector<eng::GameObject*> all;
+    ui.RaycastAll({540, 960}, all);
+    EXPECT_EQ(all, (std::vector<eng::GameObject*>{popup, front, back}));
+
+    // Not a target, inactive, or a canvas that does not block: the touch goes through.
+    popup->GetComponent<eng::UiImage>()->raycastTarget = false;
+    EXPECT_EQ(ui.Raycast({540, 960}), front);
+    popup->GetComponent<eng::UiImage>()->raycastTarget = true;
+    overlay->SetActive(false);
+    EXPECT_EQ(ui.Raycast({540, 960}), front);
+    overlay->SetActive(true);
+    overlay->GetComponent<eng::Canvas>()->blocksRaycasts = false;
+    EXPECT_EQ(ui.Raycast({540, 960}), front);
+    overlay->GetComponent<eng::Canvas>()->blocksRaycasts = true;
+    // Sort orders are read at each use: lowering the overlay's puts it under the game.
+    overlay->GetComponent<eng::Canvas>()->sortingOrder = -1;
+    EXPECT_EQ(ui.Raycast({540, 960}), front);
+
+    // A wide slot turned a quarter turn about the viewing axis is hit as a tall one.
+    auto* slot = MakeImage("slot", game, {200, 1500}, {300, 60});
+    auto* srt = slot->GetComponent<eng::RectTransform>();
+    srt->pivot = {0.5f, 0.5f};  // turns about its centre
+    srt->SetAnchoredPosition({200, 1500});
+    slot->transform().SetLocalEulerAngles({0, 0, 90});
+    EXPECT_EQ(ui.Raycast({200, 1500 + 140}), slot);
+    EXPECT_EQ(ui.Raycast({200 + 140, 1500}), back);
+}
+
+// A full-screen touch zone, the way the ball is driven: input queued, dispatched at the
+// start of the next frame, Space held as the touch, focus loss releasing it.
+class FocusProbe : public eng::Component {
+public:
+    std::vector<bool> seen;
+    void OnApplicationFocus(bool f) override { seen.push_back(f); }
+};
+
+TEST_F(Ui, TouchZoneReceivesDownAndUpThroughTheInputSystem) {
+    auto* canvas = MakeCanvas("c", 0);
+    auto* zone = engine.CreateGameObject("zone", &canvas->transform());
+    zone->AddComponent<eng::RectTransform>()->Stretch();
+    zone->AddComponent<eng::UiImage>()->color = {0, 0, 0, 0};  // invisible, still a target
+    auto* events = zone->AddComponent<eng::UiPointerEvents>();
+    std::vector<std::string> log;
+    events->onDown = [&](const eng::PointerEventData& e) { log.push_back("down" + std::to_string(e.pointerId)); };
+    events->onUp = [&](const eng::PointerEventData& e) { log.push_back("up" + std::to_string(e.pointerId)); };
+    auto* probe = engine.CreateGameObject("probe")->AddComponent<FocusProbe>();
+    auto& input = engine.Get<eng::InputSystem>();
+
+    input.MouseDown({300, 300});
+    EXPECT_TRUE(log.empty());  // queued until the frame
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"down0"}));
+    EXPECT_TRUE(input.anyHeld());
+    input.MouseUp({310, 300});
+    input.SpaceDown();
+    input.SpaceDown();  // key repeat
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"down0", "up0", "down1"}));
+    input.SetFocus(false);  // the window loses the focus with Space held
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(log.back(), "up1");
+    EXPECT_FALSE(input.anyHeld());
+    EXPECT_FALSE(engine.focused());
+    EXPECT_EQ(probe->seen, (std::vector<bool>{false}));
+    input.SpaceUp();  // its key-up went elsewhere: nothing more
+    input.SetFocus(true);
+    input.TouchDown(0, {500, 500});
+    input.TouchUp(0, {500, 500});
+    input.DispatchPending();
+    EXPECT_EQ(log, (std::vector<std::string>{"down0", "up0", "down1", "up1", "down16", "up16"}));
+    EXPECT_EQ(probe->seen, (std::vector<bool>{false, true}));
+}
+
+TEST_F(Ui, OpenUrlIsLoggedHeadless) {
+    ui.OpenURL("https://example.org/terms");
+    ui.OpenURL("");
+    EXPECT_EQ(ui.openedUrls(), (std::vector<std::string>{"https://example.org/terms"}));
+    EXPECT_TRUE(engine.log().Contains("OpenURL: https://example.org/terms"));
+}
+
+TEST(UiMapping, WindowPixelsToReferenceUnitsThroughTheLetterbox) {
+    // A 1000 x 1000 window shows the 1080 x 1920 screen at scale 1000/1920, centred.
+    const eng::UiViewport v = eng::UiSystem::ReferenceViewport(1000, 1000);
+    EXPECT_EQ(v.height, 1000);
+    EXPECT_EQ(v.width, 563);
+    EXPECT_EQ(v.x, 218);
+    const glm::vec2 topLeft = eng::UiSystem::WindowToReference({218, 0}, 1000, 1000);
+    EXPECT_NEAR(topLeft.x, 0, 1e-3);
+    EXPECT_NEAR(topLeft.y, 1920, 1e-3);
+    const glm::vec2 centre = eng::UiSystem::WindowToReference({500, 500}, 1000, 1000);
+    EXPECT_NEAR(centre.x, 540, 1.5);
+    EXPECT_NEAR(centre.y, 960, 1e-3);
+    EXPECT_EQ(eng::UiSystem::WindowToReference({5, 5}, 0, 0), glm::vec2(0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Directory graph of src/ from its #include lines, and a check that arrows point down.
+
+Prints one line per directory with the directories it includes. With --check, exits 1
+when the graph has a cycle other than the allowed pairs, naming for each offending
+edge the files that make it. A directory is the folder that holds a file, so
+platform/java and platform/java/standins are two nodes.
+
+    tools/include_graph.py [--src DIR] [--check] [--allow A:B ...] [--dot]
+"""
+import argparse
+import os
+import re
+import sys
+from collections import defaultdict
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+# The mediator pair: the game flow opens the HUD and end screens, which call back into it.
+DEFAULT_ALLOWED = ["gameplay:screens"]
+
+
+def scan(src):
+    """edges[(a, b)] = [(file, included)] for every include from dir a to dir b != a."""
+    edges = defaultdict(list)
+    nodes = set()
+    for root, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, src)
+            here = os.path.dirname(rel) or "."
+            nodes.add(here)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for inc in INCLUDE.findall(text):
+                target = inc if os.path.exists(os.path.join(src, inc)) else os.path.normpath(os.path.join(here, inc))
+                if not os.path.exists(os.path.join(src, target)):
+                    continue  # a system or generated header
+                there = os.path.dirname(target) or "."
+                if there != here:
+                    edges[(here, there)].append((rel, target))
+    return nodes, edges
+
+
+def strongly_connected(nodes, adj):
+    """Tarjan's algorithm; returns the components with more than one node."""
+    index, low, on, stack, out = {}, {}, set(), [], []
+    counter = [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on.add(v)
+        for w in sorted(adj[v]):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            comp = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                comp.append(w)
+                if w == v:
+                    break
+            if len(comp) > 1:
+                out.append(sorted(comp))
+
+    sys.setrecursionlimit(10000)
+    for v in sorted(nodes):
+        if v not in index:
+            visit(v)
+    return out
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--src", default=os.path.join(here, "..", "src"))
+    p.add_argument("--check", action="store_true", help="fail on a cycle other than the allowed pairs")
+    p.add_argument("--allow", action="append", default=None, help="an allowed pair A:B (default gameplay:screens)")
+    p.add_argument("--dot", action="store_true", help="print the graph in Graphviz form")
+    a = p.parse_args()
+    src = os.path.normpath(a.src)
+    nodes, edges = scan(src)
+    allowed = {frozenset(pair.split(":")) for pair in (a.allow or DEFAULT_ALLOWED)}
+
+    adj = defaultdict(set)
+    for (x, y) in edges:
+        adj[x].add(y)
+    if a.dot:
+        print("digraph src {")
+        for (x, y) in sorted(edges):
+            print(f'  "{x}" -> "{y}";')
+        print("}")
+    else:
+        for v in sorted(nodes):
+            print(f"{v} -> {', '.join(sorted(adj[v])) or '(nothing)'}")
+    if not a.check:
+        return 0
+
+    # An allowed pair's two arrows are taken out before the search, so a cycle through
+    # it and a third directory still counts.
+    checked = defaultdict(set)
+    for (x, y) in edges:
+        if frozenset((x, y)) in allowed and (y, x) in edges:
+            continue
+        checked[x].add(y)
+    bad = strongly_connected(nodes, checked)
+    if not bad:
+        print("include graph: no cycle besides " + ", ".join("<->".join(sorted(s)) for s in allowed))
+        return 0
+    for comp in bad:
+        print(f"\ninclude cycle among: {', '.join(comp)}", file=sys.stderr)
+        members = set(comp)
+        for (x, y), uses in sorted(edges.items()):
+            if x in members and y in members and y in checked[x]:
+                for f, inc in uses[:5]:
+                    print(f"  {x} -> {y}: {f} includes {inc}", file=sys.stderr)
+                if len(uses) > 5:
+                    print(f"  {x} -> {y}: and {len(uses) - 5} more", file=sys.stderr)
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
