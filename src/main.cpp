@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <limits>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
 #include "platform/render/Window.h"
+#include "harness/HeadlessProgress.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
@@ -76,10 +78,13 @@ int main(int argc, char** argv) {
     Options o;
     app.add_flag("--headless", o.headless, "Run with no window or audio, in simulated time, as fast as possible");
     app.add_flag("--autoplay", o.autoplay, "A bot plays (headless or in the window)");
-    app.add_option("--seconds", o.seconds, "Simulated seconds of a headless run (default 10)")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--levels", o.levels, "End the run once this many levels have been won (0: no limit)")
-        ->check(CLI::NonNegativeNumber);
+    auto* secondsOpt = app.add_option("--seconds", o.seconds,
+                                      "Simulated seconds of a headless run (default 10, or no limit with --levels)")
+                           ->check(CLI::NonNegativeNumber);
+    auto* levelsOpt = app.add_option("--levels", o.levels,
+                                     "End the run once this many levels have been won (0: no limit); "
+                                     "with --seconds too, whichever comes first")
+                          ->check(CLI::NonNegativeNumber);
     app.add_option("--data-dir", o.dataDir, "Directory of the store, stand-in service state and call logs "
                                             "(default $XDG_DATA_HOME/zindle or ~/.local/share/zindle)");
     app.add_option("--seed", o.seed, "Seed of the random source (default 1)");
@@ -218,7 +223,17 @@ int main(int argc, char** argv) {
         return eng::render::RunWindowed(engine, w);
     }
 
-    engine.RunHeadless(o.seconds, [&] { return o.levels <= 0 || LevelsWonThisRun(engine) < o.levels; });
+    // --levels alone runs until that many are won; with --seconds, whichever comes first.
+    const bool byLevels = levelsOpt->count() > 0 && o.levels > 0;
+    const double seconds = byLevels && secondsOpt->count() == 0 ? std::numeric_limits<double>::infinity() : o.seconds;
+    {
+        HeadlessProgress progress;
+        engine.RunHeadless(seconds, [&] {
+            const int won = LevelsWonThisRun(engine);
+            progress.Update(engine.time().realtimeSinceStartup(), won);
+            return !byLevels || won < o.levels;
+        });
+    }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::cout << BuildRunSummary(engine, network.get(), wall).dump() << std::endl;
     return 0;

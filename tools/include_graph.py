@@ -77,6 +77,42 @@ def strongly_connected(nodes, adj):
     return out
 
 
+def shortest_cycles(members, adj, limit=3):
+    """Up to `limit` distinct shortest cycles inside one strongly connected component."""
+    found = []
+    seen = set()
+    for start in sorted(members):
+        # Breadth-first search back to start, inside the component.
+        prev = {start: None}
+        queue = [start]
+        done = False
+        while queue and not done:
+            nxt = []
+            for v in queue:
+                for w in sorted(adj[v]):
+                    if w not in members:
+                        continue
+                    if w == start:
+                        path = [v]
+                        while prev[path[-1]] is not None:
+                            path.append(prev[path[-1]])
+                        cycle = list(reversed(path))
+                        key = frozenset(zip(cycle, cycle[1:] + [cycle[0]]))
+                        if key not in seen:
+                            seen.add(key)
+                            found.append(cycle)
+                        done = True
+                        break
+                    if w not in prev:
+                        prev[w] = v
+                        nxt.append(w)
+                if done:
+                    break
+            queue = nxt
+    found.sort(key=len)
+    return found[:limit]
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -115,14 +151,18 @@ def main():
         print("include graph: no cycle besides " + ", ".join("<->".join(sorted(s)) for s in allowed))
         return 0
     for comp in bad:
-        print(f"\ninclude cycle among: {', '.join(comp)}", file=sys.stderr)
         members = set(comp)
-        for (x, y), uses in sorted(edges.items()):
-            if x in members and y in members and y in checked[x]:
-                for f, inc in uses[:5]:
-                    print(f"  {x} -> {y}: {f} includes {inc}", file=sys.stderr)
-                if len(uses) > 5:
-                    print(f"  {x} -> {y}: and {len(uses) - 5} more", file=sys.stderr)
+        print(f"\ninclude cycle among: {', '.join(comp)}", file=sys.stderr)
+        # The shortest cycles through the component, with the includes that make each arrow:
+        # usually one of them is the new include that points up.
+        for cycle in shortest_cycles(members, checked):
+            print("  " + " -> ".join(cycle + [cycle[0]]), file=sys.stderr)
+            for x, y in zip(cycle, cycle[1:] + [cycle[0]]):
+                uses = edges[(x, y)]
+                for f, inc in uses[:3]:
+                    print(f"    {f} includes {inc}", file=sys.stderr)
+                if len(uses) > 3:
+                    print(f"    ... and {len(uses) - 3} more from {x} to {y}", file=sys.stderr)
     return 1
 
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "platform/base/Assert.h"
 #include "platform/core/Component.h"
 #include "platform/core/PoolManager.h"
 #include "platform/core/SceneManager.h"
@@ -14,7 +16,10 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine& Engine::Current() { return *g_current; }
+Engine& Engine::Current() {
+    ENG_ASSERT(g_current != nullptr, "Engine::Current() with no engine alive; build one first");
+    return *g_current;
+}
 Engine* Engine::CurrentOrNull() { return g_current; }
 
 Engine::Engine(EngineOptions options)
@@ -404,7 +409,9 @@ void Engine::Frame(float dt) {
 
 void Engine::RunHeadless(double seconds, const std::function<bool()>& keepGoing) {
     constexpr float kFrame = 1.0f / 60.0f;
-    const auto frames = static_cast<int64_t>(std::llround(seconds * 60.0));
+    // An infinite length runs until keepGoing says stop.
+    const int64_t frames = std::isfinite(seconds) ? static_cast<int64_t>(std::llround(seconds * 60.0))
+                                                  : std::numeric_limits<int64_t>::max();
     for (int64_t i = 0; i < frames && !quit_; ++i) {
         Frame(kFrame);
         if (keepGoing && !keepGoing()) break;
