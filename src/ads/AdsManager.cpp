@@ -1,4 +1,5 @@
 #include "ads/AdsManager.h"
+#include "platform/core/PersistentInstance.h"
 
 #include "platform/ads/AdMediationSdk.h"
 #include "platform/core/Engine.h"
@@ -6,15 +7,7 @@
 
 namespace CommonCode {
 
-AdsManager* AdsManager::Instance() {
-    if (auto* p = instance_.Get()) return p;
-    auto& e = eng::Engine::Current();
-    eng::GameObject* go = e.CreateGameObject("AdsManager");
-    e.DontDestroyOnLoad(go);
-    auto* m = go->AddComponent<AdsManager>();
-    instance_ = eng::MakeHandle(m);
-    return m;
-}
+AdsManager* AdsManager::Instance() { return eng::PersistentInstance(instance_, "AdsManager"); }
 
 eng::AdMediationSdk& AdsManager::Sdk() { return eng::Engine::Current().Get<eng::AdMediation>().sdk(); }
 

@@ -1,4 +1,5 @@
 #include "cashsdk/KestroSDK.h"
+#include "platform/core/PersistentInstance.h"
 
 #include <cctype>
 #include <charconv>
@@ -43,15 +44,7 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
-KestroSDK* KestroSDK::Instance() {
-    if (auto* p = instance_.Get()) return p;
-    auto& e = eng::Engine::Current();
-    eng::GameObject* go = e.CreateGameObject("KestroSDK");
-    auto* k = go->AddComponent<KestroSDK>();
-    e.DontDestroyOnLoad(go);
-    instance_ = eng::MakeHandle(k);
-    return k;
-}
+KestroSDK* KestroSDK::Instance() { return eng::PersistentInstance(instance_, "KestroSDK"); }
 
 // --- text forms ---
 

@@ -1,4 +1,5 @@
 #include "services/ABTestManager.h"
+#include "platform/core/PersistentInstance.h"
 
 #include <charconv>
 
@@ -27,15 +28,7 @@ std::string ArgText(const eng::MessageArg& arg) {
 
 }  // namespace
 
-ABTestManager* ABTestManager::Instance() {
-    if (auto* p = instance_.Get()) return p;
-    auto& e = eng::Engine::Current();
-    eng::GameObject* go = e.CreateGameObject("ABTestManager");
-    auto* m = go->AddComponent<ABTestManager>();
-    e.DontDestroyOnLoad(go);
-    instance_ = eng::MakeHandle(m);
-    return m;
-}
+ABTestManager* ABTestManager::Instance() { return eng::PersistentInstance(instance_, "ABTestManager"); }
 
 void ABTestManager::Init(int Cid, int IDForProtocol19, std::vector<int> sids,
                          std::map<std::string, std::string> defaults, std::function<void(bool)> onFetchFinishAction) {

@@ -1,17 +1,10 @@
 #include "services/CompanySDK.h"
+#include "platform/core/PersistentInstance.h"
 
 #include "platform/core/Engine.h"
 #include "services/CompanySDKInterfaces.h"
 
-CompanySDK* CompanySDK::Instance() {
-    if (auto* p = instance_.Get()) return p;
-    auto& e = eng::Engine::Current();
-    eng::GameObject* go = e.CreateGameObject("CompanySDK");
-    e.DontDestroyOnLoad(go);
-    auto* sdk = go->AddComponent<CompanySDK>();
-    instance_ = eng::MakeHandle(sdk);
-    return sdk;
-}
+CompanySDK* CompanySDK::Instance() { return eng::PersistentInstance(instance_, "CompanySDK"); }
 
 void CompanySDK::Init(bool isOldUserWithoutCompanySDK) {
     IsOldUserWithoutCompanySDK = isOldUserWithoutCompanySDK;

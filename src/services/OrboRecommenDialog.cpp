@@ -1,17 +1,10 @@
 #include "services/OrboRecommenDialog.h"
+#include "platform/core/PersistentInstance.h"
 
 #include "platform/core/Engine.h"
 #include "services/OrboRecommenDialogInterfaces.h"
 
-OrboRecommenDialog* OrboRecommenDialog::Instance() {
-    if (auto* p = instance_.Get()) return p;
-    auto& e = eng::Engine::Current();
-    eng::GameObject* go = e.CreateGameObject("OrboRecommenDialog");
-    auto* d = go->AddComponent<OrboRecommenDialog>();
-    e.DontDestroyOnLoad(go);
-    instance_ = eng::MakeHandle(d);
-    return d;
-}
+OrboRecommenDialog* OrboRecommenDialog::Instance() { return eng::PersistentInstance(instance_, "OrboRecommenDialog"); }
 
 void OrboRecommenDialog::Init(std::function<void()> onEnterGameByRecommenDialog, bool enableLog,
                               const std::string& protocolIDFor103) {
