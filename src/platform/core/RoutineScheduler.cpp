@@ -135,9 +135,11 @@ void RoutineScheduler::Release(uint32_t index) {
     if (root) root.destroy();
 }
 
-void RoutineScheduler::ResumeFrame(double scaledTime, double realTime) {
-    scratch_.swap(frameList_);
-    frameList_.clear();
+template <class IsDue>
+void RoutineScheduler::ResumeParked(std::vector<Parked>& list, IsDue isDue) {
+    // Routines parked while this pass runs wait for the next one.
+    scratch_.swap(list);
+    list.clear();
     for (size_t i = 0; i < scratch_.size(); ++i) {
         const uint32_t idx = scratch_[i].index;
         Record& r = records_[idx];
@@ -146,10 +148,8 @@ void RoutineScheduler::ResumeFrame(double scaledTime, double realTime) {
             Kill(idx);
             continue;
         }
-        const bool due = r.kind == WaitKind::Frame || (r.kind == WaitKind::Seconds && scaledTime >= r.wakeAt - 1e-9) ||
-                         (r.kind == WaitKind::RealSeconds && realTime >= r.wakeAt - 1e-9);
-        if (!due) {
-            frameList_.push_back(scratch_[i]);
+        if (!isDue(r)) {
+            list.push_back(scratch_[i]);
             continue;
         }
         Resume(idx);
@@ -157,20 +157,15 @@ void RoutineScheduler::ResumeFrame(double scaledTime, double realTime) {
     scratch_.clear();
 }
 
+void RoutineScheduler::ResumeFrame(double scaledTime, double realTime) {
+    ResumeParked(frameList_, [&](const Record& r) {
+        return r.kind == WaitKind::Frame || (r.kind == WaitKind::Seconds && scaledTime >= r.wakeAt - 1e-9) ||
+               (r.kind == WaitKind::RealSeconds && realTime >= r.wakeAt - 1e-9);
+    });
+}
+
 void RoutineScheduler::ResumeFixedStep() {
-    scratch_.swap(fixedList_);
-    fixedList_.clear();
-    for (size_t i = 0; i < scratch_.size(); ++i) {
-        const uint32_t idx = scratch_[i].index;
-        Record& r = records_[idx];
-        if (!r.inUse || r.finished || r.generation != scratch_[i].generation) continue;
-        if (!OwnerValid(r)) {
-            Kill(idx);
-            continue;
-        }
-        Resume(idx);
-    }
-    scratch_.clear();
+    ResumeParked(fixedList_, [](const Record&) { return true; });
 }
 
 }  // namespace eng

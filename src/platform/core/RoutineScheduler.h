@@ -65,6 +65,9 @@ private:
         uint32_t index;
         uint32_t generation;
     };
+    // Resumes the due routines of one list; the rest stay parked in it, in order.
+    template <class IsDue>
+    void ResumeParked(std::vector<Parked>& list, IsDue isDue);
     std::vector<Parked> frameList_, fixedList_, scratch_;
     const double* scaledTime_ = nullptr;
     const double* realTime_ = nullptr;
