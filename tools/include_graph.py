@@ -139,13 +139,21 @@ def main():
     if not a.check:
         return 0
 
-    # An allowed pair's two arrows are taken out before the search, so a cycle through
-    # it and a third directory still counts.
+    # An allowed pair counts as one node: its two arrows are fine, but a cycle through it
+    # and a third directory is not.
+    rep = {v: v for v in nodes}
+    for pair in allowed:
+        merged = "+".join(sorted(pair))
+        for v in pair:
+            rep[v] = merged
+    groups = set(rep.values())
     checked = defaultdict(set)
-    for (x, y) in edges:
-        if frozenset((x, y)) in allowed and (y, x) in edges:
-            continue
-        checked[x].add(y)
+    group_edges = defaultdict(list)
+    for (x, y), uses in edges.items():
+        if rep.get(x, x) != rep.get(y, y):
+            checked[rep.get(x, x)].add(rep.get(y, y))
+            group_edges[(rep.get(x, x), rep.get(y, y))].extend(uses)
+    nodes, edges = groups, group_edges
     bad = strongly_connected(nodes, checked)
     if not bad:
         print("include graph: no cycle besides " + ", ".join("<->".join(sorted(s)) for s in allowed))
