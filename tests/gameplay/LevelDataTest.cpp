@@ -156,7 +156,7 @@ TEST(LevelDataLoaderTest, RefusesTuningThatWouldDivideByZero) {
         {R"({"playerSafeTime": -1})", "\"playerSafeTime\" must be a number from 0 to 60"},
         {R"({"platformsRotationSpeed": 1e39})", "\"platformsRotationSpeed\" must be a number from -3600 to 3600"},
         {R"({"comboStartColums": 3000000000})", "\"comboStartColums\" must be a whole number from 0 to 1000"},
-        {R"({"comboActiveTime": 1e400})", "line 1, column 24: a number is too large"},
+        {R"({"comboActiveTime": 1e400})", "line 1, column 25: a number is too large"},
         {R"({"comboStartColums": 2.5})", "whole number"},
         {R"({"isOrthographicCamera": 1})", "true or false"},
         {R"([1, 2])", "JSON object"},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/store/JsonFile.h"
+#include "platform/store/SafeFile.h"
 
 namespace eng {
 
@@ -36,13 +37,6 @@ std::optional<nlohmann::json> OptionReader::ReadFile(const std::filesystem::path
 
 OptionReader::OptionReader(const nlohmann::json& object, std::string source, std::string prefix)
     : object_(object), source_(std::move(source)), prefix_(std::move(prefix)) {}
-
-bool OptionReader::IsPlainFileName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (const char c : name)
-        if (c == '/' || c == '\\' || c == '\0') return false;
-    return true;
-}
 
 const nlohmann::json* OptionReader::Find(const char* name) {
     if (!ok() || !object_.is_object()) return nullptr;
@@ -104,7 +98,7 @@ void OptionReader::Text(const char* name, std::string& out) {
 void OptionReader::FileName(const char* name, std::string& out) {
     const auto* v = Find(name);
     if (!v) return;
-    if (!v->is_string() || !IsPlainFileName(v->get_ref<const std::string&>()))
+    if (!v->is_string() || !SafeFile::IsPlainName(v->get_ref<const std::string&>()))
         return Fail(name, "must be the name of a file in the data directory (no '/', no '..', not absolute)");
     out = v->get<std::string>();
 }

@@ -38,7 +38,8 @@ public:
     void Unsigned(const char* name, uint64_t& out);
     void Bool(const char* name, bool& out);
     void Text(const char* name, std::string& out);
-    // The name of a file in the data directory: no separators, not "." or "..", no NUL.
+    // The name of a file in the data directory (SafeFile::IsPlainName): no separators,
+    // not "." or "..", so nothing is read or written outside the directory.
     void FileName(const char* name, std::string& out);
     // A nested object of options; nullopt when absent (or, with a fault, not an object).
     std::optional<OptionReader> Object(const char* name);
@@ -51,9 +52,6 @@ public:
     bool Finish();
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
-
-    // The rule of FileName.
-    static bool IsPlainFileName(std::string_view name);
 
 private:
     const nlohmann::json* Find(const char* name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/SecretMask.h"
 #include "platform/core/Engine.h"
 #include "platform/java/InProcessJava.h"
 #include "platform/ads/simulated/AdOverlay.h"
@@ -159,7 +160,7 @@ void SimulatedAdNetwork::Emit(Format format, Event event, const std::string& adU
 // --- set-up ---
 
 void SimulatedAdNetwork::SetSdkKey(const std::string& sdkKey) {
-    log_.LogCall("setSdkKey", Json::array({JavaCallLog::MaskSecret(sdkKey)}));
+    log_.LogCall("setSdkKey", Json::array({SecretMask::Mask(sdkKey)}));
     if (sdkKey.empty()) engine_.log().Warning("Ad SDK: the SDK key is empty");
     sdkKey_ = sdkKey;
 }
