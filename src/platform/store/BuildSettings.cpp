@@ -74,10 +74,17 @@ bool BuildSettings::LoadFile(const std::filesystem::path& file, std::string* err
         err = "The settings file " + why + ".";
         return false;
     }
+    return LoadText(*text, file.string(), error);
+}
+
+bool BuildSettings::LoadText(std::string_view text, std::string_view source, std::string* error) {
+    std::string local;
+    std::string& err = error ? *error : local;
     // The sentence names the place and the fault, never the text: the file holds secrets.
     FlatReader reader;
-    if (!JsonFile::Sax(*text, "", reader, &why, &reader.problem)) {
-        err = "The settings file \"" + file.string() + "\" is malformed: " + why + ".";
+    std::string why;
+    if (!JsonFile::Sax(text, "", reader, &why, &reader.problem)) {
+        err = "The settings file \"" + std::string(source) + "\" is malformed: " + why + ".";
         return false;
     }
     for (auto& [k, v] : reader.values) values_[k] = std::move(v);
