@@ -250,6 +250,14 @@ std::optional<std::map<std::string, CMoneyType>> DataMgr::ParseMoneyTable(const 
         if (!flag) return std::nullopt;
         float ratio = 0;
         if (!ReadFloat(table, i, "ratio", source, error, ratio)) return std::nullopt;
+        // Amounts are multiplied by the ratio for display: zero or less would show nothing
+        // or a negative balance, and past a billion a float amount loses its cents.
+        if (!(ratio > 0 && ratio <= 1e9f)) {
+            if (error)
+                *error = std::string(source) + ": " + RecordName(table, i) +
+                         ", field \"ratio\" is out of range; it must be above 0 up to 1e9";
+            return std::nullopt;
+        }
         // A repeated key means the table was edited wrongly; which entry was meant is unknown.
         if (money.count(key->text)) {
             if (error) *error = std::string(source) + ": " + RecordName(table, i) + " repeats the currency key \"" + key->text + "\"";
