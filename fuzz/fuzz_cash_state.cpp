@@ -2,6 +2,7 @@
 // starts. The engine's data directory is a private temporary one.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "FuzzSupport.h"
@@ -10,7 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path dir = [] {
         char tmpl[] = "/tmp/zindle-fuzz-cash-XXXXXX";
-        return std::filesystem::path(mkdtemp(tmpl));
+        static std::filesystem::path made(mkdtemp(tmpl));
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
+        return made;
     }();
     eng::Engine& engine = fuzz::SharedEngine(dir);
     eng::JavaSideConfig::Cash config;

@@ -2,13 +2,14 @@
 # Builds the libFuzzer targets (clang, address and undefined-behaviour sanitizers) and
 # runs each for a bounded time, seeded with the shipped files. Non-zero on a finding.
 #
-#   fuzz/run.sh [SECONDS_PER_TARGET]     default 10; ZINDLE_FUZZ_BUILD_DIR sets the build
+#   fuzz/run.sh [SECONDS_PER_TARGET]     default 8 (13 targets: under 2 minutes of fuzzing);
+#                                        ZINDLE_FUZZ_BUILD_DIR sets the build directory
 #
 # A finding leaves its input as build/fuzz/findings/<target>/crash-*; replay it with
 #   build/fuzz/fuzz/<target> build/fuzz/findings/<target>/crash-...
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-seconds="${1:-10}"
+seconds="${1:-8}"
 build="${ZINDLE_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 jobs="${ZINDLE_FUZZ_JOBS:-6}"
 
