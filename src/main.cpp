@@ -174,6 +174,10 @@ int main(int argc, char** argv) {
     }
 
     // The maker's Java side and the ad network, as they would be on the phone.
+    // An option file in the data directory is held to the same rules as one named here.
+    std::error_code noFile;
+    if (o.javasideFile.empty() && std::filesystem::exists(opt.dataDir / eng::JavaSide::kConfigFile, noFile))
+        o.javasideFile = (opt.dataDir / eng::JavaSide::kConfigFile).string();
     if (!o.javasideFile.empty()) {
         eng::JavaSideConfig config;
         std::string err;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/store/JsonFile.h"
 
 namespace {
 
@@ -100,13 +101,7 @@ public:
         --depth_;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-        std::string what = ex.what();
-        if (const size_t cut = what.find("] "); what.starts_with("[json.exception") && cut != std::string::npos)
-            what = what.substr(cut + 2);
-        fault = "it is not valid JSON (" + what + ")";
-        return false;
-    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
 private:
     bool Scalar(DataMgr::FieldText field) {
@@ -196,16 +191,12 @@ bool Failed(std::string* error, const std::string& message) {
 
 std::optional<DataMgr::Table> DataMgr::ParseTable(std::string_view jsonText, std::string_view source,
                                                   std::string* error) {
+    // The program's one JSON reader: size and nesting limits before anything is built,
+    // and a syntax fault named by line and column without quoting the text.
     TableReader reader;
-    bool ok = false;
-    try {
-        ok = json::sax_parse(jsonText, &reader);
-    } catch (const std::exception& e) {
-        reader.fault = std::string("it is not valid JSON (") + e.what() + ")";
-        ok = false;
-    }
-    if (!ok) {
-        if (error) *error = std::string(source) + ": " + (reader.fault.empty() ? "it is not valid JSON" : reader.fault);
+    std::string why;
+    if (!eng::JsonFile::Sax(jsonText, source, reader, &why, &reader.fault)) {
+        if (error) *error = why;
         return std::nullopt;
     }
     return std::move(reader.table);
@@ -221,9 +212,10 @@ std::optional<DataMgr::Table> DataMgr::LoadTable(std::string_view name, std::str
                      " (the install is incomplete)";
         return std::nullopt;
     }
-    const auto text = resources.LoadText(path);
+    std::string why;
+    const auto text = eng::JsonFile::ReadText(file, &why);
     if (!text) {
-        if (error) *error = "The table file " + file.string() + " cannot be read";
+        if (error) *error = "The table file " + why;
         return std::nullopt;
     }
     return ParseTable(*text, file.string(), error);
@@ -258,6 +250,14 @@ std::optional<std::map<std::string, CMoneyType>> DataMgr::ParseMoneyTable(const 
         if (!flag) return std::nullopt;
         float ratio = 0;
         if (!ReadFloat(table, i, "ratio", source, error, ratio)) return std::nullopt;
+        // Amounts are multiplied by the ratio for display: zero or less would show nothing
+        // or a negative balance, and past a billion a float amount loses its cents.
+        if (!(ratio > 0 && ratio <= 1e9f)) {
+            if (error)
+                *error = std::string(source) + ": " + RecordName(table, i) +
+                         ", field \"ratio\" is out of range; it must be above 0 up to 1e9";
+            return std::nullopt;
+        }
         // A repeated key means the table was edited wrongly; which entry was meant is unknown.
         if (money.count(key->text)) {
             if (error) *error = std::string(source) + ": " + RecordName(table, i) + " repeats the currency key \"" + key->text + "\"";

@@ -2,28 +2,32 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "gameplay/LevelChecker.h"
+#include "platform/store/JsonFile.h"
 #include "platform/store/Resources.h"
 
 using nlohmann::json;
 
 namespace {
 
+// Ring sizes in world units; the shipped rings are under 2.
+constexpr double kLargestRadius = 100.0;
+
 void SetError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
 }
 
-// Parses without exceptions; a syntax error comes back as a discarded value.
+// Parses through the program's JSON reader (size and nesting limits, a positioned
+// message that never quotes the text).
 bool ParseRoot(std::string_view text, std::string_view listKey, const json*& list, json& root, std::string* error) {
-    root = json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded()) {
-        SetError(error, "is not valid JSON");
-        return false;
-    }
+    auto parsed = eng::JsonFile::Parse(text, "", error);
+    if (!parsed) return false;
+    root = std::move(*parsed);
     if (!root.is_object() || !root.contains(listKey) || !root[std::string(listKey)].is_array()) {
         SetError(error, fmt::format("needs an object with an array \"{}\"", listKey));
         return false;
@@ -42,26 +46,28 @@ bool ReadString(const json& o, const char* key, std::string& out, std::string* e
     return true;
 }
 
-bool ReadInt(const json& o, const char* key, int32_t& out, std::string* error, bool required = false) {
+bool ReadInt(const json& o, const char* key, int32_t& out, std::string* error, bool required = false,
+             int64_t min = std::numeric_limits<int32_t>::min(), int64_t max = std::numeric_limits<int32_t>::max()) {
     if (!o.contains(key)) {
         if (required) SetError(error, fmt::format("\"{}\" is missing", key));
         return !required;
     }
     const json& v = o[key];
-    if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-        v.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
-        SetError(error, fmt::format("\"{}\" must be a whole number", key));
+    const bool whole = v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > INT64_MAX);
+    if (!whole || v.get<int64_t>() < min || v.get<int64_t>() > max) {
+        SetError(error, fmt::format("\"{}\" must be a whole number from {} to {}", key, min, max));
         return false;
     }
     out = static_cast<int32_t>(v.get<int64_t>());
     return true;
 }
 
-bool ReadFloat(const json& o, const char* key, float& out, std::string* error) {
+// A number within [min, max], which also keeps it a finite float.
+bool ReadFloat(const json& o, const char* key, float& out, std::string* error, double min, double max) {
     if (!o.contains(key)) return true;
     const json& v = o[key];
-    if (!v.is_number() || !std::isfinite(v.get<double>())) {
-        SetError(error, fmt::format("\"{}\" must be a number", key));
+    if (!v.is_number() || !(v.get<double>() >= min && v.get<double>() <= max)) {
+        SetError(error, fmt::format("\"{}\" must be a number from {} to {}", key, min, max));
         return false;
     }
     out = static_cast<float>(v.get<double>());
@@ -160,8 +166,9 @@ bool LevelDataLoader::ParseTemplates(std::string_view text, std::vector<LevelPla
         bool ok = o.is_object();
         if (!ok) sub = "must be an object";
         ok = ok && ReadString(o, "name", t.name, &sub) && ReadInt(o, "elementsAmount", t.elementsAmount, &sub, true) &&
-             ReadFloat(o, "innerRadius", t.innerRadius, &sub) && ReadFloat(o, "outerRadius", t.outerRadius, &sub) &&
-             ReadFloat(o, "thickness", t.thickness, &sub);
+             ReadFloat(o, "innerRadius", t.innerRadius, &sub, 0, kLargestRadius) &&
+             ReadFloat(o, "outerRadius", t.outerRadius, &sub, 0, kLargestRadius) &&
+             ReadFloat(o, "thickness", t.thickness, &sub, 0, kLargestRadius);
         if (ok && (t.elementsAmount < 1 || t.elementsAmount > 64)) {
             ok = false;
             sub = fmt::format("\"elementsAmount\" is {}; a ring has 1 to 64 segments", t.elementsAmount);
@@ -205,36 +212,31 @@ bool LevelDataLoader::ParsePresets(std::string_view text, std::vector<LevelColor
 }
 
 bool LevelDataLoader::ParseProjectData(std::string_view text, ProjectData& out, std::string* error) {
-    const json o = json::parse(text.begin(), text.end(), nullptr, false);
-    if (o.is_discarded() || !o.is_object()) {
+    const auto parsed = eng::JsonFile::Parse(text, "", error);
+    if (!parsed) return false;
+    const json& o = *parsed;
+    if (!o.is_object()) {
         SetError(error, "must be a JSON object of tuning fields");
         return false;
     }
     ProjectData p;
     std::string sub;
+    // Ranges well beyond any tuning that plays, and far from where a float overflows.
     const bool ok = ReadBool(o, "isOrthographicCamera", p.isOrthographicCamera, &sub) &&
-                    ReadInt(o, "comboStartColums", p.comboStartColums, &sub) &&
-                    ReadInt(o, "comboRequireColums", p.comboRequireColums, &sub) &&
-                    ReadFloat(o, "comboActiveTime", p.comboActiveTime, &sub) &&
-                    ReadFloat(o, "platformsRotationSpeed", p.platformsRotationSpeed, &sub) &&
-                    ReadFloat(o, "playerFallTime", p.playerFallTime, &sub) &&
-                    ReadFloat(o, "playerSafeTime", p.playerSafeTime, &sub);
+                    ReadInt(o, "comboStartColums", p.comboStartColums, &sub, false, 0, 1000) &&
+                    ReadInt(o, "comboRequireColums", p.comboRequireColums, &sub, false, 1, 1000) &&
+                    ReadFloat(o, "comboActiveTime", p.comboActiveTime, &sub, 0, 3600) &&
+                    ReadFloat(o, "platformsRotationSpeed", p.platformsRotationSpeed, &sub, -3600, 3600) &&
+                    ReadFloat(o, "playerFallTime", p.playerFallTime, &sub, 0, 60) &&
+                    ReadFloat(o, "playerSafeTime", p.playerSafeTime, &sub, 0, 60);
     if (!ok) {
         SetError(error, sub);
         return false;
     }
-    // The ball divides by these two: a zero would make the fire bar fill or drain at once
-    // with an infinite step.
-    if (p.comboRequireColums < 1) {
-        SetError(error, fmt::format("\"comboRequireColums\" is {}; it must be at least 1", p.comboRequireColums));
-        return false;
-    }
+    // The ball divides by comboRequireColums (at least 1 by its range) and this: a zero
+    // would make the fire bar fill or drain at once with an infinite step.
     if (!(p.comboActiveTime > 0)) {
         SetError(error, "\"comboActiveTime\" must be above 0");
-        return false;
-    }
-    if (p.comboStartColums < 0 || p.playerFallTime < 0 || p.playerSafeTime < 0) {
-        SetError(error, "\"comboStartColums\", \"playerFallTime\" and \"playerSafeTime\" must not be negative");
         return false;
     }
     out = p;
@@ -265,25 +267,36 @@ bool LevelDataLoader::ParseDatabase(std::string_view levelsJson, std::string_vie
     return true;
 }
 
+namespace {
+
+// An asset's text, read within the JSON reader's size limit.
+std::optional<std::string> LoadAsset(const eng::Resources& resources, std::string_view path, std::string* error) {
+    const auto file = resources.Resolve(path);
+    if (file.empty()) {
+        SetError(error, fmt::format("{}.json is missing under {}", path, resources.root().string()));
+        return std::nullopt;
+    }
+    std::string why;
+    auto text = eng::JsonFile::ReadText(file, &why);
+    if (!text) SetError(error, why);
+    return text;
+}
+
+}  // namespace
+
 bool LevelDataLoader::LoadDatabase(const eng::Resources& resources, LevelDatabase& out, std::string* error) {
-    const auto levels = resources.LoadText(kLevelsPath);
-    const auto templates = resources.LoadText(kTemplatesPath);
-    const auto presets = resources.LoadText(kPresetsPath);
-    for (const auto& [text, path] : {std::pair{&levels, kLevelsPath}, std::pair{&templates, kTemplatesPath},
-                                     std::pair{&presets, kPresetsPath}})
-        if (!*text) {
-            SetError(error, fmt::format("{}.json is missing under {}", path, resources.root().string()));
-            return false;
-        }
+    const auto levels = LoadAsset(resources, kLevelsPath, error);
+    if (!levels) return false;
+    const auto templates = LoadAsset(resources, kTemplatesPath, error);
+    if (!templates) return false;
+    const auto presets = LoadAsset(resources, kPresetsPath, error);
+    if (!presets) return false;
     return ParseDatabase(*levels, *templates, *presets, out, error);
 }
 
 bool LevelDataLoader::LoadProjectData(const eng::Resources& resources, ProjectData& out, std::string* error) {
-    const auto text = resources.LoadText(kProjectDataPath);
-    if (!text) {
-        SetError(error, fmt::format("{}.json is missing under {}", kProjectDataPath, resources.root().string()));
-        return false;
-    }
+    const auto text = LoadAsset(resources, kProjectDataPath, error);
+    if (!text) return false;
     std::string sub;
     if (!ParseProjectData(*text, out, &sub)) {
         SetError(error, fmt::format("{}.json: {}", kProjectDataPath, sub));

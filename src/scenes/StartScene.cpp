@@ -1,6 +1,7 @@
 #include "scenes/StartScene.h"
 
 #include "app/GameMain.h"
+#include "gameplay/LevelAssets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 
@@ -23,6 +24,9 @@ public:
 void RegisterStartScene(eng::Engine& engine) {
     engine.scenes().Register(kStartSceneName, [](eng::Engine& e) {
         e.CreateGameObject("GameMain")->AddComponent<GameMain>();
+        // The level files ship with the game like the tables: a broken one stops start-up.
+        if (GameMain::s_StartupError.empty() && !LevelAssets::EnsureLoaded())
+            GameMain::s_StartupError = "The level data cannot be used: " + LevelAssets::Error();
         e.CreateGameObject("StartSceneLoader")->AddComponent<StartSceneLoader>();
     });
 }

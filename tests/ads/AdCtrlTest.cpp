@@ -9,6 +9,7 @@
 
 #include "support/AdsTestSupport.h"
 #include "ads/AdsHelper.h"
+#include "platform/base/SecretMask.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/ui/UiText.h"
 
@@ -70,7 +71,7 @@ TEST_F(FacadeTest, StartsOnceInItsFirstFrameWithTheBuildSettingsInOrder) {
     const auto& s = engine.settings();
     EXPECT_EQ(net->sdkKey(), s.Get("AdsHelper.SDK_KEY"));
     EXPECT_EQ(Calls(*net), (std::vector<std::string>{
-                               "setSdkKey " + eng::JavaCallLog::MaskSecret(s.Get("AdsHelper.SDK_KEY")),
+                               "setSdkKey " + eng::SecretMask::Mask(s.Get("AdsHelper.SDK_KEY")),
                                "initializeSdk",
                                "setInterstitialCallbacks",
                                "setRewardedAdCallbacks",

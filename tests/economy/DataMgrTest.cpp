@@ -128,6 +128,11 @@ TEST_F(DataMgrTest, BrokenTableFileStopsStartUpNamingFileAndFault) {
         {"Money", R"([{"key": "USD", "flag": "$", "ratio": 1}, {"key": "USD", "flag": "US$", "ratio": 1}])",
          "record 2 (key \"USD\") repeats the currency key"},
         {"Money", R"([{"key": "USD", "ratio": 1}])", "has no field \"flag\""},
+        {"Money", R"([{"key": "USD", "flag": "$", "ratio": 0}])",
+         "record 1 (key \"USD\"), field \"ratio\" is out of range; it must be above 0 up to 1e9"},
+        {"Money", R"([{"key": "USD", "flag": "$", "ratio": -0.5}])", "field \"ratio\" is out of range"},
+        {"Reward", "[{\"note\": " + std::string(100000, '[') + std::string(100000, ']') + "}]",
+         "values nest deeper than 64 levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + ": " + c.text);

@@ -132,7 +132,11 @@ TEST(LevelDataLoaderTest, RefusesBrokenDataNamingTheFaultAndLoadsNothing) {
         {"colour out of range", kLevels, T, R"({"presets": [{"startColor": [2, 0, 0]}]})", "colour preset 0"},
         {"template without segments", kLevels, R"({"templates": [{"name": "n", "elementsAmount": 0}]})", P,
          "ring template 0"},
-        {"not JSON", "{levels", T, P, "levels.json: is not valid JSON"},
+        {"not JSON", "{levels", T, P, "levels.json: line 1, column 2: not valid JSON"},
+        {"nested past the limit", std::string(100000, '[') + std::string(100000, ']'), T, P,
+         "levels.json: line 1, column 65: values nest deeper than 64 levels"},
+        {"radius past float", kLevels, R"({"templates": [{"elementsAmount": 8, "outerRadius": 1e39}]})", P,
+         "ring template 0: \"outerRadius\" must be a number from 0 to 100"},
         {"no level list", R"({"level": []})", T, P, "needs an object with an array \"levels\""},
     };
     for (const Case& c : cases) {
@@ -149,7 +153,10 @@ TEST(LevelDataLoaderTest, RefusesTuningThatWouldDivideByZero) {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"comboRequireColums": 0})", "comboRequireColums"},
         {R"({"comboActiveTime": 0})", "comboActiveTime"},
-        {R"({"playerSafeTime": -1})", "must not be negative"},
+        {R"({"playerSafeTime": -1})", "\"playerSafeTime\" must be a number from 0 to 60"},
+        {R"({"platformsRotationSpeed": 1e39})", "\"platformsRotationSpeed\" must be a number from -3600 to 3600"},
+        {R"({"comboStartColums": 3000000000})", "\"comboStartColums\" must be a whole number from 0 to 1000"},
+        {R"({"comboActiveTime": 1e400})", "line 1, column 25: a number is too large"},
         {R"({"comboStartColums": 2.5})", "whole number"},
         {R"({"isOrthographicCamera": 1})", "true or false"},
         {R"([1, 2])", "JSON object"},

@@ -50,7 +50,8 @@ Engine::Engine(EngineOptions options)
 
     std::string err;
     const auto base = resources_.root() / "settings.json";
-    if (std::filesystem::exists(base) && !settings_.LoadFile(base, &err)) log_.Error(err);
+    // The shipped settings are part of the install: without them the game has no keys.
+    if (!settings_.LoadFile(base, &err) && startupError_.empty()) startupError_ = err;
     if (!options_.settingsFile.empty() && !settings_.LoadFile(options_.settingsFile, &err) && startupError_.empty())
         startupError_ = err;
     for (const auto& name : settings_.ApplyEnvironment())

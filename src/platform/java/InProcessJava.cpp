@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/base/SecretMask.h"
 #include "platform/core/Engine.h"
 
 namespace eng {
 
 namespace {
 
-constexpr size_t kFlushThreshold = 64 * 1024;  // a long frame still writes in bounded pieces
 
 // Appends `s` as a JSON string. Control characters are escaped; bytes that are not valid
 // UTF-8 become U+FFFD so that every line stays parseable whatever the caller passed.
@@ -82,7 +82,7 @@ void AppendValue(std::string& out, const JavaValue& v, bool secret) {
             if (!s)
                 out += "null";
             else
-                AppendJsonString(out, secret ? JavaCallLog::MaskSecret(*s) : *s);
+                AppendJsonString(out, secret ? SecretMask::Mask(*s) : *s);
             break;
         }
         default: {
@@ -101,31 +101,7 @@ void AppendValue(std::string& out, const JavaValue& v, bool secret) {
 
 // --- JavaCallLog ---
 
-JavaCallLog::JavaCallLog(Engine& engine) : engine_(engine), alive_(std::make_shared<JavaCallLog*>(this)) {
-    std::weak_ptr<JavaCallLog*> weak = alive_;
-    engine_.AddHook(EnginePhase::EndOfFrame, [weak] {
-        if (auto p = weak.lock()) (*p)->Flush();
-    });
-}
-
-JavaCallLog::~JavaCallLog() {
-    Flush();
-    if (file_) std::fclose(file_);
-}
-
-std::filesystem::path JavaCallLog::filePath() const {
-    if (engine_.dataDir().empty()) return {};
-    return engine_.dataDir() / kFileName;
-}
-
-std::string JavaCallLog::MaskSecret(std::string_view secret) {
-    std::string out;
-    if (secret.size() > 8) out.assign(secret.substr(0, 4));
-    out += "***(";
-    AppendInt(out, static_cast<int64_t>(secret.size()));
-    out += ')';
-    return out;
-}
+JavaCallLog::JavaCallLog(Engine& engine) : engine_(engine), out_(engine, kFileName, "Java call log") {}
 
 void JavaCallLog::LogCall(std::string_view cls, std::string_view method, std::span<const JavaValue> args,
                           std::span<const int> secretArgs) {
@@ -146,7 +122,7 @@ void JavaCallLog::LogCall(std::string_view cls, std::string_view method, std::sp
         AppendValue(line, args[i], secret);
     }
     line += "]}";
-    Append(std::move(line));
+    out_.Append(std::move(line));
 }
 
 void JavaCallLog::LogSend(std::string_view object, std::string_view method, std::string_view arg) {
@@ -161,37 +137,7 @@ void JavaCallLog::LogSend(std::string_view object, std::string_view method, std:
     line += ",\"arg\":";
     AppendJsonString(line, arg);
     line += "}}";
-    Append(std::move(line));
-}
-
-void JavaCallLog::Append(std::string&& line) {
-    ++lines_;
-    if (!engine_.dataDir().empty()) {
-        buffer_ += line;
-        buffer_ += '\n';
-        if (buffer_.size() >= kFlushThreshold) Flush();
-    }
-    if (recent_.size() >= kRecentLines) recent_.pop_front();
-    recent_.push_back(std::move(line));
-}
-
-void JavaCallLog::Flush() {
-    if (buffer_.empty()) return;
-    if (!file_ && !failed_) {
-        const auto path = filePath();
-        file_ = std::fopen(path.string().c_str(), "ab");
-        if (!file_) {
-            failed_ = true;
-            engine_.log().Error("Cannot open the Java call log " + path.string());
-        }
-    }
-    if (file_) {
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size() || std::fflush(file_) != 0) {
-            if (!failed_) engine_.log().Error("Cannot write the Java call log " + filePath().string());
-            failed_ = true;
-        }
-    }
-    buffer_.clear();
+    out_.Append(std::move(line));
 }
 
 // --- signatures ---

@@ -6,7 +6,6 @@
 // Every call a stand-in receives, and every answer it sends (Send), is one JSON line in
 // java-calls.jsonl in the data directory (see JavaCallLog).
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <deque>
 #include <filesystem>
@@ -17,51 +16,35 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/JsonLinesLog.h"
 #include "platform/java/JavaBridge.h"
 
 namespace eng {
 
 class Engine;
 
-// The call log. Lines are buffered and written at the end of each frame and when the log
-// is destroyed (engine shutdown); a process killed mid-frame loses only the lines of that
-// frame. No file is created while nothing has been logged; without a data directory the
-// lines are kept in memory only.
+// The call log: the lines of JsonLinesLog (buffered per frame, rotated at its limit).
 class JavaCallLog {
 public:
     static constexpr const char* kFileName = "java-calls.jsonl";
-    static constexpr size_t kRecentLines = 4096;
+    static constexpr size_t kRecentLines = JsonLinesLog::kRecentLines;
 
     explicit JavaCallLog(Engine& engine);
-    ~JavaCallLog();
-    JavaCallLog(const JavaCallLog&) = delete;
-    JavaCallLog& operator=(const JavaCallLog&) = delete;
 
-    // secretArgs: indices of arguments logged masked (MaskSecret).
+    // secretArgs: indices of arguments logged masked (SecretMask).
     void LogCall(std::string_view cls, std::string_view method, std::span<const JavaValue> args,
                  std::span<const int> secretArgs);
     void LogSend(std::string_view object, std::string_view method, std::string_view arg);
-    void Flush();
+    void Flush() { out_.Flush(); }
 
     // The last lines logged (newest last), for tests and tools; each line without "\n".
-    const std::deque<std::string>& recent() const { return recent_; }
-    size_t lineCount() const { return lines_; }
-    std::filesystem::path filePath() const;
-
-    // "abcd…" style masking: the first 4 characters and the length ("abcd***(32)"); texts of
-    // 8 characters or fewer show no characters at all ("***(6)").
-    static std::string MaskSecret(std::string_view secret);
+    const std::deque<std::string>& recent() const { return out_.recent(); }
+    size_t lineCount() const { return out_.lineCount(); }
+    std::filesystem::path filePath() const { return out_.filePath(); }
 
 private:
-    void Append(std::string&& line);
-
     Engine& engine_;
-    std::shared_ptr<JavaCallLog*> alive_;  // the frame-end hook holds it weakly
-    std::FILE* file_ = nullptr;            // opened at the first write
-    std::string buffer_;                   // lines not yet written
-    std::deque<std::string> recent_;
-    size_t lines_ = 0;
-    bool failed_ = false;  // the file could not be opened: reported once
+    JsonLinesLog out_;
 };
 
 class InProcessJavaBackend : public JavaBackend {

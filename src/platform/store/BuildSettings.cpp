@@ -2,13 +2,13 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <unistd.h>  // environ
 
 #include <nlohmann/json.hpp>
+
+#include "platform/store/JsonFile.h"
 
 namespace eng {
 
@@ -47,9 +47,7 @@ public:
         return Fail("the value of \"" + key_ + "\" is an array; settings are flat");
     }
     bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        return Fail(e.what());
-    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
     bool Scalar(std::string v) {
@@ -70,23 +68,23 @@ private:
 bool BuildSettings::LoadFile(const std::filesystem::path& file, std::string* error) {
     std::string local;
     std::string& err = error ? *error : local;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        err = "The settings file \"" + file.string() + "\" cannot be read.";
+    std::string why;
+    const auto text = JsonFile::ReadText(file, &why);
+    if (!text) {
+        err = "The settings file " + why + ".";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    return LoadText(*text, file.string(), error);
+}
+
+bool BuildSettings::LoadText(std::string_view text, std::string_view source, std::string* error) {
+    std::string local;
+    std::string& err = error ? *error : local;
+    // The sentence names the place and the fault, never the text: the file holds secrets.
     FlatReader reader;
-    bool ok = false;
-    try {
-        ok = nlohmann::json::sax_parse(text.str(), &reader);
-    } catch (const std::exception& e) {
-        reader.problem = e.what();
-    }
-    if (!ok) {
-        err = "The settings file \"" + file.string() + "\" is malformed: " +
-              (reader.problem.empty() ? std::string("not a JSON object") : reader.problem) + ".";
+    std::string why;
+    if (!JsonFile::Sax(text, "", reader, &why, &reader.problem)) {
+        err = "The settings file \"" + std::string(source) + "\" is malformed: " + why + ".";
         return false;
     }
     for (auto& [k, v] : reader.values) values_[k] = std::move(v);

@@ -18,6 +18,8 @@ public:
     // a missing or malformed file (nested objects or arrays included); then nothing of
     // the file is taken.
     bool LoadFile(const std::filesystem::path& file, std::string* error);
+    // The same from a text; `source` names it in the message.
+    bool LoadText(std::string_view text, std::string_view source, std::string* error);
     // Overrides every loaded setting whose variable ZINDLE_SETTING_<NAME> is set. Returns
     // the ZINDLE_SETTING_ variables that match no loaded setting (likely typos) so the
     // caller can warn; they are not added, as a name cannot be recovered from them.

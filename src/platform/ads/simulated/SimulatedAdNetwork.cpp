@@ -1,12 +1,12 @@
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "platform/base/SecretMask.h"
 #include "platform/core/Engine.h"
 #include "platform/java/InProcessJava.h"
 #include "platform/ads/simulated/AdOverlay.h"
+#include "platform/store/OptionReader.h"
 
 namespace eng {
 
@@ -16,93 +16,41 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-bool ReadNumber(const nlohmann::json& v, const char* name, double min, double max, double& out, std::string* error) {
-    if (!v.is_number()) {
-        if (error) *error = std::string("\"") + name + "\" must be a number";
+bool ReadOptions(const nlohmann::json& j, std::string_view source, SimulatedAdOptions& out, std::string* error) {
+    constexpr double kLongest = 365.0 * 86400.0;
+    SimulatedAdOptions o = out;
+    OptionReader r(j, std::string(source));
+    r.Number("initDelay", 0, kLongest, o.initDelay);
+    r.Number("loadLatency", 0, kLongest, o.loadLatency);
+    r.Number("fillRate", 0, 1, o.fillRate);
+    r.Number("displayFailRate", 0, 1, o.displayFailRate);
+    r.Number("displayTime", 0, kLongest, o.displayTime);
+    r.Number("rewardDelay", 0, kLongest, o.rewardDelay);
+    r.Number("bannerRefresh", 0, kLongest, o.bannerRefresh);
+    r.Integer("loadErrorCode", INT32_MIN, INT32_MAX, o.loadErrorCode);
+    r.Integer("rewardAmount", INT32_MIN, INT32_MAX, o.rewardAmount);
+    r.Unsigned("seed", o.seed);
+    r.Bool("alwaysFail", o.alwaysFail);
+    r.Bool("overlay", o.overlay);
+    r.Text("rewardLabel", o.rewardLabel);
+    if (!r.Finish()) {
+        if (error) *error = r.error();
         return false;
     }
-    const double d = v.get<double>();
-    if (!(d >= min && d <= max)) {
-        if (error) *error = std::string("\"") + name + "\" is out of range";
-        return false;
-    }
-    out = d;
+    out = std::move(o);
     return true;
 }
 
 }  // namespace
 
 bool SimulatedAdOptions::FromJsonText(std::string_view text, SimulatedAdOptions& out, std::string* error) {
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        if (error) *error = std::string("malformed ad network options: ") + e.what();
-        return false;
-    }
-    if (!j.is_object()) {
-        if (error) *error = "ad network options must be a JSON object";
-        return false;
-    }
-    SimulatedAdOptions o = out;
-    constexpr double kLongest = 365.0 * 86400.0;
-    for (const auto& [key, v] : j.items()) {
-        bool ok = true;
-        double d = 0;
-        if (key == "initDelay") {
-            ok = ReadNumber(v, "initDelay", 0, kLongest, o.initDelay, error);
-        } else if (key == "loadLatency") {
-            ok = ReadNumber(v, "loadLatency", 0, kLongest, o.loadLatency, error);
-        } else if (key == "fillRate") {
-            ok = ReadNumber(v, "fillRate", 0, 1, o.fillRate, error);
-        } else if (key == "displayFailRate") {
-            ok = ReadNumber(v, "displayFailRate", 0, 1, o.displayFailRate, error);
-        } else if (key == "displayTime") {
-            ok = ReadNumber(v, "displayTime", 0, kLongest, o.displayTime, error);
-        } else if (key == "rewardDelay") {
-            ok = ReadNumber(v, "rewardDelay", 0, kLongest, o.rewardDelay, error);
-        } else if (key == "bannerRefresh") {
-            ok = ReadNumber(v, "bannerRefresh", 0, kLongest, o.bannerRefresh, error);
-        } else if (key == "loadErrorCode" || key == "rewardAmount") {
-            ok = v.is_number_integer() && ReadNumber(v, key.c_str(), INT32_MIN, INT32_MAX, d, error);
-            if (ok) (key == "loadErrorCode" ? o.loadErrorCode : o.rewardAmount) = static_cast<int32_t>(d);
-            if (!ok && error && !v.is_number_integer()) *error = "\"" + key + "\" must be an integer";
-        } else if (key == "seed") {
-            ok = v.is_number_unsigned();
-            if (ok) o.seed = v.get<uint64_t>();
-            else if (error) *error = "\"seed\" must be a non-negative integer";
-        } else if (key == "alwaysFail" || key == "overlay") {
-            ok = v.is_boolean();
-            if (ok) (key == "alwaysFail" ? o.alwaysFail : o.overlay) = v.get<bool>();
-            else if (error) *error = "\"" + key + "\" must be true or false";
-        } else if (key == "rewardLabel") {
-            ok = v.is_string();
-            if (ok) o.rewardLabel = v.get<std::string>();
-            else if (error) *error = "\"rewardLabel\" must be a string";
-        } else {
-            ok = false;
-            if (error) *error = "unknown ad network option \"" + key + "\"";
-        }
-        if (!ok) return false;
-    }
-    out = std::move(o);
-    return true;
+    const auto j = OptionReader::ParseText(text, "ad network options", error);
+    return j && ReadOptions(*j, "ad network options", out, error);
 }
 
 bool SimulatedAdOptions::LoadFile(const std::filesystem::path& file, SimulatedAdOptions& out, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read ad network options " + file.string();
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string why;
-    if (!FromJsonText(ss.str(), out, &why)) {
-        if (error) *error = file.string() + ": " + why;
-        return false;
-    }
-    return true;
+    const auto j = OptionReader::ReadFile(file, error);
+    return j && ReadOptions(*j, file.string(), out, error);
 }
 
 // --- the network ---
@@ -212,7 +160,7 @@ void SimulatedAdNetwork::Emit(Format format, Event event, const std::string& adU
 // --- set-up ---
 
 void SimulatedAdNetwork::SetSdkKey(const std::string& sdkKey) {
-    log_.LogCall("setSdkKey", Json::array({JavaCallLog::MaskSecret(sdkKey)}));
+    log_.LogCall("setSdkKey", Json::array({SecretMask::Mask(sdkKey)}));
     if (sdkKey.empty()) engine_.log().Warning("Ad SDK: the SDK key is empty");
     sdkKey_ = sdkKey;
 }

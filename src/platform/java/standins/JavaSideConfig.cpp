@@ -1,9 +1,8 @@
 #include "platform/java/standins/JavaSideConfig.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+
+#include "platform/store/OptionReader.h"
 
 namespace eng {
 
@@ -11,88 +10,74 @@ namespace {
 
 using nlohmann::json;
 
-// Reads field `name` of `j` into `v` when present; a value of the wrong kind is an error.
-template <class T>
-void Read(const json& j, const char* name, T& v, std::string& errors) {
-    auto it = j.find(name);
-    if (it == j.end()) return;
-    try {
-        v = it->get<T>();
-    } catch (const json::exception&) {
-        errors += std::string(errors.empty() ? "" : "; ") + "\"" + name + "\" has the wrong type";
-    }
-}
+// Seconds a stand-in may be told to wait: a simulated year is more than any scenario.
+constexpr double kLongest = 365.0 * 86400.0;
+// A currency factor or rate: above zero, and far below where a float amount overflows.
+constexpr double kLargestFactor = 1e9;
 
 std::string ValueText(const json& v) {
     if (v.is_string()) return v.get<std::string>();
-    return v.dump();
+    return v.dump();  // within the reader's depth limit
 }
 
-}  // namespace
-
-bool JavaSideConfig::FromJsonText(std::string_view text, JavaSideConfig& out, std::string* error) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        if (error) *error = "not a JSON object";
-        return false;
-    }
+bool Read(const json& j, std::string_view source, JavaSideConfig& out, std::string* error) {
     JavaSideConfig c = out;
-    std::string errors;
-    Read(j, "channel", c.channel, errors);
-    Read(j, "userType", c.userType, errors);
-    Read(j, "enteredThroughRecommendDialog", c.enteredThroughRecommendDialog, errors);
-    Read(j, "screenWidth", c.screenWidth, errors);
-    Read(j, "screenHeight", c.screenHeight, errors);
-    if (auto it = j.find("remoteConfig"); it != j.end() && it->is_object()) {
-        const json& r = *it;
-        Read(r, "latency", c.remoteConfig.latency, errors);
-        Read(r, "fail", c.remoteConfig.fail, errors);
-        Read(r, "silent", c.remoteConfig.silent, errors);
-        Read(r, "file", c.remoteConfig.file, errors);
-        if (auto v = r.find("values"); v != r.end() && v->is_object()) {
+    OptionReader r(j, std::string(source));
+    r.Text("channel", c.channel);
+    r.Integer("userType", INT32_MIN, INT32_MAX, c.userType);
+    r.Bool("enteredThroughRecommendDialog", c.enteredThroughRecommendDialog);
+    r.Integer("screenWidth", 1, 32768, c.screenWidth);
+    r.Integer("screenHeight", 1, 32768, c.screenHeight);
+    if (auto rc = r.Object("remoteConfig")) {
+        rc->Number("latency", 0, kLongest, c.remoteConfig.latency);
+        rc->Bool("fail", c.remoteConfig.fail);
+        rc->Bool("silent", c.remoteConfig.silent);
+        rc->FileName("file", c.remoteConfig.file);
+        // The remote values are the served key -> value pairs: any key is allowed.
+        if (rc->Object("values")) {
+            const json& values = *rc->Raw("values");
             c.remoteConfig.values.clear();
-            for (auto e = v->begin(); e != v->end(); ++e) c.remoteConfig.values[e.key()] = ValueText(e.value());
+            for (auto e = values.begin(); e != values.end(); ++e) c.remoteConfig.values[e.key()] = ValueText(e.value());
         }
+        rc->Finish();
+        r.Adopt(*rc);
     }
-    if (auto it = j.find("cash"); it != j.end() && it->is_object()) {
-        const json& k = *it;
-        Read(k, "readyDelay", c.cash.readyDelay, errors);
-        Read(k, "latency", c.cash.latency, errors);
-        Read(k, "failureRate", c.cash.failureRate, errors);
-        Read(k, "silent", c.cash.silent, errors);
-        Read(k, "stateFile", c.cash.stateFile, errors);
-        Read(k, "country", c.cash.country, errors);
-        Read(k, "currencySymbol", c.cash.currencySymbol, errors);
-        Read(k, "dollarRate", c.cash.dollarRate, errors);
-        Read(k, "scale", c.cash.scale, errors);
-        Read(k, "localCurrency", c.cash.localCurrency, errors);
-        Read(k, "startCash", c.cash.startCash, errors);
-        Read(k, "startCoins", c.cash.startCoins, errors);
-        Read(k, "enforceLifeLimits", c.cash.enforceLifeLimits, errors);
-        Read(k, "giftExitNotification", c.cash.giftExitNotification, errors);
+    if (auto k = r.Object("cash")) {
+        k->Number("readyDelay", 0, kLongest, c.cash.readyDelay);
+        k->Number("latency", 0, kLongest, c.cash.latency);
+        k->Number("failureRate", 0, 1, c.cash.failureRate);
+        k->Bool("silent", c.cash.silent);
+        k->FileName("stateFile", c.cash.stateFile);
+        k->Text("country", c.cash.country);
+        k->Text("currencySymbol", c.cash.currencySymbol);
+        k->Number("dollarRate", 0, kLargestFactor, c.cash.dollarRate, true);
+        k->Number("scale", 0, kLargestFactor, c.cash.scale, true);
+        k->Number("localCurrency", 0, kLargestFactor, c.cash.localCurrency, true);
+        k->Number("startCash", 0, 1e12, c.cash.startCash);
+        k->Integer("startCoins", 0, INT32_MAX, c.cash.startCoins);
+        k->Bool("enforceLifeLimits", c.cash.enforceLifeLimits);
+        k->Bool("giftExitNotification", c.cash.giftExitNotification);
+        k->Finish();
+        r.Adopt(*k);
     }
-    if (!errors.empty()) {
-        if (error) *error = errors;
+    if (!r.Finish()) {
+        if (error) *error = r.error();
         return false;
     }
     out = std::move(c);
     return true;
 }
 
+}  // namespace
+
+bool JavaSideConfig::FromJsonText(std::string_view text, JavaSideConfig& out, std::string* error) {
+    const auto j = OptionReader::ParseText(text, kSourceName, error);
+    return j && Read(*j, kSourceName, out, error);
+}
+
 bool JavaSideConfig::LoadFile(const std::filesystem::path& file, JavaSideConfig& out, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read " + file.string();
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string why;
-    if (!FromJsonText(ss.str(), out, &why)) {
-        if (error) *error = file.string() + ": " + why;
-        return false;
-    }
-    return true;
+    const auto j = OptionReader::ReadFile(file, error);
+    return j && Read(*j, file.string(), out, error);
 }
 
 }  // namespace eng

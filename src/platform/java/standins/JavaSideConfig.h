@@ -68,7 +68,10 @@ struct JavaSideConfig {
     } cash;
 
     // Reads a configuration JSON (fields as above, any subset) over the defaults. On an
-    // unreadable or malformed file returns false with `error` set and leaves `out` as it was.
+    // unreadable or malformed file, an unknown field, a value of the wrong kind or out of
+    // its range, or a file name that is not a plain name in the data directory, returns
+    // false with `error` naming the file and the field, and leaves `out` as it was.
+    static constexpr const char* kSourceName = "javaside.json";
     static bool LoadFile(const std::filesystem::path& file, JavaSideConfig& out, std::string* error);
     static bool FromJsonText(std::string_view text, JavaSideConfig& out, std::string* error);
 };

@@ -1,12 +1,12 @@
 #include "platform/java/standins/OrboABTestManagerStandIn.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/store/JsonFile.h"
 
 namespace eng::javaside {
 
@@ -71,17 +71,17 @@ void OrboABTestManagerStandIn::Fetch(std::string object, std::string method) {
 std::optional<std::map<std::string, std::string>> OrboABTestManagerStandIn::ServerValues() {
     if (engine_.dataDir().empty() || config_.file.empty()) return config_.values;
     const auto path = engine_.dataDir() / config_.file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return config_.values;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        engine_.log().Error("Remote config stand-in: " + path.string() + " is not a JSON object; the fetch fails");
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return config_.values;
+    std::string error;
+    const auto j = JsonFile::Read(path, &error);
+    if (!j || !j->is_object()) {
+        engine_.log().Error("Remote config stand-in: " + (j ? path.string() + " is not a JSON object" : error) +
+                            "; the fetch fails");
         return std::nullopt;
     }
     std::map<std::string, std::string> values;
-    for (auto it = j.begin(); it != j.end(); ++it)
+    for (auto it = j->begin(); it != j->end(); ++it)
         values[it.key()] = it->is_string() ? it->get<std::string>() : it->dump();
     return values;
 }

@@ -2,6 +2,8 @@
 // types, secrets masked, written at frame ends and on shutdown.
 #include <gtest/gtest.h>
 
+#include "platform/base/SecretMask.h"
+
 #include "support/JavaSideFixture.h"
 
 namespace {
@@ -56,11 +58,17 @@ TEST(CallLog, AnswersAreLogged) {
     EXPECT_TRUE(lines[0]["t"].is_number());
 }
 
-TEST(CallLog, MaskKeepsFourCharactersAndTheLengthOfLongSecrets) {
-    EXPECT_EQ(eng::JavaCallLog::MaskSecret("ABCDEFGHIJKLMNOPQRSTUVWXY"), "ABCD***(25)");
-    EXPECT_EQ(eng::JavaCallLog::MaskSecret("ABCDEFGHI"), "ABCD***(9)");
-    EXPECT_EQ(eng::JavaCallLog::MaskSecret("ABCDEFGH"), "***(8)");  // short ones show nothing
-    EXPECT_EQ(eng::JavaCallLog::MaskSecret(""), "***(0)");
+TEST(CallLog, MaskShowsNoCharacterOfTheSecretButTellsKeysApart) {
+    const std::string a = "ABCDEFGHIJKLMNOPQRSTUVWXY", b = "ABCDEFGHIJKLMNOPQRSTUVWXZ";
+    const std::string ma = eng::SecretMask::Mask(a), mb = eng::SecretMask::Mask(b);
+    EXPECT_TRUE(ma.starts_with("***(25 #")) << ma;
+    EXPECT_EQ(ma.size(), std::string("***(25 #123456)").size()) << ma;
+    EXPECT_NE(ma, mb);                          // two keys one letter apart differ
+    EXPECT_EQ(ma, eng::SecretMask::Mask(a));    // and one key always masks the same
+    // No run of two characters of the key survives, so no prefix or suffix is shown.
+    for (size_t i = 0; i + 1 < a.size(); ++i) EXPECT_EQ(ma.find(a.substr(i, 2)), std::string::npos) << ma;
+    EXPECT_EQ(eng::SecretMask::Mask("ABCDEFGH"), "***(8)");  // short ones: the length only
+    EXPECT_EQ(eng::SecretMask::Mask(""), "***(0)");
 }
 
 TEST(CallLog, SecretsNeverReachTheFile) {
@@ -78,15 +86,19 @@ TEST(CallLog, SecretsNeverReachTheFile) {
                                       false, false, uploadKey, std::string(""));
         auto buy = jstest::CallsTo(e, "init");
         ASSERT_EQ(buy.size(), 2u);
-        EXPECT_EQ(buy[0]["args"], json::array({2007, "399", "PROD***(24)", "ACCE***(32)", false}));
-        EXPECT_EQ(buy[1]["args"], json::array({"399", "391", 489, 0, "APIK***(25)", "APIS***(32)", false, false,
-                                               "UPLO***(18)", "***(0)"}));
+        const auto M = [](const std::string& k) { return eng::SecretMask::Mask(k); };
+        EXPECT_EQ(buy[0]["args"], json::array({2007, "399", M(productKey), M(accessKey), false}));
+        EXPECT_EQ(buy[1]["args"], json::array({"399", "391", 489, 0, M(apiKey), M(apiSecret), false, false,
+                                               M(uploadKey), "***(0)"}));
         e.Frame(1.0f / 60);
     }
     const std::string text = jstest::ReadAll(dir.path() / "java-calls.jsonl");
     EXPECT_NE(text.find("\"399\""), std::string::npos);
-    for (const auto& s : {productKey, accessKey, apiKey, apiSecret, uploadKey})
+    // Not the key, nor its first four characters as the old mask showed them.
+    for (const auto& s : {productKey, accessKey, apiKey, apiSecret, uploadKey}) {
         EXPECT_EQ(text.find(s), std::string::npos) << s;
+        EXPECT_EQ(text.find(s.substr(0, 4)), std::string::npos) << s;
+    }
 }
 
 TEST(CallLog, WrittenAtFrameEndAndOnShutdownNeverWhenEmpty) {
