@@ -1,6 +1,5 @@
 #include "platform/java/standins/OrboKestroSDKStandIn.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/store/RewardTable.h"
 
 namespace eng::javaside {
 
@@ -39,17 +39,6 @@ std::vector<OrboKestroSDKStandIn::CatalogueEntry> BuiltInCatalogue() {
     add(18, 6, 2, 20);
     for (int32_t id = 19; id <= 23; ++id) add(id, 7, 2, 10);
     return c;
-}
-
-// A table field: its text (a JSON string's content or a number's literal) parsed.
-template <class T>
-bool Field(const json& rec, const char* name, T& out) {
-    auto it = rec.find(name);
-    if (it == rec.end()) return false;
-    std::string text = it->is_string() ? it->get<std::string>() : it->is_number() ? it->dump() : std::string();
-    if (text.empty()) return false;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
 }  // namespace
@@ -183,21 +172,13 @@ const std::vector<OrboKestroSDKStandIn::CatalogueEntry>& OrboKestroSDKStandIn::c
     auto text = engine_.resources().LoadText("JsonFile/Reward");
     bool loaded = false;
     if (text) {
-        json j = json::parse(*text, nullptr, false);
-        if (j.is_array()) {
-            loaded = true;
-            for (const auto& rec : j) {
-                CatalogueEntry e;
-                if (!rec.is_object() || !Field(rec, "id", e.id) || !Field(rec, "pool_id", e.pool) ||
-                    !Field(rec, "day_limit", e.dayLimit) || !Field(rec, "life_limit", e.lifeLimit) ||
-                    !Field(rec, "reward_type", e.rewardType) || !Field(rec, "value", e.value)) {
-                    engine_.log().Warning("Cash SDK stand-in: a reward table record it cannot read: " + rec.dump());
-                    continue;
-                }
-                c.push_back(e);
-            }
+        // The game's own reading of the table: what it refuses, nothing here pays out.
+        loaded = true;
+        std::string error;
+        if (const auto rows = RewardTable::FromText(*text, engine_.resources().Resolve("JsonFile/Reward").string(), &error)) {
+            for (const auto& r : *rows) c.push_back({r.id, r.pool, r.dayLimit, r.lifeLimit, r.rewardType, r.exactValue});
         } else {
-            engine_.log().Error("Cash SDK stand-in: the reward table is not a JSON array; using its own catalogue");
+            engine_.log().Error("Cash SDK stand-in: " + error + "; it grants none of its rewards");
         }
     }
     if (!loaded) c = BuiltInCatalogue();

@@ -18,8 +18,10 @@
 // (unknown id, lifetime limit reached, failure).
 //
 // Catalogue: the game's reward table JsonFile/Reward (id, pool_id, day_limit, life_limit,
-// reward_type 1 = cash in US dollars, else coins), plus id 24, the first gift of 0.1 US
-// dollars once per install; without the table a small built-in catalogue.
+// reward_type 1 = cash in US dollars, else coins), read by the game's own reader
+// (RewardTable), so a table the game refuses grants nothing here either; plus id 24, the
+// first gift of 0.1 US dollars once per install; without the table a small built-in
+// catalogue.
 //
 // Getters answer "-1" (or -1) while the SDK is not ready. Its screens (cash-out, detail,
 // slot, gift card) are flagged open for the renderer to draw as overlays the player
