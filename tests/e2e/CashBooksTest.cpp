@@ -100,4 +100,70 @@ TEST(CashBooksTest, ARewardTableIdWithASignOrABlankStopsStartUp) {
     }
 }
 
+// Grants in the cash service's books by reward id: its database, or the JSON state of old.
+std::map<int, int> LedgerGrantsById(const fs::path& dir) {
+    std::map<int, int> byId;
+    sqlite3* db = nullptr;
+    if (fs::exists(dir / "kestro-cash.db") &&
+        sqlite3_open_v2((dir / "kestro-cash.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT reward_id, COUNT(*) FROM ledger GROUP BY reward_id", -1, &st, nullptr) ==
+            SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) byId[sqlite3_column_int(st, 0)] = sqlite3_column_int(st, 1);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return byId;
+    }
+    sqlite3_close(db);
+    std::ifstream in(dir / "kestro-cash.json");
+    auto state = nlohmann::json::parse(in, nullptr, false);
+    if (state.is_discarded() || !state.contains("ledger")) return byId;
+    for (const auto& g : state["ledger"]) ++byId[g.value("rewardId", 0)];
+    return byId;
+}
+
+std::map<int, int> LifeLimits() {
+    std::map<int, int> limits;
+    std::ifstream in(fs::path(std::getenv("ZINDLE_ASSETS")) / "JsonFile" / "Reward.json");
+    for (const auto& r : nlohmann::json::parse(in)) limits[r["id"].get<int>()] = r["life_limit"].get<int>();
+    return limits;
+}
+
+TEST(CashBooksTest, GrantsTheFailingServiceRefusedAreGrantableAgainAndNoneIsPaidBeyondItsLimit) {
+    DataDir dir;
+    const fs::path javaside = dir.path() / "failing.json";
+    WriteText(javaside, R"({"cash": {"failureRate": 0.5}})");
+    const std::string d = dir.path().string();
+    // Two sessions a reward day apart, so day limits come back and the lifetime ones bind.
+    const auto first = RunProgram({"--headless", "--autoplay", "--seed", "4", "--levels", "60", "--seconds", "40000",
+                                   "--data-dir", d, "--javaside", javaside.string(), "--clock", "2026-03-01T09:00:00"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto second = RunProgram({"--headless", "--autoplay", "--seed", "5", "--levels", "60", "--seconds", "40000",
+                                    "--data-dir", d, "--javaside", javaside.string(), "--clock", "2026-03-02T09:00:00"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+
+    const auto calls = e2e::JavaCalls(dir.path());
+    int requests = 0;
+    for (const auto& c : calls) requests += c["method"] == "launchEvent" && c["args"][0] != 24;
+    const auto ledger = LedgerGrantsById(dir.path());
+    int paid = 0;
+    for (const auto& [id, n] : ledger) paid += id == 24 ? 0 : n;
+    ASSERT_GT(requests - paid, 10) << "the service must have refused a good share for the case to mean something";
+
+    auto store = e2e::OpenStore(dir.path());
+    ASSERT_TRUE(store);
+    const auto limits = LifeLimits();
+    int excess = 0;
+    for (const auto& [id, limit] : limits) {
+        SCOPED_TRACE("reward id " + std::to_string(id));
+        const int counted = store->GetInt("life_reward_pool_count_" + std::to_string(id), 0);
+        const int inLedger = ledger.count(id) ? ledger.at(id) : 0;
+        EXPECT_LE(inLedger, limit) << "paid beyond its lifetime limit";
+        EXPECT_GE(counted, inLedger) << "a paid grant must stay counted";
+        excess += counted - inLedger;
+    }
+    // Only a request still unanswered when a session ended may be counted without a grant.
+    EXPECT_LE(excess, 2) << "refused grants were spent";
+}
+
 }  // namespace
