@@ -129,6 +129,98 @@ std::map<int, int> LifeLimits() {
     return limits;
 }
 
+// The account row of the cash books: cash, coins, grants; empty when unreadable.
+std::vector<double> Account(const fs::path& db) {
+    std::vector<double> row;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT cash, coins, grants FROM account", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            row = {sqlite3_column_double(st, 0), sqlite3_column_double(st, 1), sqlite3_column_double(st, 2)};
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return row;
+}
+
+std::vector<std::string> Session(const fs::path& dir, const std::string& clock, const std::string& seconds = "600") {
+    return {"--headless", "--autoplay", "--seed", "3", "--seconds", seconds, "--data-dir", dir.string(), "--clock", clock};
+}
+
+TEST(CashBooksTest, ADamagedCashDatabaseIsSetAsideAndItsBalanceRecoveredAsTheReadmeSays) {
+    DataDir dir;
+    ASSERT_EQ(RunProgram(Session(dir.path(), "2026-03-01T10:00:00")).exitCode, 0);
+    const fs::path db = dir.path() / "kestro-cash.db";
+    const auto before = Account(db);
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_GT(before[0], 0.0) << "the session earned cash";
+
+    // Damage the ledger's page (the third: schema, account, ledger), not the account's.
+    std::string bytes = ReadText(db);
+    ASSERT_GE(bytes.size(), 3u * 4096);
+    bytes.replace(2 * 4096, 8, std::string(8, '\xff'));
+    WriteText(db, bytes);
+
+    const auto r = RunProgram(Session(dir.path(), "2026-03-02T10:00:00", "60"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const fs::path aside = dir.path() / "kestro-cash.db.damaged-20260302T100000Z";
+    ASSERT_TRUE(fs::exists(aside));
+    EXPECT_EQ(ReadText(aside), bytes) << "set aside exactly as found";
+    EXPECT_NE(ReadText(dir.path() / "log.txt").find("kestro-cash.db.damaged-20260302T100000Z"), std::string::npos);
+    const auto fresh = Account(db);
+    ASSERT_EQ(fresh.size(), 3u);
+    EXPECT_LT(fresh[2], before[2]) << "a fresh account started";
+
+    // The recovery steps of the README, as a player would type them.
+    const std::string d = dir.path().string();
+    const std::string steps = "cd '" + d + "' && mv kestro-cash.db kestro-cash.db.fresh && "
+                              "sqlite3 kestro-cash.db.damaged-20260302T100000Z .dump | "
+                              "sed 's/^ROLLBACK; -- due to errors$/COMMIT;/' | sqlite3 kestro-cash.db && "
+                              "sqlite3 kestro-cash.db 'PRAGMA user_version = 1' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(steps.c_str()), 0);
+    EXPECT_EQ(Account(db), before) << "the old balance is recovered";
+    const auto again = RunProgram(Session(dir.path(), "2026-03-03T10:00:00", "60"));
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "kestro-cash.db.damaged-20260303T100000Z")) << "the recovered books are taken";
+    const auto after = Account(db);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_GE(after[0], before[0]);
+}
+
+TEST(CashBooksTest, TheOldJsonStateIsTakenInOnceAndOutOfRangeValuesAreRefused) {
+    const std::string good = R"({"cash": 2.5, "coins": 300, "country": "US", "currencySymbol": "$", "dollarRate": 1.0,
+        "grants": 0, "ledger": [], "localCurrency": 1.0, "scale": 1.0})";
+    {
+        DataDir dir;
+        WriteText(dir.path() / "kestro-cash.json", good);
+        const auto r = RunProgram(Session(dir.path(), "2026-03-01T10:00:00", "60"));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(fs::exists(dir.path() / "kestro-cash.json.imported"));
+        EXPECT_FALSE(fs::exists(dir.path() / "kestro-cash.json"));
+        const auto a = Account(dir.path() / "kestro-cash.db");
+        ASSERT_EQ(a.size(), 3u);
+        EXPECT_GE(a[0], 2.5) << "the old balance carried over";
+        EXPECT_GE(a[1], 300.0);
+    }
+    {
+        DataDir dir;
+        std::string minted = good;
+        minted.replace(minted.find("\"coins\": 300"), 12, "\"coins\": 1e20");
+        WriteText(dir.path() / "kestro-cash.json", minted);
+        const auto r = RunProgram(Session(dir.path(), "2026-03-01T10:00:00", "60"));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(ReadText(dir.path() / "log.txt").find("is not taken in: coins"), std::string::npos);
+        EXPECT_EQ(ReadText(dir.path() / "kestro-cash.json.refused-20260301T100000Z"), minted);
+        const auto a = Account(dir.path() / "kestro-cash.db");
+        ASSERT_EQ(a.size(), 3u);
+        EXPECT_LT(a[1], 1e6) << "no coins minted";
+        auto store = e2e::OpenStore(dir.path());
+        ASSERT_TRUE(store);
+        EXPECT_LT(store->GetInt("KestroSDK.LocalKestroCoin", 0), 1000000);
+    }
+}
+
 TEST(CashBooksTest, GrantsTheFailingServiceRefusedAreGrantableAgainAndNoneIsPaidBeyondItsLimit) {
     DataDir dir;
     const fs::path javaside = dir.path() / "failing.json";
