@@ -327,9 +327,12 @@ struct CashBooks::Impl {
         sqlite3_busy_timeout(db, 250);
         return true;
     }
-    // Every commit is synced to the log: a grant answered is a grant kept, even across a
-    // power loss. Grants are rare; the cost is one sync each.
-    bool Prepare() { return Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=FULL"); }
+    // The progress store's durability: a commit is in the log before the grant is
+    // answered, so a killed or crashed program loses no grant; only a power loss may drop
+    // the newest ones (the file stays consistent), as it may drop the game's own counts.
+    // A sync per grant (FULL) would stall the frame that answers it by the disk's sync
+    // time (a 25-hour run: 158 grants, 78 s -> 101 s of wall time on a busy disk).
+    bool Prepare() { return Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL"); }
     std::string Error() const { return db ? sqlite3_errmsg(db) : "it cannot be opened"; }
 
     // Moves the file (and its -wal and -shm) aside under `base` or the next free name.
