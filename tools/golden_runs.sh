@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Golden-run comparison: the same headless scenarios on two builds, compared byte for
 # byte (summary without its wall time, the store as JSON, both call logs, the cash
-# service's state and the debug log). A change meant to keep behaviour must pass it.
+# service's books as SQL text and the debug log). A change meant to keep behaviour must pass it.
 #
 #   tools/golden_runs.sh [--quick] BIN_A BIN_B     run both and compare (exit 1 on a difference)
 #   tools/golden_runs.sh [--quick] --record DIR BIN  keep one build's outputs in DIR
@@ -38,6 +38,11 @@ run_one() {
     rm -f "$d/summary.raw"
     ZINDLE_ASSETS="$assets" "$bin" prefs --data-dir "$data" >"$d/prefs.json" 2>&1 || true
     rm -f "$data/prefs.db" "$data/prefs.db-wal" "$data/prefs.db-shm"
+    # The cash service's books as SQL text: what they hold, not how SQLite laid it out.
+    if [ -f "$data/kestro-cash.db" ]; then
+        sqlite3 -readonly "$data/kestro-cash.db" .dump >"$d/kestro-cash.sql" 2>&1 || echo "dump failed" >>"$d/kestro-cash.sql"
+        rm -f "$data/kestro-cash.db" "$data/kestro-cash.db-wal" "$data/kestro-cash.db-shm"
+    fi
 }
 
 record() {

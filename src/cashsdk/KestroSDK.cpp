@@ -118,6 +118,7 @@ void KestroSDK::UpdateCurrencyInfo(std::function<void(bool)> onUpdateCurrencyInf
 
 void KestroSDK::LaunchEvent(int sequence, LaunchCallback onLaunchEventFinishAction) {
     OnLaunchEventFinishAction = std::move(onLaunchEventFinishAction);
+    launchesOpen_.push_back(sequence);
     CompanySDKInterfacesKestro::LaunchEvent(sequence, gameObject().name(), "OnLaunchEventFinish");
 }
 
@@ -179,8 +180,40 @@ void KestroSDK::OnUpdateCurrencyInfoFinish(const std::string& result) {
     }
 }
 
+// Which request the answer settles, and how; told to the standing listener.
+void KestroSDK::Settle(const std::string& result) {
+    LaunchOutcome outcome = LaunchOutcome::Refused;
+    int named = 0;
+    bool hasName = false;
+    if (result != "0") {
+        const auto fields = Split(result, ',');
+        int type = 0;
+        outcome = fields.size() >= 3 && TryParseInt(fields[1], type) ? LaunchOutcome::Paid : LaunchOutcome::Unclear;
+        hasName = outcome == LaunchOutcome::Paid && TryParseInt(fields[0], named);
+    }
+    int id = 0;
+    if (hasName) {
+        id = named;
+        for (auto it = launchesOpen_.begin(); it != launchesOpen_.end(); ++it) {
+            if (*it == id) {
+                launchesOpen_.erase(it);
+                break;
+            }
+        }
+    } else {
+        if (launchesOpen_.empty()) return;  // an answer nobody is waiting for settles nothing
+        id = launchesOpen_.front();
+        launchesOpen_.pop_front();
+    }
+    if (OnLaunchSettledAction) {
+        auto listener = OnLaunchSettledAction;
+        listener(id, outcome);
+    }
+}
+
 void KestroSDK::OnLaunchEventFinish(const std::string& result) {
     engine().log().Info("OnLaunchEventFinish " + result);
+    Settle(result);
     if (!OnLaunchEventFinishAction) return;
     // Run a copy: the stored callback stays for a later answer, and may be replaced meanwhile.
     auto cb = OnLaunchEventFinishAction;

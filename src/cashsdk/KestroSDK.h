@@ -11,16 +11,25 @@
 //   k->IsUpdateSuccess()                 a refresh with a valid cash value has succeeded since start
 //   k->LaunchEvent(rewardId, cb)         grant a reward; cb(bool ok, std::optional<RewardInCustomEvent>)
 //                                        (the callback stays stored; the newest request replaces it)
+//   k->SetLaunchSettledAction(cb)        standing listener: cb(rewardId, LaunchOutcome) for every grant
+//                                        answer, matched to its request (below)
 //   k->ShowSlot(sceneID, onExit)         opens the slot screen, runs onExit at once
 //   Cached getters, each also with a default argument:
 //   k->GetCash() (0), GetCoin() (0), GetCurrencyFlag() ("$"), GetCountry() ("US"),
 //   GetDollarCurrencyRate() (1), GetScale() (1), GetLocalCurrency() (1)
 //   RewardInCustomEvent{RewardType (4 cash, 5 coins), RewardContent (the amount as text)}
+//
+// Matching answers to requests: a paid answer names its id ("id,type,content") and settles
+// the oldest open request of that id; a refusal ("0") names none and settles the oldest
+// open request, as the service answers in the order it was asked. Requests never answered
+// stay open.
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cashsdk/LaunchOutcome.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Routine.h"
@@ -34,6 +43,7 @@ public:
         std::string RewardContent;
     };
     using LaunchCallback = std::function<void(bool, std::optional<RewardInCustomEvent>)>;
+    using LaunchSettledAction = std::function<void(int rewardId, LaunchOutcome outcome)>;
 
     static constexpr const char* KeyLocalKestroCash = "KestroSDK.LocalKestroCash";
     static constexpr const char* KeyLocalKestroCoin = "KestroSDK.LocalKestroCoin";
@@ -51,6 +61,7 @@ public:
     bool bUpdateSuccess = false;
     std::function<void(bool)> OnUpdateCurrencyInfoFinishAction;
     LaunchCallback OnLaunchEventFinishAction;
+    LaunchSettledAction OnLaunchSettledAction;
 
     void Init();
     void RegisterKestroNotification();
@@ -64,6 +75,9 @@ public:
     void OnUpdateCurrencyInfoFinish(const std::string& result);
     void LaunchEvent(int sequence, LaunchCallback onLaunchEventFinishAction);
     void OnLaunchEventFinish(const std::string& result);
+    void SetLaunchSettledAction(LaunchSettledAction action) { OnLaunchSettledAction = std::move(action); }
+    // Ids of the grant requests sent and not yet answered, oldest first.
+    const std::deque<int>& launchesOpen() const { return launchesOpen_; }
 
     float GetCash() const { return GetCash(0.0f); }
     float GetCash(float defaultValue) const;
@@ -94,6 +108,8 @@ public:
     static bool TryParseInt(std::string_view text, int& out);
 
 private:
+    void Settle(const std::string& result);
     float CachedFloat(const char* key, float defaultValue) const;
     static inline eng::Handle<KestroSDK> instance_;
+    std::deque<int> launchesOpen_;
 };

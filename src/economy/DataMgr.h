@@ -2,7 +2,9 @@
 // The reward economy's two tables, loaded once at start from JSON text resources that ship
 // with the game: the currency table "Money" and the reward table "Reward". Read-only
 // afterwards. Every field is read as its text (a JSON string's content or a JSON number's
-// literal) and then parsed, so "5" and 5 load alike.
+// literal) and then parsed, so "5" and 5 load alike; the reading of the text (strict
+// decimal numbers: no '+', no blanks) is platform/store's RecordTable and RewardTable,
+// which the simulated cash service uses too.
 //
 // The tables are part of the install: a missing or malformed file is a broken install,
 // so the loaders return false with one sentence naming the file and the fault, and the
@@ -15,6 +17,7 @@
 
 #include "economy/CMoneyType.h"
 #include "economy/CRewardPool.h"
+#include "platform/store/RecordTable.h"
 
 class DataMgr {
 public:
@@ -25,14 +28,10 @@ public:
     static constexpr std::string_view TABLE_MONEY = "Money";
     static constexpr std::string_view TABLE_REWARD = "Reward";
 
-    // One field of a record as read. `isText` is false for values that have no text form
-    // (true/false, null, nested lists and records).
-    struct FieldText {
-        std::string text;
-        bool isText = true;
-    };
-    using TableRecord = std::map<std::string, FieldText, std::less<>>;
-    using Table = std::vector<TableRecord>;
+    // One field of a record as read (RecordTable's reading, shared with the cash service).
+    using FieldText = eng::RecordTable::FieldText;
+    using TableRecord = eng::RecordTable::Record;
+    using Table = eng::RecordTable::Records;
 
     // InitMoneyData, then InitRewardPool. On failure *error (if given) holds the message,
     // which is also written to the platform error log.

@@ -73,6 +73,14 @@ int32_t KestroHelper::GetDailyActive2RewardID() {
 
 int32_t KestroHelper::GetDailyActive5RewardID() { return DailyID(14, 17); }
 
+void KestroHelper::RequestReward(int32_t rewardID, KestroSDK::LaunchCallback onAnswer) {
+    PropCtrl::GetRewardID(rewardID);
+    PropCtrl::RewardRequested(rewardID);
+    KestroSDK* sdk = KestroSDK::Instance();
+    sdk->SetLaunchSettledAction(&PropCtrl::RewardSettled);
+    sdk->LaunchEvent(rewardID, std::move(onAnswer));
+}
+
 std::string KestroHelper::GetMoneyFlag() { return KestroSDK::Instance()->GetCurrencyFlag(); }
 
 float KestroHelper::GetMoneyK() { return KestroSDK::Instance()->GetLocalCurrency(1.0f); }

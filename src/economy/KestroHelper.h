@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cashsdk/KestroSDK.h"
+
 class KestroHelper {
 public:
     static constexpr int32_t FIXED_ID_LEVEL_LIMIT = 20;
@@ -21,6 +23,10 @@ public:
     static int32_t GetDailyTaskRewardID();
     static int32_t GetDailyActive2RewardID();
     static int32_t GetDailyActive5RewardID();
+
+    // Asks the cash service to grant a level, daily or activity reward: counted now, given
+    // back if the service refuses it (PropCtrl::RewardSettled).
+    static void RequestReward(int32_t rewardID, KestroSDK::LaunchCallback onAnswer);
 
     static std::string GetMoneyFlag();
     static float GetMoneyK();

@@ -236,6 +236,51 @@ void PropCtrl::GetRewardID(int32_t rewardID) {
     SetIntKey(CounterKey(KeyLifeRewardPoolCount, rewardID), s_LifeRewardPoolCount[n]);
 }
 
+void PropCtrl::RewardRequested(int32_t rewardID) {
+    if (rewardID < 1 || rewardID > REWARD_ID_COUNT) return;  // not counted, nothing to settle
+    s_RewardsInFlight.push_back({rewardID, s_LastRewardTime.Ticks()});
+}
+
+void PropCtrl::RewardSettled(int32_t rewardID, LaunchOutcome outcome) {
+    const auto open = std::find_if(s_RewardsInFlight.begin(), s_RewardsInFlight.end(),
+                                   [&](const RewardRequest& r) { return r.rewardID == rewardID; });
+    if (open == s_RewardsInFlight.end()) {
+        // Paid, yet its count was given back: a refusal of another request was matched to
+        // this one. The payment is real, so it is counted again.
+        const auto back = std::find(s_GivenBack.begin(), s_GivenBack.end(), rewardID);
+        if (outcome == LaunchOutcome::Paid && back != s_GivenBack.end()) {
+            s_GivenBack.erase(back);
+            Log::print("Kestro reward paid after its count was given back", rewardID);
+            GetRewardID(rewardID);
+        }
+        return;
+    }
+    const RewardRequest request = *open;
+    s_RewardsInFlight.erase(open);
+    if (outcome == LaunchOutcome::Refused) {
+        Log::print("Kestro reward refused, count given back", rewardID);
+        GiveBackRewardID(rewardID, request.rewardDayTicks == s_LastRewardTime.Ticks());
+        s_GivenBack.push_back(rewardID);
+    }
+    // With nothing open, no answer can be matched to the wrong request any more.
+    if (s_RewardsInFlight.empty()) s_GivenBack.clear();
+}
+
+void PropCtrl::GiveBackRewardID(int32_t rewardID, bool today) {
+    const size_t n = static_cast<size_t>(rewardID) - 1;
+    if (n >= s_TodayRewardPoolCount.size() || n >= s_LifeRewardPoolCount.size()) return;
+    // A new reward day cleared today's counters since the request; only the lifetime one
+    // still holds it.
+    if (today && s_TodayRewardPoolCount[n] > 0) {
+        --s_TodayRewardPoolCount[n];
+        SetIntKey(CounterKey(KeyTodayRewardPoolCount, rewardID), s_TodayRewardPoolCount[n]);
+    }
+    if (s_LifeRewardPoolCount[n] > 0) {
+        --s_LifeRewardPoolCount[n];
+        SetIntKey(CounterKey(KeyLifeRewardPoolCount, rewardID), s_LifeRewardPoolCount[n]);
+    }
+}
+
 // --- counters of the reward day ---
 
 void PropCtrl::OnShowRatingPanel() {
@@ -286,4 +331,6 @@ void PropCtrl::ResetForTests() {
     s_LastRewardTime = eng::DateTime{};
     s_TodayRewardPoolCount.clear();
     s_LifeRewardPoolCount.clear();
+    s_RewardsInFlight.clear();
+    s_GivenBack.clear();
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cashsdk/LaunchOutcome.h"
 #include "platform/base/DateTime.h"
 
 class PropCtrl {
@@ -34,6 +35,13 @@ public:
     inline static eng::DateTime s_LastRewardTime{};
     inline static std::vector<int32_t> s_TodayRewardPoolCount;
     inline static std::vector<int32_t> s_LifeRewardPoolCount;
+    // Grant requests counted and sent, not yet answered (this process only: a request whose
+    // answer never comes stays counted, so nothing can be paid twice).
+    struct RewardRequest {
+        int32_t rewardID = 0;
+        int64_t rewardDayTicks = 0;  // the reward day it was counted in (its start)
+    };
+    inline static std::vector<RewardRequest> s_RewardsInFlight;
 
     // --- constants ---
     static constexpr int32_t REWARD_DAY_SECONDS = 79200;  // 22 hours
@@ -70,6 +78,11 @@ public:
     static void ActiveRewardPool();
     static void ClearTodayRewardPool();
     static void GetRewardID(int32_t rewardID);
+    // A grant request is counted when it is sent (GetRewardID, then RewardRequested); the
+    // cash service's answer settles it: a refusal gives the count back (today's only while
+    // the same reward day lasts), a payment or an unclear answer keeps it.
+    static void RewardRequested(int32_t rewardID);
+    static void RewardSettled(int32_t rewardID, LaunchOutcome outcome);
     static void OnShowRatingPanel();
     static void OnFinishDailyTask(int32_t taskID);
     static void OnFinishDailyActive(int32_t activeID);
@@ -91,6 +104,10 @@ public:
     static void ResetForTests();
 
 private:
+    static void GiveBackRewardID(int32_t rewardID, bool today);
+    // Counts given back for a refusal that was matched to the oldest open request; a
+    // payment of that id arriving afterwards takes its count again.
+    inline static std::vector<int32_t> s_GivenBack;
     static int64_t ReadTicks(std::string_view key);
     static void SetIntKey(std::string_view key, int32_t value);
     static std::string CounterKey(std::string_view prefix, int32_t id);

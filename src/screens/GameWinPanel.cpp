@@ -58,10 +58,9 @@ void GameWinPanel::UpdateUI() {
 
     const int32_t rewardID = KestroHelper::GetRewardID(level);
     if (rewardID >= 1) {
-        PropCtrl::GetRewardID(rewardID);
         Log::printc("Kestro want Get", rewardID);
         // Static callback: nothing of this screen is touched by the answer.
-        KestroSDK::Instance()->LaunchEvent(rewardID, &GameWinPanel::OnLaunchBack);
+        KestroHelper::RequestReward(rewardID, &GameWinPanel::OnLaunchBack);
 
         const auto& table = DataMgr::s_RewardPoolList;
         if (static_cast<size_t>(rewardID) > table.size()) {

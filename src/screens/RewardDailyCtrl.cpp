@@ -207,9 +207,8 @@ void RewardDailyCtrl::OnGetReward(int32_t taskID) {
     UploadDailyGet(std::to_string(taskID));
     const int32_t id = KestroHelper::GetDailyTaskRewardID();
     if (id > 0) {
-        PropCtrl::GetRewardID(id);
         Log::print("Kestro Want Get", id);
-        KestroSDK::Instance()->LaunchEvent(id, AnswerFor(eng::MakeHandle(this)));
+        KestroHelper::RequestReward(id, AnswerFor(eng::MakeHandle(this)));
     }
     UpdateUI();
 }
@@ -232,9 +231,8 @@ void RewardDailyCtrl::ClaimActive(int32_t activeID, int32_t rewardID, const char
     PropCtrl::OnFinishDailyActive(activeID);
     UploadDailyGet(statisticsObject);
     if (rewardID > 0) {
-        PropCtrl::GetRewardID(rewardID);
         Log::print("Kestro Want Get", rewardID);
-        KestroSDK::Instance()->LaunchEvent(rewardID, AnswerFor(eng::MakeHandle(this)));
+        KestroHelper::RequestReward(rewardID, AnswerFor(eng::MakeHandle(this)));
     }
     UpdateActiveProgress(ClaimedTaskCount());
 }

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <random>
@@ -10,12 +11,18 @@ namespace {
 using e2e::DataDir;
 using e2e::RunZindle;
 
+// Grants in the cash service's books by reward id.
 std::map<int, int> LedgerGrantsById(const std::filesystem::path& dir) {
     std::map<int, int> byId;
-    std::ifstream in(dir / "kestro-cash.json");
-    auto state = nlohmann::json::parse(in, nullptr, false);
-    if (state.is_discarded() || !state.contains("ledger")) return byId;
-    for (const auto& g : state["ledger"]) ++byId[g.value("rewardId", 0)];
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((dir / "kestro-cash.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT reward_id, COUNT(*) FROM ledger GROUP BY reward_id", -1, &st, nullptr) ==
+            SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) byId[sqlite3_column_int(st, 0)] = sqlite3_column_int(st, 1);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
     return byId;
 }
 

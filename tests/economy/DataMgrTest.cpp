@@ -65,7 +65,7 @@ TEST_F(DataMgrTest, NumbersGivenAsTextLoadExactlyLikeNumbers) {
       {"id": 1, "pool_id": 2, "day_limit": 3, "life_limit": 40, "reward_type": 1, "value": 0.10},
       {"id": "2", "pool_id": "2", "day_limit": "3", "life_limit": "40", "reward_type": "1", "value": "0.10"},
       {"id": 3, "pool_id": 7, "day_limit": -1, "life_limit": 2147483647, "reward_type": 5, "value": 1E2, "note": [1, {"a": 2}], "x": null},
-      {"id": " 4 ", "pool_id": "+7", "day_limit": "0", "life_limit": "-0", "reward_type": "2", "value": "1e2"}
+      {"id": "4", "pool_id": "7", "day_limit": "0", "life_limit": "-0", "reward_type": "2", "value": "1e2"}
     ])");
     Write("Money", R"([{"key": "EUR", "flag": "\u20ac", "ratio": "0.92"}, {"key": "X", "flag": 5, "ratio": 3}])");
     engine();
@@ -125,6 +125,17 @@ TEST_F(DataMgrTest, BrokenTableFileStopsStartUpNamingFileAndFault) {
          "field \"value\" is \"1e999\""},
         {"Reward", R"([{"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": true, "value": 1}])",
          "field \"reward_type\" is not a text or a number"},
+        // Signs and blanks around a number are refused, not trimmed: the cash service reads
+        // the table by the same rules, and " 1" must not mean 1 to one and nothing to the other.
+        {"Reward", R"([{"id": "+1", "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1, "value": 1}])",
+         "field \"id\" is \"+1\", not a whole number"},
+        {"Reward", R"([{"id": " 1", "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1, "value": 1}])",
+         "field \"id\" is \" 1\", not a whole number"},
+        {"Reward", R"([{"id": 1, "pool_id": "7 ", "day_limit": 1, "life_limit": 1, "reward_type": 1, "value": 1}])",
+         "field \"pool_id\" is \"7 \""},
+        {"Reward", R"([{"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1, "value": "+0.5"}])",
+         "field \"value\" is \"+0.5\", not a decimal number"},
+        {"Money", R"([{"key": "USD", "flag": "$", "ratio": " 1"}])", "field \"ratio\" is \" 1\""},
         {"Money", R"([{"key": "USD", "flag": "$", "ratio": 1}, {"key": "USD", "flag": "US$", "ratio": 1}])",
          "record 2 (key \"USD\") repeats the currency key"},
         {"Money", R"([{"key": "USD", "ratio": 1}])", "has no field \"flag\""},

@@ -82,7 +82,7 @@ TEST(WinAmountText, MoneyAndCoinFormats) {
     EXPECT_EQ(GameWinPanel::CoinAmountText(2.5f), "2.5");
 }
 
-TEST_F(Win, TheGrantIsRecordedBeforeTheSdkAnswers) {
+TEST_F(Win, TheGrantIsRecordedBeforeTheSdkAnswersAndGivenBackWhenItRefuses) {
     LoadLevel(4);
     WinLevel();
     EXPECT_EQ(PropCtrl::s_TodayRewardPoolCount[1], 1);
@@ -96,7 +96,11 @@ TEST_F(Win, TheGrantIsRecordedBeforeTheSdkAnswers) {
     EXPECT_TRUE(Shown(win->moneyEffect));
     EXPECT_EQ(Text(win->moneyText), "R$1.50");
     EXPECT_EQ(java.Count("UpdateUserInfo"), refreshes);
-    EXPECT_EQ(PropCtrl::s_LifeRewardPoolCount[1], 1);
+    // ...and the grant was not spent: its counts are given back, in the store too.
+    EXPECT_EQ(PropCtrl::s_LifeRewardPoolCount[1], 0);
+    EXPECT_EQ(PropCtrl::s_TodayRewardPoolCount[1], 0);
+    EXPECT_EQ(e.store().GetInt("life_reward_pool_count_2"), 0);
+    EXPECT_EQ(e.store().GetInt("today_reward_pool_count_2"), 0);
 
     Answer("1,4,1.50");
     EXPECT_EQ(java.Count("UpdateUserInfo"), refreshes + 1);

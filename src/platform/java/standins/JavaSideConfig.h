@@ -9,7 +9,7 @@
 //     "enteredThroughRecommendDialog": false,
 //     "screenWidth": 1080, "screenHeight": 1920,
 //     "cash": { "readyDelay": 0.5, "latency": 0.3, "failureRate": 0.0, "silent": false,
-//               "stateFile": "kestro-cash.json", "country": "US", "currencySymbol": "$",
+//               "stateFile": "kestro-cash.db", "country": "US", "currencySymbol": "$",
 //               "dollarRate": 1.0, "scale": 1.0, "localCurrency": 1.0,
 //               "startCash": 0.0, "startCoins": 0, "enforceLifeLimits": true,
 //               "giftExitNotification": true }
@@ -52,7 +52,9 @@ struct JavaSideConfig {
         double latency = 0.3;      // seconds until an asynchronous call is answered
         double failureRate = 0.0;  // share of asynchronous calls answered with failure, 0..1
         bool silent = false;       // never answer asynchronous calls
-        std::string stateFile = "kestro-cash.json";
+        // The cash books: a database of this name with the extension .db (the .json of
+        // that name, from earlier versions, is taken in once).
+        std::string stateFile = "kestro-cash.db";
         // The account of a fresh install (a saved state wins over these).
         std::string country = "US";
         std::string currencySymbol = "$";

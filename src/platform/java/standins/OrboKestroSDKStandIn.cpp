@@ -1,21 +1,15 @@
 #include "platform/java/standins/OrboKestroSDKStandIn.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <system_error>
-
-#include <nlohmann/json.hpp>
+#include <limits>
 
 #include "platform/core/Engine.h"
+#include "platform/store/RewardTable.h"
 
 namespace eng::javaside {
 
 namespace {
-
-using nlohmann::json;
 
 constexpr const char* kReceiverOfNotifications = "KestroSDK";
 
@@ -39,17 +33,6 @@ std::vector<OrboKestroSDKStandIn::CatalogueEntry> BuiltInCatalogue() {
     add(18, 6, 2, 20);
     for (int32_t id = 19; id <= 23; ++id) add(id, 7, 2, 10);
     return c;
-}
-
-// A table field: its text (a JSON string's content or a number's literal) parsed.
-template <class T>
-bool Field(const json& rec, const char* name, T& out) {
-    auto it = rec.find(name);
-    if (it == rec.end()) return false;
-    std::string text = it->is_string() ? it->get<std::string>() : it->is_number() ? it->dump() : std::string();
-    if (text.empty()) return false;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
 }  // namespace
@@ -76,7 +59,12 @@ OrboKestroSDKStandIn::OrboKestroSDKStandIn(Engine& engine, JavaSideConfig::Cash 
 
 std::filesystem::path OrboKestroSDKStandIn::statePath() const {
     if (engine_.dataDir().empty() || config_.stateFile.empty()) return {};
-    return engine_.dataDir() / config_.stateFile;
+    return (engine_.dataDir() / config_.stateFile).replace_extension(".db");
+}
+
+std::filesystem::path OrboKestroSDKStandIn::legacyStatePath() const {
+    if (engine_.dataDir().empty() || config_.stateFile.empty()) return {};
+    return (engine_.dataDir() / config_.stateFile).replace_extension(".json");
 }
 
 void OrboKestroSDKStandIn::Register(InProcessJavaBackend& b) {
@@ -183,21 +171,13 @@ const std::vector<OrboKestroSDKStandIn::CatalogueEntry>& OrboKestroSDKStandIn::c
     auto text = engine_.resources().LoadText("JsonFile/Reward");
     bool loaded = false;
     if (text) {
-        json j = json::parse(*text, nullptr, false);
-        if (j.is_array()) {
-            loaded = true;
-            for (const auto& rec : j) {
-                CatalogueEntry e;
-                if (!rec.is_object() || !Field(rec, "id", e.id) || !Field(rec, "pool_id", e.pool) ||
-                    !Field(rec, "day_limit", e.dayLimit) || !Field(rec, "life_limit", e.lifeLimit) ||
-                    !Field(rec, "reward_type", e.rewardType) || !Field(rec, "value", e.value)) {
-                    engine_.log().Warning("Cash SDK stand-in: a reward table record it cannot read: " + rec.dump());
-                    continue;
-                }
-                c.push_back(e);
-            }
+        // The game's own reading of the table: what it refuses, nothing here pays out.
+        loaded = true;
+        std::string error;
+        if (const auto rows = RewardTable::FromText(*text, engine_.resources().Resolve("JsonFile/Reward").string(), &error)) {
+            for (const auto& r : *rows) c.push_back({r.id, r.pool, r.dayLimit, r.lifeLimit, r.rewardType, r.exactValue});
         } else {
-            engine_.log().Error("Cash SDK stand-in: the reward table is not a JSON array; using its own catalogue");
+            engine_.log().Error("Cash SDK stand-in: " + error + "; it grants none of its rewards");
         }
     }
     if (!loaded) c = BuiltInCatalogue();
@@ -231,38 +211,71 @@ std::string OrboKestroSDKStandIn::Launch(int32_t id) {
         return "0";
     }
     Grant g;
-    g.number = ++account_.grants;
+    g.number = account_.grants + 1;
     g.t = engine_.time().realtimeSinceStartup();
     g.utc = engine_.clock().UtcNow().ToIso();
     g.rewardId = id;
+    Account after;  // the balances after the grant (no ledger: the books add its row)
+    after.cash = account_.cash;
+    after.coins = account_.coins;
+    after.currencySymbol = account_.currencySymbol;
+    after.country = account_.country;
+    after.dollarRate = account_.dollarRate;
+    after.scale = account_.scale;
+    after.localCurrency = account_.localCurrency;
+    after.grants = g.number;
     std::string content;
     if (e->rewardType == 1) {
         g.type = kTypeCash;
         g.usd = e->value;
         g.cash = Cents(e->value * account_.dollarRate);
-        account_.cash = Cents(account_.cash + g.cash);
+        after.cash = Cents(account_.cash + g.cash);
         content = Money(g.cash);
     } else {
         g.type = kTypeCoin;
-        g.coins = static_cast<int32_t>(std::lround(e->value));
-        account_.coins += g.coins;
+        const double coins = std::round(e->value);
+        // A balance the books cannot hold is not granted (int32 coins).
+        if (!(coins >= 0) || coins + account_.coins > std::numeric_limits<int32_t>::max()) {
+            engine_.log().Warning("Cash SDK stand-in: reward " + std::to_string(id) +
+                                  " would take the coins beyond their limit; refused");
+            return "0";
+        }
+        g.coins = static_cast<int32_t>(coins);
+        after.coins = account_.coins + g.coins;
         content = std::to_string(g.coins);
     }
-    g.cashAfter = account_.cash;
-    g.coinsAfter = account_.coins;
+    if (!std::isfinite(after.cash) || after.cash < 0 || g.number > std::numeric_limits<int32_t>::max()) {
+        engine_.log().Warning("Cash SDK stand-in: reward " + std::to_string(id) + " would take the account out of range; refused");
+        return "0";
+    }
+    g.cashAfter = after.cash;
+    g.coinsAfter = after.coins;
+    if (!books_->Record(g, after)) return "0";  // not kept, so not made
+    account_.cash = after.cash;
+    account_.coins = after.coins;
+    account_.grants = after.grants;
     account_.ledger.push_back(g);
-    Save();
     return std::to_string(id) + "," + std::to_string(g.type) + "," + content;
 }
 
-void OrboKestroSDKStandIn::SetCurrency(std::string country, std::string symbol, double dollarRate, double scale,
+bool OrboKestroSDKStandIn::SetCurrency(std::string country, std::string symbol, double dollarRate, double scale,
                                        double localCurrency) {
-    account_.country = std::move(country);
-    account_.currencySymbol = std::move(symbol);
-    account_.dollarRate = dollarRate;
-    account_.scale = scale;
-    account_.localCurrency = localCurrency;
-    Save();
+    Account changed = account_;
+    changed.ledger.clear();
+    changed.country = std::move(country);
+    changed.currencySymbol = std::move(symbol);
+    changed.dollarRate = dollarRate;
+    changed.scale = scale;
+    changed.localCurrency = localCurrency;
+    changed.grants = account_.grants;
+    if (const std::string fault = changed.FirstFault(); !fault.empty()) {
+        engine_.log().Warning("Cash SDK stand-in: currency data refused: " + fault);
+        return false;
+    }
+    if (!books_->SaveAccount(changed)) return false;
+    changed.ledger = std::move(account_.ledger);
+    account_ = std::move(changed);
+    return true;
 }
 
 bool OrboKestroSDKStandIn::anyScreenOpen() const {
@@ -294,96 +307,36 @@ void OrboKestroSDKStandIn::CloseScreen(Screen s) {
 
 // --- persistence ---
 
-void OrboKestroSDKStandIn::Load() {
-    account_ = Account{};
-    account_.cash = Cents(config_.startCash);
-    account_.coins = config_.startCoins;
-    account_.currencySymbol = config_.currencySymbol;
-    account_.country = config_.country;
-    account_.dollarRate = config_.dollarRate;
-    account_.scale = config_.scale;
-    account_.localCurrency = config_.localCurrency;
-    const auto path = statePath();
-    if (path.empty()) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;  // a fresh install
-    std::stringstream ss;
-    ss << in.rdbuf();
-    in.close();
-    Account a = account_;
-    bool ok = false;
-    try {
-        json j = json::parse(ss.str());
-        a.cash = j.at("cash").get<double>();
-        a.coins = j.at("coins").get<int32_t>();
-        a.currencySymbol = j.at("currencySymbol").get<std::string>();
-        a.country = j.at("country").get<std::string>();
-        a.dollarRate = j.at("dollarRate").get<double>();
-        a.scale = j.at("scale").get<double>();
-        a.localCurrency = j.at("localCurrency").get<double>();
-        a.grants = j.at("grants").get<int64_t>();
-        for (const auto& g : j.at("ledger")) {
-            Grant x;
-            x.number = g.at("number").get<int64_t>();
-            x.t = g.at("t").get<double>();
-            x.utc = g.at("utc").get<std::string>();
-            x.rewardId = g.at("rewardId").get<int32_t>();
-            x.type = g.at("type").get<int32_t>();
-            x.usd = g.at("usd").get<double>();
-            x.cash = g.at("cash").get<double>();
-            x.coins = g.at("coins").get<int32_t>();
-            x.cashAfter = g.at("cashAfter").get<double>();
-            x.coinsAfter = g.at("coinsAfter").get<int32_t>();
-            a.ledger.push_back(std::move(x));
-        }
-        ok = true;
-    } catch (const json::exception& e) {
-        engine_.log().Error("Cash SDK stand-in: " + path.string() + " cannot be read (" + e.what() +
-                            "); it is kept as " + path.filename().string() + ".bad and a fresh account starts");
+CashAccount OrboKestroSDKStandIn::FreshAccount() const {
+    Account a;
+    a.cash = Cents(config_.startCash);
+    a.coins = config_.startCoins;
+    a.currencySymbol = config_.currencySymbol;
+    a.country = config_.country;
+    a.dollarRate = config_.dollarRate;
+    a.scale = config_.scale;
+    a.localCurrency = config_.localCurrency;
+    if (const std::string fault = a.FirstFault(); !fault.empty()) {
+        // Out-of-range settings never reach the books: the defaults of a fresh install serve.
+        engine_.log().Warning("Cash SDK stand-in: the configured starting account is refused (" + fault +
+                              "); the defaults serve");
+        const Account defaults;
+        a.cash = defaults.cash;
+        a.coins = defaults.coins;
+        a.dollarRate = defaults.dollarRate;
+        a.scale = defaults.scale;
+        a.localCurrency = defaults.localCurrency;
     }
-    if (ok) {
-        account_ = std::move(a);
-        return;
-    }
-    std::error_code ec;
-    auto bad = path;
-    bad += ".bad";
-    std::filesystem::rename(path, bad, ec);
+    return a;
 }
 
-void OrboKestroSDKStandIn::Save() {
-    const auto path = statePath();
-    if (path.empty()) return;
-    json j;
-    j["cash"] = account_.cash;
-    j["coins"] = account_.coins;
-    j["currencySymbol"] = account_.currencySymbol;
-    j["country"] = account_.country;
-    j["dollarRate"] = account_.dollarRate;
-    j["scale"] = account_.scale;
-    j["localCurrency"] = account_.localCurrency;
-    j["grants"] = account_.grants;
-    json ledger = json::array();
-    for (const auto& g : account_.ledger)
-        ledger.push_back({{"number", g.number}, {"t", g.t}, {"utc", g.utc}, {"rewardId", g.rewardId},
-                          {"type", g.type}, {"usd", g.usd}, {"cash", g.cash}, {"coins", g.coins},
-                          {"cashAfter", g.cashAfter}, {"coinsAfter", g.coinsAfter}});
-    j["ledger"] = std::move(ledger);
-    // Written beside and renamed over, so a kill mid-write leaves the previous state whole.
-    auto tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << j.dump(1) << '\n';
-        out.flush();
-        if (!out) {
-            engine_.log().Error("Cash SDK stand-in: cannot write " + tmp.string());
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) engine_.log().Error("Cash SDK stand-in: cannot replace " + path.string() + ": " + ec.message());
+void OrboKestroSDKStandIn::Load() {
+    books_ = std::make_unique<CashBooks>(engine_.log());
+    const DateTime now = engine_.clock().UtcNow();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02dZ", now.year, now.month, now.day, now.hour,
+                  now.minute, now.second);
+    account_ = books_->Open(statePath(), legacyStatePath(), FreshAccount(), stamp);
 }
 
 }  // namespace eng::javaside

@@ -4,9 +4,10 @@
 //
 // Account: cash balance in the local currency, coins, currency symbol, country, dollar
 // rate (local units per US dollar), scale, local-currency factor and a ledger of every
-// grant. It is kept in kestro-cash.json in the data directory (memory only without one),
-// written after every grant; a file that does not parse is set aside as
-// kestro-cash.json.bad and a fresh account starts.
+// grant. Its books are an SQLite database in the data directory (CashBooks; memory only
+// without one): each grant is committed before it is answered, and a grant the books
+// cannot keep is refused. The file is `stateFile` with the extension .db (kestro-cash.db);
+// the .json of that name, the state file of earlier versions, is taken in once.
 //
 // Life cycle: "init" starts it; it is ready `readyDelay` seconds later. The asynchronous
 // calls (UpdateUserInfo, updateCurrencyInfo, launchEvent) are answered `latency` seconds
@@ -18,8 +19,10 @@
 // (unknown id, lifetime limit reached, failure).
 //
 // Catalogue: the game's reward table JsonFile/Reward (id, pool_id, day_limit, life_limit,
-// reward_type 1 = cash in US dollars, else coins), plus id 24, the first gift of 0.1 US
-// dollars once per install; without the table a small built-in catalogue.
+// reward_type 1 = cash in US dollars, else coins), read by the game's own reader
+// (RewardTable), so a table the game refuses grants nothing here either; plus id 24, the
+// first gift of 0.1 US dollars once per install; without the table a small built-in
+// catalogue.
 //
 // Getters answer "-1" (or -1) while the SDK is not ready. Its screens (cash-out, detail,
 // slot, gift card) are flagged open for the renderer to draw as overlays the player
@@ -28,10 +31,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/java/standins/CashAccount.h"
+#include "platform/java/standins/CashBooks.h"
 #include "platform/java/standins/JavaSideConfig.h"
 #include "platform/java/standins/StandIn.h"
 
@@ -56,29 +62,8 @@ public:
         int32_t rewardType = 0;  // 1 cash (value in US dollars), else coins
         double value = 0;
     };
-    struct Grant {
-        int64_t number = 0;  // running grant number of the account
-        double t = 0;        // simulated seconds of the run
-        std::string utc;     // device clock
-        int32_t rewardId = 0;
-        int32_t type = 0;    // 4 cash, 5 coins
-        double usd = 0;      // cash: the dollar value granted
-        double cash = 0;     // cash: the local amount granted
-        int32_t coins = 0;   // coins granted
-        double cashAfter = 0;
-        int32_t coinsAfter = 0;
-    };
-    struct Account {
-        double cash = 0;  // local currency
-        int32_t coins = 0;
-        std::string currencySymbol;
-        std::string country;
-        double dollarRate = 1;
-        double scale = 1;
-        double localCurrency = 1;
-        int64_t grants = 0;  // grants ever made (the next number - 1)
-        std::vector<Grant> ledger;
-    };
+    using Grant = CashAccount::Grant;
+    using Account = CashAccount;
 
     OrboKestroSDKStandIn(Engine& engine, JavaSideConfig::Cash config);
     const char* javaClass() const override { return kClass; }
@@ -89,9 +74,13 @@ public:
     bool initialised() const { return initialised_; }
     bool ready() const { return ready_; }
     int LifeGrants(int32_t rewardId) const;
-    // Changes the currency data (a player moving country); saved.
-    void SetCurrency(std::string country, std::string symbol, double dollarRate, double scale, double localCurrency);
+    // Changes the currency data (a player moving country); saved. Values out of range
+    // (a rate, scale or factor not above 0) are refused with a warning: false.
+    bool SetCurrency(std::string country, std::string symbol, double dollarRate, double scale, double localCurrency);
+    // The books' database; empty without a data directory.
     std::filesystem::path statePath() const;
+    // The state file of earlier versions, taken in once.
+    std::filesystem::path legacyStatePath() const;
 
     const std::vector<CatalogueEntry>& catalogue();
     const CatalogueEntry* FindReward(int32_t id);
@@ -117,11 +106,12 @@ private:
     std::string Launch(int32_t id);
     void OpenScreen(Screen s);
     void Load();
-    void Save();
+    CashAccount FreshAccount() const;
     std::string Getter(std::string value) const { return ready_ ? value : "-1"; }
 
     JavaSideConfig::Cash config_;
     Account account_;
+    std::unique_ptr<CashBooks> books_;
     bool initialised_ = false;
     bool ready_ = false;
     std::vector<Pending> waiting_;  // made while starting up

@@ -166,7 +166,7 @@ TEST(CashService, WithoutTheTableItsOwnCatalogueServes) {
     EXPECT_EQ(got[2].rfind("23,5,", 0), 0u) << got[2];
 }
 
-TEST(CashService, TheAccountSurvivesARestartAndABadFileIsSetAside) {
+TEST(CashService, TheAccountSurvivesARestartInItsOwnDatabase) {
     jstest::TempDir data;
     Rig rig;
     {
@@ -190,15 +190,9 @@ TEST(CashService, TheAccountSurvivesARestartAndABadFileIsSetAside) {
         EXPECT_EQ(rig.Launches(), (std::vector<std::string>{"0", "2,5,40"}));
         EXPECT_EQ(rig.cash().account().grants, 4);
     }
-    const auto state = data.path() / "kestro-cash.json";
-    jstest::WriteAll(state, "{\"cash\": 12, \"coins\": ");  // torn by a crash of another writer
-    {
-        auto& e = rig.Start({}, data.path());
-        EXPECT_EQ(e.log().errorCount(), 1u);
-        EXPECT_TRUE(e.log().Contains("kestro-cash.json"));
-        EXPECT_TRUE(rig.cash().account().ledger.empty());
-        EXPECT_EQ(jstest::ReadAll(data.path() / "kestro-cash.json.bad"), "{\"cash\": 12, \"coins\": ");
-    }
+    // The books are the database; no JSON state is written any more.
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "kestro-cash.db"));
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "kestro-cash.json"));
 }
 
 TEST(CashService, FailuresAndSilenceAreConfigurable) {
