@@ -250,7 +250,11 @@ std::string ReadLegacy(const fs::path& file, CashAccount& out) {
     // Through the one JSON reader: its size and nesting limits hold here too.
     std::string why;
     const auto parsed = JsonFile::Read(file, &why);
-    if (!parsed) return why;
+    if (!parsed) {
+        // The caller's sentence names the file already.
+        const std::string prefix = file.string() + ": ";
+        return why.starts_with(prefix) ? why.substr(prefix.size()) : why;
+    }
     const json& j = *parsed;
     if (!j.is_object()) return "it is not a JSON record";
     std::string fault;
