@@ -70,6 +70,13 @@ GameObject* Picture(eng::Engine& e, eng::Transform* parent, const char* name, co
     return o;
 }
 
+// A text that can grow shrinks to stay on one line in its box, down to `minFontSize`.
+eng::UiText* Fit(eng::UiText* t, int minFontSize) {
+    t->bestFit = true;
+    t->minFontSize = minFontSize;
+    return t;
+}
+
 eng::UiText* Label(eng::Engine& e, eng::Transform* parent, const char* name, const std::string& text, vec2 pos,
                    vec2 size, int fontSize, const vec4& color = kWhite, bool bold = false) {
     GameObject* o = Element(e, parent, name, pos, size);
@@ -139,7 +146,7 @@ GameOverPanel* BuildGameOverPanel(eng::Engine& e, eng::Transform* canvas) {
     // --- the continue face ---
     GameObject* continuePart = Stretched(e, r, "ContinuePart");
     eng::Transform* c = &continuePart->transform();
-    Label(e, c, "Title", "Continue?", {0, 640}, {900, 140}, 104, kWhite, true);
+    Fit(Label(e, c, "Title", "Continue?", {0, 640}, {900, 140}, 104, kWhite, true), 56);
     GameObject* leftTimeObj = Element(e, c, "LeftTime", {0, 150}, {460, 460});
     eng::Transform* lt = &leftTimeObj->transform();
     Picture(e, lt, "RingTrack", "ring", {0, 0}, {460, 460}, kRingTrack);
@@ -168,13 +175,13 @@ GameOverPanel* BuildGameOverPanel(eng::Engine& e, eng::Transform* canvas) {
     GameObject* overPart = Stretched(e, r, "OverPart");
     overPart->SetActive(false);
     eng::Transform* o = &overPart->transform();
-    Label(e, o, "Title", "Game Over", {0, 640}, {900, 140}, 112, kWhite, true);
+    Fit(Label(e, o, "Title", "Game Over", {0, 640}, {900, 140}, 112, kWhite, true), 56);
     Label(e, o, "ScoreLabel", "SCORE", {0, 360}, {600, 80}, 60, kSoftWhite, true);
-    eng::UiText* curScore = Label(e, o, "Score", "0", {0, 200}, {900, 240}, 210, kWhite, true);
+    eng::UiText* curScore = Fit(Label(e, o, "Score", "0", {0, 200}, {900, 240}, 210, kWhite, true), 80);
     Picture(e, o, "BestStarLeft", "star", {-130, -10}, {70, 70});
     Label(e, o, "BestLabel", "BEST", {0, -10}, {180, 80}, 56, kGold, true);
     Picture(e, o, "BestStarRight", "star", {130, -10}, {70, 70});
-    eng::UiText* bestScore = Label(e, o, "Best", "0", {0, -120}, {600, 120}, 96, kGold, true);
+    eng::UiText* bestScore = Fit(Label(e, o, "Best", "0", {0, -120}, {600, 120}, 96, kGold, true), 48);
     eng::UiButton* restartBtn = Button(e, o, "RestartBtn", "Restart", {0, -430}, {600, 170}, kOrange, 72);
     restartBtn->AddListener([] {
         if (GameController* g = GameController::instance.Get()) g->ReplayLevelButton();
@@ -221,10 +228,10 @@ Popup BuildPopup(eng::Engine& e, eng::Transform* parent, const char* name, const
     GameObject* box = Element(e, p, "Box", {0, 40}, {780, 820});
     eng::Transform* b = &box->transform();
     Card(e, b, {0, 0}, {780, 820});
-    Label(e, b, "Title", "You won!", {0, 300}, {700, 110}, 80, kGold, true);
+    Fit(Label(e, b, "Title", "You won!", {0, 300}, {700, 110}, 80, kGold, true), 44);
     Picture(e, b, "Glow", "circle", {0, 90}, {360, 360}, {1.0f, 0.95f, 0.6f, 0.14f});
     Picture(e, b, "Icon", sprite, {0, 90}, iconSize);
-    eng::UiText* amount = Label(e, b, "Amount", "", {0, -130}, {700, 150}, 120, amountColor, true);
+    eng::UiText* amount = Fit(Label(e, b, "Amount", "", {0, -130}, {700, 150}, 120, amountColor, true), 56);
     eng::UiButton* close = Button(e, b, "ClaimBtn", "Claim", {0, -300}, {440, 140}, kGreen, 64);
     PopIn(root->AddComponent<eng::Animator>(), state, box, 0.3f, 0.4f);
     root->SetActive(false);
@@ -248,7 +255,7 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
     Picture(e, in, "StarLeft", "star", {-230, 540}, {170, 170});
     Picture(e, in, "StarMiddle", "star", {0, 600}, {230, 230});
     Picture(e, in, "StarRight", "star", {230, 540}, {170, 170});
-    eng::UiText* levelText = Label(e, in, "Level", "Level 1", {0, 300}, {860, 170}, 132, kWhite, true);
+    eng::UiText* levelText = Fit(Label(e, in, "Level", "Level 1", {0, 300}, {860, 170}, 132, kWhite, true), 64);
     Label(e, in, "Completed", "COMPLETED!", {0, 160}, {860, 110}, 80, kGold, true);
     Picture(e, in, "Trophy", "gift", {0, -120}, {260, 260});
     eng::UiButton* nextBtn = Button(e, in, "NextBtn", "Next", {0, -560}, {600, 170}, kGreen, 76);
@@ -299,7 +306,7 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     root->SetActive(false);
     AddImage(root, "rect", {0.02f, 0.03f, 0.08f, 0.82f}, true)->preserveAspect = false;
     eng::Transform* r = &root->transform();
-    Label(e, r, "Title", "LUCKY ROLL", {0, 740}, {1000, 150}, 116, kGold, true);
+    Fit(Label(e, r, "Title", "LUCKY ROLL", {0, 740}, {1000, 150}, 116, kGold, true), 60);
     Label(e, r, "Subtitle", "Spin for a new smash effect!", {0, 620}, {1000, 90}, 52, kSoftWhite);
 
     GameObject* base = Element(e, r, "WheelBase", {0, 60}, {820, 820});
@@ -311,7 +318,7 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     // The slot template: icon above, name below, both turning with the wheel.
     GameObject* slot = Element(e, &wheel->transform(), "RollItem", {0, 0}, {220, 230});
     GameObject* icon = Picture(e, &slot->transform(), "Icon", "star", {0, 40}, {112, 112});
-    eng::UiText* name = Label(e, &slot->transform(), "Name", "", {0, -58}, {220, 64}, 40, {0.14f, 0.08f, 0.06f, 1}, true);
+    eng::UiText* name = Fit(Label(e, &slot->transform(), "Name", "", {0, -58}, {220, 64}, 40, {0.14f, 0.08f, 0.06f, 1}, true), 24);
     auto* item = slot->AddComponent<RollItem>();
     item->itemImage = eng::MakeHandle(icon->GetComponent<eng::UiImage>());
     item->nameText = eng::MakeHandle(name);

@@ -37,8 +37,7 @@ eng::UiButton* BalanceButton(eng::Engine& e, eng::Transform* parent, const char*
     GameObject* pill = Element(e, parent, name, pos, {420, 110});
     AddImage(pill, "rounded", {0, 0, 0, 0.45f}, true);
     auto* button = pill->AddComponent<eng::UiButton>();
-    Picture(e, &pill->transform(), "Icon", sprite, {-140, 0}, iconSize);
-    *amount = Label(e, &pill->transform(), "Amount", "0", {50, 0}, {290, 100}, 60, kWhite, true);
+    *amount = IconAndText(e, &pill->transform(), 420, 100, sprite, iconSize, "0", 60, 30);
     return button;
 }
 
@@ -79,7 +78,7 @@ SettingPanel* BuildSettingPanel(eng::Engine& e, eng::Transform* parent) {
     Backdrop(root);
     eng::Transform* r = &root->transform();
     Card(e, r, {0, 0}, {860, 1120});
-    Label(e, r, "Title", "Settings", {0, 460}, {700, 120}, 88, kWhite, true);
+    Fit(Label(e, r, "Title", "Settings", {0, 460}, {700, 120}, 88, kWhite, true), 48);
     eng::UiButton* close = CloseCross(e, r, {365, 475});
 
     eng::UiImage* soundIcon = nullptr;
@@ -112,7 +111,7 @@ RatingPanel* BuildRatingPanel(eng::Engine& e, eng::Transform* canvas) {
     Backdrop(root);
     eng::Transform* r = &root->transform();
     Card(e, r, {0, 60}, {920, 940});
-    Label(e, r, "Title", "Enjoying Zindle?", {0, 420}, {860, 120}, 80, kWhite, true);
+    Fit(Label(e, r, "Title", "Enjoying Zindle?", {0, 420}, {860, 120}, 80, kWhite, true), 44);
     Label(e, r, "Subtitle", "Tap the stars to rate us", {0, 320}, {860, 80}, 48, kSoftWhite);
     eng::UiButton* close = CloseCross(e, r, {400, 470});
 
@@ -159,7 +158,7 @@ MainMenu* BuildMainMenu(eng::Engine& e, eng::Transform* canvas) {
 
     // Title and terms link: gone once the run starts.
     GameObject* hide = Stretched(e, r, "HideInGame");
-    eng::UiText* title = Label(e, &hide->transform(), "Title", "ZINDLE", {0, 540}, {1000, 200}, 170, kWhite, true);
+    eng::UiText* title = Fit(Label(e, &hide->transform(), "Title", "ZINDLE", {0, 540}, {1000, 200}, 170, kWhite, true), 80);
     eng::UiText* subtitle =
         Label(e, &hide->transform(), "Subtitle", "Smash your way down!", {0, 420}, {1000, 80}, 50, kWhite, true);
     eng::UiButton* terms = Button(e, &hide->transform(), "TermsBtn", "Terms of Use", {0, -735}, {360, 80},

@@ -79,6 +79,33 @@ inline eng::UiText* Label(eng::Engine& e, eng::Transform* parent, const char* na
     return t;
 }
 
+// Lets a text that can grow (a balance, an amount, a title) shrink to stay on one line in
+// its box, down to `minFontSize`.
+inline eng::UiText* Fit(eng::UiText* t, int minFontSize) {
+    t->bestFit = true;
+    t->minFontSize = minFontSize;
+    return t;
+}
+
+// Space between an icon and the text beside it.
+inline constexpr float kIconTextGap = 18.0f;
+
+// An icon at the left end of a strip `stripWidth` wide (inset by `pad`) and a text in the
+// rest of it: the text's box starts kIconTextGap after the icon's right edge, and the text
+// shrinks to fit that box, so the two never touch.
+inline eng::UiText* IconAndText(eng::Engine& e, eng::Transform* strip, float stripWidth, float height,
+                                const char* sprite, glm::vec2 iconSize, const std::string& text, int fontSize,
+                                int minFontSize, float pad = 24.0f) {
+    const float left = -stripWidth * 0.5f + pad;
+    const float iconRight = left + iconSize.x;
+    Picture(e, strip, "Icon", sprite, {left + iconSize.x * 0.5f, 0}, iconSize);
+    const float textLeft = iconRight + kIconTextGap;
+    const float textRight = stripWidth * 0.5f - pad;
+    return Fit(Label(e, strip, "Amount", text, {(textLeft + textRight) * 0.5f, 0}, {textRight - textLeft, height},
+                     fontSize, kWhite, true),
+               minFontSize);
+}
+
 // A rounded button; its label (if any) is the child "Text".
 inline eng::UiButton* Button(eng::Engine& e, eng::Transform* parent, const char* name, const std::string& label,
                              glm::vec2 pos, glm::vec2 size, const glm::vec4& color, int fontSize = 60) {

@@ -549,15 +549,18 @@ void GlRenderer::DrawText(const UiElementView& v) {
     // Pixels per local unit: the element's own scale times the UI's scale, so a text is
     // rendered at the size it shows and stays sharp.
     const float scale = std::max(1e-4f, glm::length(glm::vec2(v.localToScreen[0])) * viewport_.scale);
-    const int px = std::max(4, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale)));
+    const glm::vec2 size = v.max - v.min;
+    const int shown = text.ShownFontSize(size.x, scale, text_);
+    const int px = std::max(4, static_cast<int>(std::lround(static_cast<float>(shown) * scale)));
     const int column = static_cast<int>(text.alignment) % 3;  // 0 left, 1 centre, 2 right
     const int row = static_cast<int>(text.alignment) / 3;     // 0 upper, 1 middle, 2 lower
     const TextHAlign align = column == 0 ? TextHAlign::Left : column == 2 ? TextHAlign::Right : TextHAlign::Center;
-    const glm::vec2 size = v.max - v.min;
     const TextTexture* t = text_.Get(text.text, px, text.bold, 0, align);
-    // Too wide for its box: wrap at the box's width, as a UI text does.
+    // Too wide for its box: wrap at the box's width, as a UI text does (a shrink-to-fit
+    // text stays on one line).
     const int boxPixels = static_cast<int>(size.x * scale);
-    if (t && boxPixels > 8 && t->width > boxPixels + 1) t = text_.Get(text.text, px, text.bold, boxPixels, align);
+    if (t && !text.bestFit && boxPixels > 8 && t->width > boxPixels + 1)
+        t = text_.Get(text.text, px, text.bold, boxPixels, align);
     if (!t) return;
     const glm::vec2 extent = glm::vec2(t->width, t->height) / scale;
     glm::vec2 origin;  // lower-left of the text in local units

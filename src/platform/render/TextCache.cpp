@@ -88,7 +88,26 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
     return &entry;
 }
 
+float TextCache::LineWidth(std::string_view text, int pixelSize, bool bold) {
+    if (text.empty() || !ttfOpen_) return 0.0f;
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    std::tuple<std::string, int, bool> key{std::string(text), pixelSize, bold};
+    if (auto it = widths_.find(key); it != widths_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.width;
+    }
+    Width& w = widths_[key];
+    w.lastUsed = frame_;
+    int width = 0;
+    int height = 0;
+    if (TTF_Font* font = Font(pixelSize, bold); font && TTF_SizeUTF8(font, std::get<0>(key).c_str(), &width, &height) == 0)
+        w.width = static_cast<float>(width);
+    return w.width;
+}
+
 void TextCache::EndFrame(uint64_t keepFrames) {
+    for (auto it = widths_.begin(); it != widths_.end();)
+        it = frame_ - it->second.lastUsed > keepFrames ? widths_.erase(it) : std::next(it);
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.lastUsed > keepFrames) {
             if (it->second.texture) gl.DeleteTextures(1, &it->second.texture);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform/ui/TextMeasure.h"
+
 typedef struct _TTF_Font TTF_Font;
 
 namespace eng::render {
@@ -22,13 +24,13 @@ struct TextTexture {
 
 enum class TextHAlign { Left, Center, Right };
 
-class TextCache {
+class TextCache : public TextMeasure {
 public:
     static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
     TextCache() = default;
-    ~TextCache();
+    ~TextCache() override;
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
@@ -37,6 +39,9 @@ public:
     // The texture of `text`, rendering it on first use; none for an empty string or a
     // failed render. wrapWidth > 0 breaks lines at that many pixels.
     const TextTexture* Get(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextHAlign align);
+    // Width of `text` on one line as the font draws it (kept with the textures; 0 when
+    // the font is missing).
+    float LineWidth(std::string_view text, int pixelSize, bool bold) override;
     // Ends a frame: textures unused for `keepFrames` frames are freed.
     void EndFrame(uint64_t keepFrames = 120);
     size_t size() const { return entries_.size(); }
@@ -46,6 +51,11 @@ private:
 
     using Key = std::tuple<std::string, int, bool, int, int>;
     std::map<Key, TextTexture, std::less<>> entries_;
+    struct Width {
+        float width = 0.0f;
+        uint64_t lastUsed = 0;
+    };
+    std::map<std::tuple<std::string, int, bool>, Width, std::less<>> widths_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     uint64_t frame_ = 1;
     bool ttfOpen_ = false;
