@@ -18,6 +18,7 @@
 #include "screens/GameWinPanel.h"
 #include "screens/LuckyRollCtrl.h"
 #include "screens/RollItem.h"
+#include "scenes/UiLayoutKit.h"
 
 namespace {
 
@@ -257,7 +258,8 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
     Picture(e, in, "StarRight", "star", {230, 540}, {170, 170});
     eng::UiText* levelText = Fit(Label(e, in, "Level", "Level 1", {0, 300}, {860, 170}, 132, kWhite, true), 64);
     Label(e, in, "Completed", "COMPLETED!", {0, 160}, {860, 110}, 80, kGold, true);
-    Picture(e, in, "Trophy", "gift", {0, -120}, {260, 260});
+    // The gift shows only on a level that has a reward (a pop-up follows it).
+    GameObject* gift = Picture(e, in, "Trophy", "gift", {0, -120}, {260, 260});
     eng::UiButton* nextBtn = Button(e, in, "NextBtn", "Next", {0, -560}, {600, 170}, kGreen, 76);
     auto* winAni = content->AddComponent<eng::Animator>();
     PopIn(winAni, GameWinPanel::kVictoryState, inner, 0.5f, 0.45f);
@@ -266,9 +268,12 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
                             {0.55f, 0.95f, 0.55f, 1.0f});
     Popup coins = BuildPopup(e, r, "GoldEffect", GameWinPanel::kCoinPopupState, "coin", {220, 220}, kGold);
 
-    // The star flies from the pop-up's place to the counter's, under the same parent.
-    GameObject* moneyTarget = Element(e, r, "MoneyTarget", {-380, 860}, {10, 10});
-    GameObject* goldTarget = Element(e, r, "GoldTarget", {380, 860}, {10, 10});
+    // The star flies from the pop-up's place to the menu counter's icon, under the same
+    // parent (both are stretched over the canvas).
+    GameObject* moneyTarget =
+        Element(e, r, "MoneyTarget", uikit::CounterIconPos(uikit::kCashCounterPos, uikit::kCashIconSize), {10, 10});
+    GameObject* goldTarget =
+        Element(e, r, "GoldTarget", uikit::CounterIconPos(uikit::kCoinCounterPos, uikit::kCoinIconSize), {10, 10});
     GameObject* star = Picture(e, r, "StarEffect", "star", {0, 130}, {140, 140});
     auto* move = star->AddComponent<MoveCtrl>();
     move->oriPos = star->transform().localPosition();
@@ -287,6 +292,7 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
     panel->goldText = eng::MakeHandle(coins.amount);
     panel->winAni = eng::MakeHandle(winAni);
     panel->nextBtn = eng::MakeHandle(nextBtn);
+    panel->giftObj = eng::MakeHandle(gift);
     return panel;
 }
 

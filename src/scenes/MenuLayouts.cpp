@@ -27,17 +27,15 @@ using glm::vec2;
 using glm::vec4;
 using namespace uikit;
 
-const vec2 kCashPos{-300, 880};
-const vec2 kCoinPos{300, 880};
 const vec4 kStarOff{1.0f, 1.0f, 1.0f, 0.22f};
 
 // A balance counter on a dark pill that opens the cash SDK's detail screen.
 eng::UiButton* BalanceButton(eng::Engine& e, eng::Transform* parent, const char* name, const char* sprite, vec2 pos,
                              vec2 iconSize, eng::UiText** amount) {
-    GameObject* pill = Element(e, parent, name, pos, {420, 110});
+    GameObject* pill = Element(e, parent, name, pos, {kCounterWidth, 110});
     AddImage(pill, "rounded", {0, 0, 0, 0.45f}, true);
     auto* button = pill->AddComponent<eng::UiButton>();
-    *amount = IconAndText(e, &pill->transform(), 420, 100, sprite, iconSize, "0", 60, 30);
+    *amount = IconAndText(e, &pill->transform(), kCounterWidth, 100, sprite, iconSize, "0", 60, 30, kCounterPad);
     return button;
 }
 
@@ -151,8 +149,8 @@ MainMenu* BuildMainMenu(eng::Engine& e, eng::Transform* canvas) {
     eng::UiText* moneyText = nullptr;
     eng::UiText* goldText = nullptr;
     GameObject* balances = Stretched(e, r, "Balances");
-    menu->kestroBtn = eng::MakeHandle(BalanceButton(e, &balances->transform(), "Cash", "cash", kCashPos, {120, 60}, &moneyText));
-    menu->kestroBtn2 = eng::MakeHandle(BalanceButton(e, &balances->transform(), "Coins", "coin", kCoinPos, {76, 76}, &goldText));
+    menu->kestroBtn = eng::MakeHandle(BalanceButton(e, &balances->transform(), "Cash", "cash", kCashCounterPos, kCashIconSize, &moneyText));
+    menu->kestroBtn2 = eng::MakeHandle(BalanceButton(e, &balances->transform(), "Coins", "coin", kCoinCounterPos, kCoinIconSize, &goldText));
     menu->moneyText = eng::MakeHandle(moneyText);
     menu->goldText = eng::MakeHandle(goldText);
 
@@ -205,7 +203,7 @@ MainMenu* BuildMainMenu(eng::Engine& e, eng::Transform* canvas) {
 
     // Over the menu: the tip, the first-launch gift and the settings panel.
     BuildSuperMoneyTips(e, r);
-    RewardFirstCtrl* gift = BuildRewardFirst(e, r, kCashPos + vec2(-140, 0));
+    RewardFirstCtrl* gift = BuildRewardFirst(e, r, CounterIconPos(kCashCounterPos, kCashIconSize));
     menu->firstRewardObj = eng::MakeHandle(&gift->gameObject());
     SettingPanel* settingPanel = BuildSettingPanel(e, r);
     auto* window = root->AddComponent<SettingsWindow>();

@@ -140,9 +140,9 @@ eng::UiText* BalancePill(eng::Engine& e, eng::Transform* parent, const char* nam
                          vec2 iconSize) {
     // An edged card of its own, so it stands out over the dimmed screen behind the reward.
     Panel(e, parent, "Edge", pos, {432, 122}, kCardEdge);
-    GameObject* pill = Element(e, parent, name, pos, {420, 110});
+    GameObject* pill = Element(e, parent, name, pos, {kCounterWidth, 110});
     AddImage(pill, "rounded", {0.16f, 0.20f, 0.38f, 1.0f});
-    return IconAndText(e, &pill->transform(), 420, 100, sprite, iconSize, "0", 60, 30);
+    return IconAndText(e, &pill->transform(), kCounterWidth, 100, sprite, iconSize, "0", 60, 30, kCounterPad);
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ RewardDailyCtrl* BuildRewardDaily(eng::Engine& e, eng::Transform* canvas) {
     eng::UiText* myGold = BalancePill(e, &goldUI->transform(), "Coins", "coin", coinPos, {76, 76});
 
     // On the cash counter's icon (IconAndText puts it 24 in from the pill's left end).
-    GameObject* target = Element(e, r, "StarTarget", cashPos + vec2(-210 + 24 + 60, 0), {10, 10});
+    GameObject* target = Element(e, r, "StarTarget", CounterIconPos(cashPos, kCashIconSize), {10, 10});
     GameObject* star = &Picture(e, r, "StarEffect", "star", {0, 160}, {140, 140})->gameObject();
     auto* move = star->AddComponent<MoveCtrl>();
     move->oriPos = star->transform().localPosition();
@@ -291,7 +291,8 @@ RewardFirstCtrl* BuildRewardFirst(eng::Engine& e, eng::Transform* parent, glm::v
     eng::UiButton* claim = Button(e, w, "ClaimBtn", "Claim", {0, -320}, {460, 150}, kGreen, 68);
 
     GameObject* target = Element(e, r, "MoneyTarget", cashCounterPos, {10, 10});
-    GameObject* effect = &Picture(e, r, "Effect", "cash", {0, 170}, {240, 120})->gameObject();
+    // The size of the counter's icon it lands on, so it stops on the icon and on screen.
+    GameObject* effect = &Picture(e, r, "Effect", "cash", {0, 170}, kCashIconSize * 1.5f)->gameObject();
     auto* move = effect->AddComponent<MoveCtrl>();
     move->oriPos = effect->transform().localPosition();
     move->SetTarget(&target->transform());

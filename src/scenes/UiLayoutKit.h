@@ -106,6 +106,19 @@ inline eng::UiText* IconAndText(eng::Engine& e, eng::Transform* strip, float str
                minFontSize);
 }
 
+// The menu's balance counters (the win screen's and the welcome gift's rewards fly to
+// their icons): strips kCounterWidth wide at these centres, icons of these sizes.
+inline constexpr float kCounterWidth = 420.0f;
+inline constexpr float kCounterPad = 24.0f;
+inline const glm::vec2 kCashCounterPos{-300, 880};
+inline const glm::vec2 kCoinCounterPos{300, 880};
+inline const glm::vec2 kCashIconSize{120, 60};
+inline const glm::vec2 kCoinIconSize{76, 76};
+// Centre of the icon IconAndText places in a counter strip centred at `pos`.
+inline glm::vec2 CounterIconPos(glm::vec2 pos, glm::vec2 iconSize) {
+    return pos + glm::vec2(-kCounterWidth * 0.5f + kCounterPad + iconSize.x * 0.5f, 0);
+}
+
 // A rounded button; its label (if any) is the child "Text".
 inline eng::UiButton* Button(eng::Engine& e, eng::Transform* parent, const char* name, const std::string& label,
                              glm::vec2 pos, glm::vec2 size, const glm::vec4& color, int fontSize = 60) {
