@@ -207,10 +207,16 @@ eng::GameObject* BuildMessageBox(eng::Engine& e, eng::Transform& canvas) {
     auto* box = holder->AddComponent<MessageBox>();
     eng::GameObject* main = Stretched(e, "Box", holder->transform());
     AddImage(*main, "rect", {0, 0, 0, 0.55f}, true);
-    eng::GameObject* panel = Placed(e, "Panel", main->transform(), {0.5f, 0.5f}, {0, 0}, {860, 520});
-    AddImage(*panel, "rounded", {1, 1, 1, 1}, true);
-    eng::GameObject* text = Placed(e, "Content", panel->transform(), {0.5f, 0.5f}, {0, 70}, {760, 260});
-    AddText(*text, "", 50, {0.15f, 0.15f, 0.2f, 1.0f});
+    // A dark card with a light edge, as every other card of the game.
+    eng::GameObject* edge = Placed(e, "PanelEdge", main->transform(), {0.5f, 0.5f}, {0, 0}, {912, 532});
+    AddImage(*edge, "rounded", {0.30f, 0.42f, 0.85f, 1.0f});
+    eng::GameObject* panel = Placed(e, "Panel", main->transform(), {0.5f, 0.5f}, {0, 0}, {900, 520});
+    AddImage(*panel, "rounded", {0.11f, 0.14f, 0.27f, 1.0f}, true);
+    eng::GameObject* text = Placed(e, "Content", panel->transform(), {0.5f, 0.5f}, {0, 70}, {820, 260});
+    // A message is one sentence or two: it shrinks to stay on one line rather than break.
+    eng::UiText* content = AddText(*text, "", 50, kHudWhite, true);
+    content->bestFit = true;
+    content->minFontSize = 32;
     eng::GameObject* ok = Placed(e, "OkButton", panel->transform(), {0.5f, 0.0f}, {0, 110}, {360, 120});
     AddImage(*ok, "rounded", {0.25f, 0.65f, 1.0f, 1.0f}, true);
     auto* okButton = ok->AddComponent<eng::UiButton>();
@@ -350,10 +356,13 @@ GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options)
 
     // The start control.
     eng::GameObject* start = Placed(e, "StartButton", hud, {0.5f, 0.0f}, {0, 400}, {760, 200});
-    AddImage(*start, "rounded", {1.0f, 1.0f, 1.0f, 0.22f}, true);
+    // A dark plate: the label stands over a pale tower.
+    AddImage(*start, "rounded", {0.05f, 0.07f, 0.16f, 0.78f}, true);
     s.startButton = start->AddComponent<eng::UiButton>();
-    eng::GameObject* startLabel = Stretched(e, "Label", start->transform());
-    AddText(*startLabel, "TAP TO START", 72, kHudWhite, true);
+    eng::GameObject* startLabel = Placed(e, "Label", start->transform(), {0.5f, 0.5f}, {0, 0}, {700, 180});
+    eng::UiText* startText = AddText(*startLabel, "TAP TO START", 72, kHudWhite, true);
+    startText->bestFit = true;
+    startText->minFontSize = 40;
 
     eng::GameObject* winFx = Placed(e, "WinParticle", hud, {0.5f, 0.5f}, {0, 250}, {10, 10});
     s.winParticle = AddBurst(*winFx, {1.0f, 0.85f, 0.3f, 1.0f}, 90, 520.0f, 24.0f);

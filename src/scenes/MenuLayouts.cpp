@@ -33,7 +33,7 @@ const vec4 kStarOff{1.0f, 1.0f, 1.0f, 0.22f};
 eng::UiButton* BalanceButton(eng::Engine& e, eng::Transform* parent, const char* name, const char* sprite, vec2 pos,
                              vec2 iconSize, eng::UiText** amount) {
     GameObject* pill = Element(e, parent, name, pos, {kCounterWidth, 110});
-    AddImage(pill, "rounded", {0, 0, 0, 0.45f}, true);
+    AddImage(pill, "rounded", kTextPlate, true);
     auto* button = pill->AddComponent<eng::UiButton>();
     *amount = IconAndText(e, &pill->transform(), kCounterWidth, 100, sprite, iconSize, "0", 60, 30, kCounterPad);
     return button;
@@ -109,7 +109,8 @@ RatingPanel* BuildRatingPanel(eng::Engine& e, eng::Transform* canvas) {
     Backdrop(root);
     eng::Transform* r = &root->transform();
     Card(e, r, {0, 60}, {920, 940});
-    Fit(Label(e, r, "Title", "Enjoying Zindle?", {0, 420}, {860, 120}, 80, kWhite, true), 44);
+    // Clear of the close cross at the top right.
+    Fit(Label(e, r, "Title", "Enjoying Zindle?", {-20, 420}, {640, 120}, 80, kWhite, true), 44);
     Label(e, r, "Subtitle", "Tap the stars to rate us", {0, 320}, {860, 80}, 48, kSoftWhite);
     eng::UiButton* close = CloseCross(e, r, {400, 470});
 
@@ -157,10 +158,12 @@ MainMenu* BuildMainMenu(eng::Engine& e, eng::Transform* canvas) {
     // Title and terms link: gone once the run starts.
     GameObject* hide = Stretched(e, r, "HideInGame");
     eng::UiText* title = Fit(Label(e, &hide->transform(), "Title", "ZINDLE", {0, 540}, {1000, 200}, 170, kWhite, true), 80);
-    eng::UiText* subtitle =
-        Label(e, &hide->transform(), "Subtitle", "Smash your way down!", {0, 420}, {1000, 80}, 50, kWhite, true);
+    // A dark plate behind the subtitle: it stands over the pillar and the pale sky.
+    Panel(e, &hide->transform(), "SubtitlePlate", {0, 420}, {700, 88}, kTextPlate);
+    eng::UiText* subtitle = Fit(
+        Label(e, &hide->transform(), "Subtitle", "Smash your way down!", {0, 420}, {660, 80}, 50, kWhite, true), 32);
     eng::UiButton* terms = Button(e, &hide->transform(), "TermsBtn", "Terms of Use", {0, -735}, {360, 80},
-                                  {0, 0, 0, 0.25f}, 38);
+                                  {0.05f, 0.07f, 0.16f, 0.60f}, 38);
     menu->colorTextList.push_back(eng::MakeHandle(title));
     menu->colorTextList.push_back(eng::MakeHandle(subtitle));
     menu->termOfUsBtn = eng::MakeHandle(terms);

@@ -28,6 +28,8 @@ const vec4 kRowClaimed{0.12f, 0.14f, 0.24f, 1.0f};
 const vec4 kTrackDone{1.0f, 0.80f, 0.26f, 1.0f};
 const vec4 kTrackAhead{1.0f, 1.0f, 1.0f, 0.30f};
 const vec4 kTrackTextDone{0.24f, 0.16f, 0.02f, 1.0f};
+const vec4 kProgressTrack{0.99f, 0.95f, 0.86f, 1.0f};
+const vec4 kProgressText{0.16f, 0.10f, 0.02f, 1.0f};
 
 // The pop-in of a reward effect: the content grows from `from` to full size with an overshoot.
 void PopIn(eng::Animator* animator, const char* state, GameObject* target, float from, float seconds) {
@@ -65,12 +67,14 @@ DailyRewardItem* BuildRow(eng::Engine& e, eng::Transform* grid) {
     eng::UiImage* bg = AddImage(Stretched(e, r, "Background", 10.0f), "rounded", kRowOpen);
     eng::UiText* desc = Label(e, r, "Desc", "", {-120, 55}, {760, 90}, 58, kWhite, true, eng::TextAnchor::MiddleLeft);
 
+    // A pale track under the gold fill: the dark count reads on both.
     GameObject* bar = Element(e, r, "Progress", {-170, -55}, {660, 46});
-    AddImage(bar, "rounded", kShade);
+    AddImage(bar, "rounded", kProgressTrack);
     eng::UiImage* fill = AddImage(Stretched(e, &bar->transform(), "Fill"), "rounded", kGold);
     fill->fillMethod = eng::FillMethod::Horizontal;
     fill->SetFillAmount(0.0f);
-    eng::UiText* progressText = Fit(Label(e, &bar->transform(), "Text", "0/0", {0, 0}, {660, 46}, 36, kWhite, true), 24);
+    eng::UiText* progressText =
+        Fit(Label(e, &bar->transform(), "Text", "0/0", {0, 0}, {660, 46}, 36, kProgressText, true), 24);
 
     eng::UiButton* getBtn = Button(e, r, "GetBtn", "Claim", {370, 0}, {240, 124}, kGreen, 58);
     eng::UiButton* goBtn = Button(e, r, "GoBtn", "Go", {370, 0}, {240, 124}, kBlue, 58);
@@ -229,7 +233,7 @@ RewarLevelCtrl* BuildRewardLevelTrack(eng::Engine& e, eng::Transform* parent, gl
     const bool wasActive = root->activeSelf();
     root->SetActive(false);
     eng::Transform* r = &root->transform();
-    Panel(e, r, "Shade", {0, -5}, {1000, 310}, {0, 0, 0, 0.22f});
+    Panel(e, r, "Shade", {0, -5}, {1000, 310}, kTextPlate);
 
     auto* track = root->AddComponent<RewarLevelCtrl>();
     track->finishTextColor = kTrackTextDone;
@@ -318,7 +322,8 @@ SuperMoneyTips* BuildSuperMoneyTips(eng::Engine& e, eng::Transform* parent) {
     Card(e, m, {0, 60}, {860, 720});
     Picture(e, m, "Icon", "cash", {0, 300}, {200, 100}, {1, 1, 1, 0.6f});
     // The fixed label carries the message; the text below it counts down.
-    Label(e, m, "Message", SuperMoneyTips::Message, {0, 140}, {820, 160}, 44, kWhite, true);
+    // Two lines as written ("...today." / "Come back tomorrow."), each kept whole.
+    Label(e, m, "Message", SuperMoneyTips::Message, {0, 140}, {840, 160}, 40, kWhite, true);
     eng::UiText* countdown = Label(e, m, "Countdown", "00:00:00", {0, -40}, {800, 150}, 120, kGold, true);
     eng::UiButton* close = Button(e, m, "CloseBtn", "OK", {0, -210}, {360, 130}, kBlue, 64);
     main->SetActive(false);

@@ -28,6 +28,8 @@ inline const glm::vec4 kOrange{1.0f, 0.55f, 0.16f, 1.0f};
 inline const glm::vec4 kBlue{0.20f, 0.55f, 0.98f, 1.0f};
 inline const glm::vec4 kRed{0.93f, 0.20f, 0.22f, 1.0f};
 inline const glm::vec4 kGrey{0.55f, 0.58f, 0.66f, 1.0f};
+// Behind a text that stands over the game (pillar, rings, pale sky): readable on any of them.
+inline const glm::vec4 kTextPlate{0.05f, 0.07f, 0.16f, 0.85f};
 
 // An element centred at `pos` from its parent's pivot.
 inline eng::GameObject* Element(eng::Engine& e, eng::Transform* parent, const char* name, glm::vec2 pos,
