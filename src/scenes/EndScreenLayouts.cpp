@@ -258,8 +258,9 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
     Picture(e, in, "StarRight", "star", {230, 540}, {170, 170});
     eng::UiText* levelText = Fit(Label(e, in, "Level", "Level 1", {0, 300}, {860, 170}, 132, kWhite, true), 64);
     Label(e, in, "Completed", "COMPLETED!", {0, 160}, {860, 110}, 80, kGold, true);
+    Label(e, in, "Cheer", "Great smashing!", {0, 40}, {860, 90}, 56, kSoftWhite);
     // The gift shows only on a level that has a reward (a pop-up follows it).
-    GameObject* gift = Picture(e, in, "Trophy", "gift", {0, -120}, {260, 260});
+    GameObject* gift = Picture(e, in, "Trophy", "gift", {0, -150}, {240, 240});
     eng::UiButton* nextBtn = Button(e, in, "NextBtn", "Next", {0, -560}, {600, 170}, kGreen, 76);
     auto* winAni = content->AddComponent<eng::Animator>();
     PopIn(winAni, GameWinPanel::kVictoryState, inner, 0.5f, 0.45f);
@@ -298,8 +299,10 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
 
 namespace {
 
-// Icons and burst colours by item id; "Nothing" (7) has neither.
-constexpr std::array<const char*, 7> kItemIcons{"circle", "arrow", "star", "ring", "triangle", "music", "rect"};
+// Icons by item id: colour emoji (Noto Color Emoji); "Nothing" (7) has none.
+constexpr std::array<const char*, 7> kItemIcons{"item_candy", "item_feather", "item_flower", "item_gear",
+                                                "item_leaf",  "item_note",    "item_tetris"};
+// Burst colours by item id.
 const std::array<vec4, 7> kItemColors{vec4{1.0f, 0.45f, 0.75f, 1}, vec4{0.85f, 0.95f, 1.0f, 1},
                                       vec4{1.0f, 0.85f, 0.30f, 1}, vec4{0.75f, 0.78f, 0.85f, 1},
                                       vec4{0.45f, 0.95f, 0.45f, 1}, vec4{0.55f, 0.70f, 1.0f, 1},
@@ -310,7 +313,8 @@ const std::array<vec4, 7> kItemColors{vec4{1.0f, 0.45f, 0.75f, 1}, vec4{0.85f, 0
 LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     GameObject* root = Stretched(e, canvas, "LuckyRollPanel");
     root->SetActive(false);
-    AddImage(root, "rect", {0.02f, 0.03f, 0.08f, 0.82f}, true)->preserveAspect = false;
+    // Opaque enough that the win screen and the score behind do not show through.
+    AddImage(root, "rect", {0.03f, 0.04f, 0.11f, 0.97f}, true)->preserveAspect = false;
     eng::Transform* r = &root->transform();
     Fit(Label(e, r, "Title", "LUCKY ROLL", {0, 740}, {1000, 150}, 116, kGold, true), 60);
     Label(e, r, "Subtitle", "Spin for a new smash effect!", {0, 620}, {1000, 90}, 52, kSoftWhite);
@@ -318,6 +322,12 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     GameObject* base = Element(e, r, "WheelBase", {0, 60}, {820, 820});
     eng::Transform* b = &base->transform();
     Picture(e, b, "WheelShadow", "circle", {0, -14}, {800, 800}, {0, 0, 0, 0.35f});
+    // The highlight: the won slot's sector, larger than the wheel and drawn behind it, so it
+    // shows as a bright rim beyond that slot without washing its colours out.
+    GameObject* highlight = Element(e, b, "Highlight", {0, 0}, {520, 440});
+    Rect(highlight)->pivot = {0.5f, 0.0f};
+    AddImage(highlight, "wheel_slot", {1.0f, 0.93f, 0.55f, 1.0f});
+    highlight->SetActive(false);
     GameObject* wheel = Picture(e, b, "Wheel", "wheel", {0, 0}, {780, 780});
     auto* wheelImage = wheel->GetComponent<eng::UiImage>();
 
@@ -330,11 +340,6 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     item->nameText = eng::MakeHandle(name);
     slot->SetActive(false);
 
-    // The highlight: one slot's sector, its apex on the wheel's centre, leaning like the won slot.
-    GameObject* highlight = Element(e, b, "Highlight", {0, 0}, {410, 350});
-    Rect(highlight)->pivot = {0.5f, 0.0f};
-    AddImage(highlight, "wheel_slot", {1.0f, 0.95f, 0.5f, 0.45f});
-    highlight->SetActive(false);
     Picture(e, b, "Pointer", "triangle", {0, 410}, {92, 92}, {0.93f, 0.20f, 0.22f, 1})
         ->transform()
         .SetLocalEulerAngles({0, 0, 180});
@@ -357,6 +362,8 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     }
 
     eng::UiButton* mask = Button(e, r, "ClickMask", "", {0, 0}, {1080, 1920}, {0, 0, 0, 0});
+    // Names the prize once the wheel stops.
+    eng::UiText* won = Fit(Label(e, r, "WonText", "", {0, -380}, {1000, 110}, 72, kGold, true), 40);
     eng::UiButton* okBtn = Button(e, r, "OkBtn", "START", {0, -560}, {540, 170}, kOrange, 76);
     eng::UiText* okText = okBtn->gameObject().transform().Find("Text")->gameObject().GetComponent<eng::UiText>();
 
@@ -369,6 +376,7 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     ctrl->clickMaskBtn = eng::MakeHandle(mask);
     ctrl->okBtn = eng::MakeHandle(okBtn);
     ctrl->okText = eng::MakeHandle(okText);
+    ctrl->wonText = eng::MakeHandle(won);
     ctrl->effectList = std::move(effects);
     mask->AddListener(ctrl, &LuckyRollCtrl::OnClickStart);
     okBtn->AddListener(ctrl, &LuckyRollCtrl::OnClickStart);

@@ -180,15 +180,15 @@ MainMenu* BuildMainMenu(eng::Engine& e, eng::Transform* canvas) {
     grid->constraintCount = 4;
     eng::Transform* g = &gridObj->transform();
     eng::UiImage* tile = nullptr;
-    eng::UiButton* daily = GridButton(e, g, "DailyBtn", "gift", "Daily", &tile);
+    eng::UiButton* daily = GridButton(e, g, "DailyBtn", "emoji_gift", "Daily", &tile);
     menu->colorImageList.push_back(eng::MakeHandle(tile));
     GameObject* red = &Picture(e, &daily->transform(), "RedMark", "circle", {92, 102}, {56, 56}, kRed)->gameObject();
     Label(e, &red->transform(), "Text", "!", {0, 0}, {56, 56}, 40, kWhite, true);
     eng::UiButton* cashOut = GridButton(e, g, "CashOutBtn", "cash", "Cash Out", &tile);
     menu->colorImageList.push_back(eng::MakeHandle(tile));
-    eng::UiButton* settings = GridButton(e, g, "SettingBtn", "sound_on", "Settings", &tile);
+    eng::UiButton* settings = GridButton(e, g, "SettingBtn", "icon_cog", "Settings", &tile);
     menu->colorImageList.push_back(eng::MakeHandle(tile));
-    eng::UiButton* help = GridButton(e, g, "HelpBtn", "arrow", "How to", &tile);
+    eng::UiButton* help = GridButton(e, g, "HelpBtn", "icon_question", "How to", &tile);
     // The help button opens the HUD's how-to-win panel of the current game scene.
     help->AddListener([] {
         GameController* game = GameController::instance.Get();

@@ -21,12 +21,15 @@
 #include "platform/java/standins/JavaSide.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiGridLayout.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
+#include "screens/LuckyRollCtrl.h"
 #include "screens/MainMenu.h"
+#include "screens/widgets/MessageBox.h"
 #include "screens/RewarLevelCtrl.h"
 #include "screens/RewardDailyCtrl.h"
 #include "screens/UIController.h"
@@ -186,6 +189,87 @@ TEST_F(ScreensRender, DailyTaskProgressReadsOnItsBar) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// Every screen of the game once, as a player meets it; the PNGs are the README's pictures.
+TEST_F(ScreensRender, EveryScreen) {
+    // Rupiah with a large balance: the counter keeps it on one line inside its strip.
+    Start("Rp", 12000, 1234567);
+    MainMenu* menu = GameController::instance.Get()->uiController.Get()->mainMenu.Get();
+    ASSERT_EQ(menu->moneyText.Get()->text, "Rp12.00k");
+    const eng::render::Image rupiah = Draw("menu_rupiah");
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(PixelBox(menu->moneyText.Get()->gameObject(), x0, y0, x1, y1));
+    // Where the text's glyphs are: what changes when it is hidden, anywhere on screen.
+    int inkTop = kHeight, inkBottom = -1, inkLeft = kWidth, inkRight = -1;
+    eng::UiText& money = *menu->moneyText.Get();
+    const glm::vec4 colour = money.color;
+    money.color.a = 0.0f;
+    const eng::render::Image hidden = Draw();
+    money.color = colour;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const auto p = rupiah.At(x, y), q = hidden.At(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 60) continue;
+            inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+            inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+        }
+    ASSERT_GE(inkBottom, 0);
+    EXPECT_GE(inkLeft, x0 - 1);
+    EXPECT_LE(inkRight, x1 + 1);
+    EXPECT_GE(inkTop, y0 - 1);
+    EXPECT_LE(inkBottom, y1 + 1);
+    EXPECT_LE(inkBottom - inkTop, 32) << "one line of text";
+
+    // The daily tasks with a cash reward showing over them.
+    GameController::ShowDailyReward(true);
+    Run(0.3);
+    RewardDailyCtrl* daily = GameController::instance.Get()->uiController.Get()->rewardDailyCtrl.Get();
+    daily->PlayMoneyEffect("0.50");
+    Run(1.0);
+    Draw("daily_cash_reward");
+    GameController::ShowDailyReward(false);
+
+    // The rating request, and the message box of a missing video.
+    GameController::ShowRatingPanel();
+    Run(0.6);
+    Draw("rating");
+    GameController::instance.Get()->uiController.Get()->ratingPanel.Get()->SetActive(false);
+    MessageBox::ShowMessage(AdCtrl::kNoVideoMessage);
+    Run(0.3);
+    Draw("message_box");
+    MessageBox::sInstance.Get()->mainObj.Get()->SetActive(false);
+
+    // A simulated interstitial: the house ad.
+    network->LoadInterstitial("house");
+    Run(1.5);
+    network->ShowInterstitial("house");
+    Run(1.2);
+    Draw("interstitial");
+    network->PlayerClose();
+    Run(0.2);
+
+    // Wins: level 1 pays a reward, level 2 does not.
+    GameController::WinGame();
+    Run(1.2);
+    Draw("win_reward_popup");
+    Start("$", 0.5, 50);
+    engine->store().SetInt(GameController::LAST_LEVEL_PREFS_NAME, 1);
+    engine->scenes().LoadSceneNow(GameController::GAME_SCENE_NAME);
+    Run(1.0);
+    GameController::WinGame();
+    Run(1.5);
+    Draw("win_no_reward");
+
+    // The lucky roll, stopped on its prize.
+    GameController::ShowLuckyRoll();
+    Run(0.3);
+    LuckyRollCtrl* roll = GameController::instance.Get()->uiController.Get()->luckyRollObj.Get();
+    ASSERT_NE(roll, nullptr);
+    roll->okBtn.Get()->Click();
+    for (int i = 0; i < 2000 && roll->gameState != LuckyRollCtrl::kStopped; ++i) Run(1.0 / 60);
+    Run(0.5);
+    Draw("lucky_roll_stopped");
 }
 
 }  // namespace

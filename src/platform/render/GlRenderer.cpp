@@ -510,6 +510,25 @@ void GlRenderer::DrawImage(const UiElementView& v, const UiImage& image) {
             mx = c + fit * 0.5f;
         }
     }
+    if (sprite.glyphOnly) {
+        // An icon glyph filling the element, kept square; the shape where its font is missing.
+        const float scale = std::max(1e-4f, glm::length(glm::vec2(v.localToScreen[0])) * viewport_.scale);
+        const glm::vec2 size = mx - mn;
+        const int px = std::max(4, static_cast<int>(std::lround(std::min(size.x, size.y) * 0.8f * scale)));
+        if (const TextTexture* t = text_.GetGlyph(sprite.glyph, px, sprite.glyphFace); t && t->height > 0) {
+            // Emoji come at the font's one size: scaled to the element.
+            const float fit = std::min(size.x / static_cast<float>(t->width), size.y / static_cast<float>(t->height));
+            const glm::vec2 half = glm::vec2(t->width, t->height) * 0.5f * fit;
+            const glm::vec2 c = (mn + mx) * 0.5f;
+            const glm::vec2 q[4] = {ToFramebuffer(Apply(v.localToScreen, c - half)),
+                                    ToFramebuffer(Apply(v.localToScreen, {c.x + half.x, c.y - half.y})),
+                                    ToFramebuffer(Apply(v.localToScreen, c + half)),
+                                    ToFramebuffer(Apply(v.localToScreen, {c.x - half.x, c.y + half.y}))};
+            batch_.Quad(q, color * sprite.glyphColor, Shape::Textured, {}, t->texture, {0, 1}, {1, 0});
+            ++stats_.uiElementsDrawn;
+            return;
+        }
+    }
     FillParams fill;
     switch (image.fillMethod) {
         case FillMethod::None: fill.method = Fill::None; break;
@@ -526,7 +545,7 @@ void GlRenderer::DrawImage(const UiElementView& v, const UiImage& image) {
                                   ToFramebuffer(Apply(v.localToScreen, {mn.x, mx.y}))};
     batch_.Quad(corners, color, sprite.shape, fill);
     ++stats_.uiElementsDrawn;
-    if (sprite.glyph && fill.method == Fill::None) {
+    if (sprite.glyph && !sprite.glyphOnly && fill.method == Fill::None) {
         // A mark drawn on the shape (the currency sign on a bank note), in the shape's colour scheme.
         const glm::vec2 size = mx - mn;
         const float scale = glm::length(glm::vec2(v.localToScreen[0])) * viewport_.scale;

@@ -14,6 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EstimatedTextMeasure.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
 
 namespace {
@@ -118,6 +119,39 @@ TEST(TextMeasureEstimate, NeverNarrowerThanTheFont) {
             }
         }
     }
+}
+
+// Icons of the emoji font draw in their own colours, icons of the icon font in the image's
+// tint; both fill their element.
+TEST_F(TextFitRender, EmojiAndIconFontIconsDraw) {
+    text->text.clear();
+    auto* canvas = engine.Find("Ui");
+    auto place = [&](const char* name, const char* sprite, glm::vec2 offset, glm::vec4 color) {
+        auto* o = engine.CreateGameObject(name, &canvas->transform());
+        o->AddComponent<eng::RectTransform>()->Place({0.5f, 0.5f}, offset, {400, 400});
+        auto* image = o->AddComponent<eng::UiImage>();
+        image->sprite = sprite;
+        image->color = color;
+    };
+    place("Leaf", "item_leaf", {0, 500}, {1, 1, 1, 1});
+    place("Cog", "icon_cog", {0, -500}, {1, 0, 0, 1});
+    const eng::render::Image img = Draw();
+    int green = 0, red = 0, other = 0;
+    // The leaf: pixel rows 130..330 (400 units above the centre, 200 pixels tall).
+    for (int y = 130; y < 330; ++y)
+        for (int x = 170; x < 370; ++x) {
+            const auto p = img.At(x, y);
+            green += p[1] > 120 && p[1] > p[0] + 30 && p[1] > p[2] + 30;
+        }
+    for (int y = 630; y < 830; ++y)
+        for (int x = 170; x < 370; ++x) {
+            const auto p = img.At(x, y);
+            red += p[0] > 180 && p[1] < 60 && p[2] < 60;
+            other += p[1] > 100;
+        }
+    EXPECT_GT(green, 2000) << "the leaf emoji in its own green";
+    EXPECT_GT(red, 4000) << "the cog in the image's red";
+    EXPECT_EQ(other, 0);
 }
 
 }  // namespace

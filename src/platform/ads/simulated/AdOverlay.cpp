@@ -139,7 +139,8 @@ AdOverlay* AdOverlay::Create(Engine& e, const std::shared_ptr<SimulatedAdNetwork
     Shape(e, "BannerBall", *banner, "circle", {0, 0.5f}, {85, 0}, {90, 90}, {0.95f, 0.20f, 0.35f, 1});
     Shape(e, "BannerAd", *banner, "rounded", {0, 1}, {40, -28}, {56, 36}, kGold);
     Label(e, "BannerAdText", *banner, "Ad", 24, {0, 1}, {40, -28}, {56, 36}, true, kInk);
-    Label(e, "AdBannerText", *banner, "ZINDLE  Smash your way down!", 44, {0.5f, 0.5f}, {-10, 0}, {520, 90}, true);
+    Label(e, "AdBannerText", *banner, "ZINDLE", 50, {0.5f, 0.5f}, {-90, 22}, {420, 64}, true, kGold);
+    Label(e, "BannerTagline", *banner, "Smash your way down!", 34, {0.5f, 0.5f}, {-90, -28}, {420, 50}, false, kSoft);
     Shape(e, "BannerPlay", *banner, "rounded", {1, 0.5f}, {-110, 0}, {180, 90}, kGreen);
     Label(e, "BannerPlayText", *banner, "PLAY", 44, {1, 0.5f}, {-110, 0}, {180, 90}, true);
     auto* bannerButton = banner->AddComponent<UiButton>();
