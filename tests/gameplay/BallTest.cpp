@@ -376,3 +376,30 @@ TEST_F(GameTest, ReviveWithAnEmptyBarShowsNoBar) {
     ASSERT_TRUE(ball().isEnabled);
     EXPECT_FALSE(Shown(ball().comboObject));
 }
+
+// The level checker's one-hold model against play: a gate of two rings whose obstacle arcs
+// overlap all the way round stops a touch held from the start, at whatever turn of the
+// tower it goes down, as the checker assumes.
+TEST_F(GameTest, AGateStopsAHoldFromTheTopAtAnyTurn) {
+    std::vector<uint8_t> a(12, 0), b(12, 0);
+    for (int k = 0; k < 7; ++k) a[static_cast<size_t>(k)] = 1, b[static_cast<size_t>((6 + k) % 12)] = 1;
+    std::vector<std::vector<uint8_t>> rows = Rows(3);
+    rows.push_back(a);
+    rows.push_back(b);
+    const auto after = Rows(6);
+    rows.insert(rows.end(), after.begin(), after.end());
+    AddLevel(rows);
+    for (int wait = 0; wait < 300; wait += 23) {  // a full turn takes 300 physics steps
+        SCOPED_TRACE("touch after " + std::to_string(wait) + " steps");
+        Load();
+        PressStart();
+        Frames(wait);
+        TouchDown();
+        FramesUntil([&] { return !ball().isEnabled; }, 200);
+        EXPECT_FALSE(ball().isEnabled);
+        EXPECT_GT(tower().PlatformsQueueCount(), 0) << "the level was cleared in one hold";
+        EXPECT_LE(GameController::Score(), 4);
+        TouchUp();
+        Frames(2);
+    }
+}
