@@ -110,7 +110,7 @@ def make_level(index, total, rng):
     if index >= FIRE_RUN_FROM:
         rows = max(rows, 2 * FIRE_RUN + rng.randint(0, 6))  # room for the fire run below the top third
     # Share of obstacle segments in a ring, and how long a safe lane holds.
-    density = lerp(0.12, 0.72, d ** 0.8)
+    density = lerp(0.12, 0.80, d ** 0.6)
     section_lo = int(round(lerp(8, 2, d)))
     section_hi = int(round(lerp(16, 5, d)))
     blank_chance = lerp(0.45, 0.04, d)
