@@ -27,6 +27,7 @@
 #include "platform/ui/UiText.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
+#include "screens/GameWinPanel.h"
 #include "screens/LuckyRollCtrl.h"
 #include "screens/MainMenu.h"
 #include "screens/widgets/MessageBox.h"
@@ -253,6 +254,13 @@ TEST_F(ScreensRender, EveryScreen) {
     GameController::WinGame();
     Run(1.2);
     Draw("win_reward_popup");
+    GameWinPanel* win = GameController::instance.Get()->uiController.Get()->winPanel.Get()->GetComponent<GameWinPanel>();
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(win->giftObj.Get() && win->giftObj.Get()->activeInHierarchy()) << "level 1 pays a reward";
+    if (win->moneyEffect.Get() && win->moneyEffect.Get()->activeSelf()) win->moneyClick.Get()->Click();
+    if (win->goldEffect.Get() && win->goldEffect.Get()->activeSelf()) win->goldClick.Get()->Click();
+    Run(0.4);
+    Draw("win_reward");
     Start("$", 0.5, 50);
     engine->store().SetInt(GameController::LAST_LEVEL_PREFS_NAME, 1);
     engine->scenes().LoadSceneNow(GameController::GAME_SCENE_NAME);
@@ -260,6 +268,17 @@ TEST_F(ScreensRender, EveryScreen) {
     GameController::WinGame();
     Run(1.5);
     Draw("win_no_reward");
+    win = GameController::instance.Get()->uiController.Get()->winPanel.Get()->GetComponent<GameWinPanel>();
+    EXPECT_FALSE(win->giftObj.Get()->activeInHierarchy()) << "level 2 pays nothing";
+
+    // The welcome gift of a first launch: the menu offers it once a balance refresh has
+    // come back, at the next scene load.
+    Start("$", 0.0, 0, /*giftTaken=*/false);
+    engine->scenes().LoadSceneNow(GameController::GAME_SCENE_NAME);
+    Run(1.0);
+    menu = GameController::instance.Get()->uiController.Get()->mainMenu.Get();
+    EXPECT_TRUE(menu->firstRewardObj.Get() && menu->firstRewardObj.Get()->activeInHierarchy());
+    Draw("first_gift");
 
     // The lucky roll, stopped on its prize.
     GameController::ShowLuckyRoll();
