@@ -232,16 +232,19 @@ eng::GameObject* BuildMessageBox(eng::Engine& e, eng::Transform& canvas) {
 // The how-to-win help: what the touch does, and a button that closes it. Hidden.
 eng::GameObject* BuildHowToWin(eng::Engine& e, eng::Transform& canvas) {
     eng::GameObject* root = Stretched(e, "HowToWin", canvas);
-    AddImage(*root, "rect", {0, 0, 0, 0.6f}, true);
+    AddImage(*root, "rect", {0.02f, 0.03f, 0.08f, 0.74f}, true);
+    // A card like the others: light edge, opaque face.
+    eng::GameObject* edge = Placed(e, "CardEdge", root->transform(), {0.5f, 0.5f}, {0, 0}, {912, 912});
+    AddImage(*edge, "rounded", {0.30f, 0.42f, 0.85f, 1.0f});
     eng::GameObject* card = Placed(e, "Card", root->transform(), {0.5f, 0.5f}, {0, 0}, {900, 900});
-    AddImage(*card, "rounded", {0.12f, 0.14f, 0.22f, 0.96f}, true);
-    eng::GameObject* title = Placed(e, "Title", card->transform(), {0.5f, 1.0f}, {0, -110}, {800, 120});
+    AddImage(*card, "rounded", {0.11f, 0.14f, 0.27f, 1.0f}, true);
+    eng::GameObject* title = Placed(e, "Title", card->transform(), {0.5f, 1.0f}, {0, -60}, {800, 120});
     AddText(*title, "How to play", 76, kHudWhite, true);
-    eng::GameObject* body = Placed(e, "Text", card->transform(), {0.5f, 0.5f}, {0, 40}, {800, 420});
+    eng::GameObject* body = Placed(e, "Text", card->transform(), {0.5f, 0.5f}, {0, 30}, {800, 420});
     AddText(*body,
-            "Hold the screen to smash down\nthrough the rings. Let go to bounce.\n\nDark segments end the run,\nunless the fire bar is full.\nClear every ring to win.",
-            48, {0.9f, 0.92f, 1.0f, 1.0f});
-    eng::GameObject* ok = Placed(e, "CloseButton", card->transform(), {0.5f, 0.0f}, {0, 120}, {400, 130});
+            "Hold the screen to smash down\nthrough the rings.\nLet go to bounce.\n\nDark segments end the run,\nunless the fire bar is full.\nClear every ring to win.",
+            46, {0.9f, 0.92f, 1.0f, 1.0f});
+    eng::GameObject* ok = Placed(e, "CloseButton", card->transform(), {0.5f, 0.0f}, {0, 70}, {400, 130});
     AddImage(*ok, "rounded", {0.25f, 0.65f, 1.0f, 1.0f}, true);
     auto* button = ok->AddComponent<eng::UiButton>();
     eng::GameObject* label = Stretched(e, "Label", ok->transform());

@@ -30,6 +30,7 @@
 #include "screens/GameWinPanel.h"
 #include "screens/LuckyRollCtrl.h"
 #include "screens/MainMenu.h"
+#include "screens/SettingsWindow.h"
 #include "screens/widgets/MessageBox.h"
 #include "screens/RewarLevelCtrl.h"
 #include "screens/RewardDailyCtrl.h"
@@ -230,6 +231,16 @@ TEST_F(ScreensRender, EveryScreen) {
     Run(1.0);
     Draw("daily_cash_reward");
     GameController::ShowDailyReward(false);
+
+    // The settings panel and the how-to help.
+    menu->settingBtn.Get()->Click();
+    Run(0.6);
+    Draw("settings");
+    menu->settingsWindow.Get()->SetState(false);
+    GameController::instance.Get()->uiController.Get()->ShowHowToWin();
+    Run(0.3);
+    Draw("how_to");
+    GameController::instance.Get()->uiController.Get()->howWinObj.Get()->SetActive(false);
 
     // The rating request, and the message box of a missing video.
     GameController::ShowRatingPanel();
