@@ -1,6 +1,10 @@
-// Checks the authored level data: the preconditions the game relies on and the rules of
-// the shipped content. Prints the first fault with its level and row and exits 1.
-//   check_levels [ASSETS_DIR]     (default: the assets the game would load)
+// Checks the authored level data: the preconditions the game relies on, the rules of the
+// shipped content and the rules that keep it fun (fire mode reachable throughout, no level
+// after the first ten cleared in one hold). Prints the first fault with its level and row
+// and exits 1.
+//   check_levels [--report] [ASSETS_DIR]   (default: the assets the game would load)
+// --report also lists, per level, its rows, its longest open run and whether one hold
+// clears it.
 #include <cstdio>
 #include <string>
 
@@ -9,11 +13,20 @@
 #include "platform/store/Resources.h"
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
-        std::fprintf(stderr, "usage: %s [ASSETS_DIR]\n", argv[0]);
-        return 2;
+    bool report = false;
+    std::string dir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--report") {
+            report = true;
+        } else if (a == "-h" || a == "--help" || !dir.empty()) {
+            std::fprintf(stderr, "usage: %s [--report] [ASSETS_DIR]\n", argv[0]);
+            return 2;
+        } else {
+            dir = a;
+        }
     }
-    const eng::Resources resources(argc == 2 ? std::filesystem::path(argv[1]) : eng::Resources::DefaultRoot());
+    const eng::Resources resources(!dir.empty() ? std::filesystem::path(dir) : eng::Resources::DefaultRoot());
     LevelDatabase db;
     ProjectData tuning;
     std::string error;
@@ -22,7 +35,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "check_levels: %s\n", error.c_str());
         return 1;
     }
-    if (const std::string v = LevelChecker::FirstContentViolation(db); !v.empty()) {
+    if (report) {
+        for (size_t i = 0; i < db.levels.size(); ++i) {
+            const Level& l = db.levels[i];
+            const auto& type = db.levelPlatformTypes[static_cast<size_t>(l.levelPlatformTypeID)];
+            std::printf("%zu\t%zu\t%zu\t%s\n", i + 1, l.levelPlatformsData.size(), LevelChecker::LongestOpenRun(l),
+                        LevelChecker::ClearedInOneHold(l, LevelChecker::PartCount(type), tuning) ? "one-hold" : "-");
+        }
+    }
+    if (const std::string v = LevelChecker::FirstPlayViolation(db, tuning); !v.empty()) {
         std::fprintf(stderr, "check_levels: levels/levels.json: %s\n", v.c_str());
         return 1;
     }

@@ -8,6 +8,13 @@ Levels ramp from a short tower with no obstacle at all (a new player wins it by 
 to towers of about a hundred rings where most segments are obstacles and the safe lane
 moves every few rings. Every row keeps at least one normal segment. Rows are written
 bottom ring first (row 0), as the game reads them; the player meets the last row first.
+
+Two rules keep the levels fun (tools/check_levels enforces them on the output):
+- from level FIRE_RUN_FROM + 1 on, every level holds a run of at least FIRE_RUN open rings
+  (no obstacle), enough to fill the fire bar in one hold, somewhere below its top third;
+- from level NO_ONE_HOLD_FROM + 1 on, a gate near the top (two rings whose obstacle arcs
+  overlap all the way round) stops a touch held from the start, whatever the tower's
+  turn: no level is cleared in one hold. It comes before any streak can fill the bar.
 """
 import argparse
 import json
@@ -39,6 +46,11 @@ PRESETS = [
 ]
 
 TEMPLATE_SEGMENTS = {0: 12, 1: 10, 2: 8}
+
+# comboStartColums + comboRequireColums of the shipped tuning: smashes in one hold to a full bar.
+FIRE_RUN = 22
+FIRE_RUN_FROM = 5      # level indices from which the rules hold
+NO_ONE_HOLD_FROM = 10
 
 
 def rgba(hex6):
@@ -95,8 +107,10 @@ def make_level(index, total, rng):
     type_id = template_for(index, rng)
     segments = TEMPLATE_SEGMENTS[type_id]
     rows = int(round(lerp(10, 100, d ** 0.9))) + rng.randint(0, 4)
+    if index >= FIRE_RUN_FROM:
+        rows = max(rows, 2 * FIRE_RUN + rng.randint(0, 6))  # room for the fire run below the top third
     # Share of obstacle segments in a ring, and how long a safe lane holds.
-    density = lerp(0.12, 0.72, d ** 0.8)
+    density = lerp(0.12, 0.80, d ** 0.6)
     section_lo = int(round(lerp(8, 2, d)))
     section_hi = int(round(lerp(16, 5, d)))
     blank_chance = lerp(0.45, 0.04, d)
@@ -143,6 +157,25 @@ def make_level(index, total, rng):
                 row[rng.randrange(segments)] = 0
             top_down.append(row)
     top_down = top_down[:rows]
+    if index >= NO_ONE_HOLD_FROM:
+        # The gate: two rings whose obstacle arcs overlap at both ends, so a held ball
+        # meets an obstacle at any turn; it stands before a streak could fill the bar.
+        g = warmup + rng.randint(0, 8)
+        start = rng.randrange(segments)
+        half = segments // 2
+        top_down[g] = row_with_obstacles(segments, start, half + 1)
+        top_down[g + 1] = row_with_obstacles(segments, start + half, segments - half + 1)
+        gate_end = g + 2
+    else:
+        gate_end = warmup
+    if index >= FIRE_RUN_FROM:
+        # The fire run: open rings below the top third; the bar it fills burns through
+        # what follows it.
+        run = FIRE_RUN + rng.randint(0, 4)
+        lo = max(gate_end + 2, rows // 3)
+        p = rng.randint(lo, max(lo, rows - run - 4))
+        for k in range(p, min(rows, p + run)):
+            top_down[k] = [0] * segments
     bottom_first = list(reversed(top_down))
     name = "Level {} - {}".format(index + 1, "/".join(sorted(used_patterns)) or "open")
     return {"levelName": name, "levelPlatformTypeID": type_id,

@@ -100,7 +100,7 @@ eng::Routine PlayerController::JumpCoroutine() {
         // Wait for the drop in flight (this routine's or an earlier one's).
         while (movementTween.exists() && !movementTween.IsComplete()) co_await fallWait;
         if (endedRoutine_ == id) break;  // the drop just finished won the level
-        if (!mouseDown) co_return;
+        if (!mouseDown || !isEnabled) co_return;
         LevelController* lc = levelController.Get();
         Platform* next = lc ? lc->NextPlatform() : nullptr;
         eng::Transform* ball = playerTransform.Get();
@@ -111,6 +111,9 @@ eng::Routine PlayerController::JumpCoroutine() {
             float grace = destructInARow > 0 && projectData ? projectData->playerSafeTime : 0.0f;
             const eng::Handle<Platform> killer = eng::MakeHandle(next);
             while (true) {
+                // Another routine of the same hold may have met this obstacle first: a dead
+                // ball does not die again.
+                if (!isEnabled) co_return;
                 if (grace <= 0.0f) {
                     Die(killer.Get());
                     co_return;
@@ -254,6 +257,8 @@ void PlayerController::Revive() {
     SetShown(playerDestructedModel, false);
     if (eng::Transform* ball = playerTransform.Get()) ball->gameObject().SetActive(true);
     isEnabled = true;
+    // Death hid the bar but kept its state: a bar still charging or burning shows again.
+    if (isComboEnabled) SetShown(comboObject, true);
     GameController::Revive();
 }
 

@@ -18,6 +18,7 @@
 #include "screens/GameWinPanel.h"
 #include "screens/LuckyRollCtrl.h"
 #include "screens/RollItem.h"
+#include "scenes/UiLayoutKit.h"
 
 namespace {
 
@@ -68,6 +69,13 @@ GameObject* Picture(eng::Engine& e, eng::Transform* parent, const char* name, co
     GameObject* o = Element(e, parent, name, pos, size);
     AddImage(o, sprite, color);
     return o;
+}
+
+// A text that can grow shrinks to stay on one line in its box, down to `minFontSize`.
+eng::UiText* Fit(eng::UiText* t, int minFontSize) {
+    t->bestFit = true;
+    t->minFontSize = minFontSize;
+    return t;
 }
 
 eng::UiText* Label(eng::Engine& e, eng::Transform* parent, const char* name, const std::string& text, vec2 pos,
@@ -139,7 +147,7 @@ GameOverPanel* BuildGameOverPanel(eng::Engine& e, eng::Transform* canvas) {
     // --- the continue face ---
     GameObject* continuePart = Stretched(e, r, "ContinuePart");
     eng::Transform* c = &continuePart->transform();
-    Label(e, c, "Title", "Continue?", {0, 640}, {900, 140}, 104, kWhite, true);
+    Fit(Label(e, c, "Title", "Continue?", {0, 640}, {900, 140}, 104, kWhite, true), 56);
     GameObject* leftTimeObj = Element(e, c, "LeftTime", {0, 150}, {460, 460});
     eng::Transform* lt = &leftTimeObj->transform();
     Picture(e, lt, "RingTrack", "ring", {0, 0}, {460, 460}, kRingTrack);
@@ -168,13 +176,13 @@ GameOverPanel* BuildGameOverPanel(eng::Engine& e, eng::Transform* canvas) {
     GameObject* overPart = Stretched(e, r, "OverPart");
     overPart->SetActive(false);
     eng::Transform* o = &overPart->transform();
-    Label(e, o, "Title", "Game Over", {0, 640}, {900, 140}, 112, kWhite, true);
+    Fit(Label(e, o, "Title", "Game Over", {0, 640}, {900, 140}, 112, kWhite, true), 56);
     Label(e, o, "ScoreLabel", "SCORE", {0, 360}, {600, 80}, 60, kSoftWhite, true);
-    eng::UiText* curScore = Label(e, o, "Score", "0", {0, 200}, {900, 240}, 210, kWhite, true);
+    eng::UiText* curScore = Fit(Label(e, o, "Score", "0", {0, 200}, {900, 240}, 210, kWhite, true), 80);
     Picture(e, o, "BestStarLeft", "star", {-130, -10}, {70, 70});
     Label(e, o, "BestLabel", "BEST", {0, -10}, {180, 80}, 56, kGold, true);
     Picture(e, o, "BestStarRight", "star", {130, -10}, {70, 70});
-    eng::UiText* bestScore = Label(e, o, "Best", "0", {0, -120}, {600, 120}, 96, kGold, true);
+    eng::UiText* bestScore = Fit(Label(e, o, "Best", "0", {0, -120}, {600, 120}, 96, kGold, true), 48);
     eng::UiButton* restartBtn = Button(e, o, "RestartBtn", "Restart", {0, -430}, {600, 170}, kOrange, 72);
     restartBtn->AddListener([] {
         if (GameController* g = GameController::instance.Get()) g->ReplayLevelButton();
@@ -221,10 +229,10 @@ Popup BuildPopup(eng::Engine& e, eng::Transform* parent, const char* name, const
     GameObject* box = Element(e, p, "Box", {0, 40}, {780, 820});
     eng::Transform* b = &box->transform();
     Card(e, b, {0, 0}, {780, 820});
-    Label(e, b, "Title", "You won!", {0, 300}, {700, 110}, 80, kGold, true);
+    Fit(Label(e, b, "Title", "You won!", {0, 300}, {700, 110}, 80, kGold, true), 44);
     Picture(e, b, "Glow", "circle", {0, 90}, {360, 360}, {1.0f, 0.95f, 0.6f, 0.14f});
     Picture(e, b, "Icon", sprite, {0, 90}, iconSize);
-    eng::UiText* amount = Label(e, b, "Amount", "", {0, -130}, {700, 150}, 120, amountColor, true);
+    eng::UiText* amount = Fit(Label(e, b, "Amount", "", {0, -130}, {700, 150}, 120, amountColor, true), 56);
     eng::UiButton* close = Button(e, b, "ClaimBtn", "Claim", {0, -300}, {440, 140}, kGreen, 64);
     PopIn(root->AddComponent<eng::Animator>(), state, box, 0.3f, 0.4f);
     root->SetActive(false);
@@ -248,9 +256,11 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
     Picture(e, in, "StarLeft", "star", {-230, 540}, {170, 170});
     Picture(e, in, "StarMiddle", "star", {0, 600}, {230, 230});
     Picture(e, in, "StarRight", "star", {230, 540}, {170, 170});
-    eng::UiText* levelText = Label(e, in, "Level", "Level 1", {0, 300}, {860, 170}, 132, kWhite, true);
+    eng::UiText* levelText = Fit(Label(e, in, "Level", "Level 1", {0, 300}, {860, 170}, 132, kWhite, true), 64);
     Label(e, in, "Completed", "COMPLETED!", {0, 160}, {860, 110}, 80, kGold, true);
-    Picture(e, in, "Trophy", "gift", {0, -120}, {260, 260});
+    Label(e, in, "Cheer", "Great smashing!", {0, 40}, {860, 90}, 56, kSoftWhite);
+    // The gift shows only on a level that has a reward (a pop-up follows it).
+    GameObject* gift = Picture(e, in, "Trophy", "gift", {0, -150}, {240, 240});
     eng::UiButton* nextBtn = Button(e, in, "NextBtn", "Next", {0, -560}, {600, 170}, kGreen, 76);
     auto* winAni = content->AddComponent<eng::Animator>();
     PopIn(winAni, GameWinPanel::kVictoryState, inner, 0.5f, 0.45f);
@@ -259,9 +269,12 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
                             {0.55f, 0.95f, 0.55f, 1.0f});
     Popup coins = BuildPopup(e, r, "GoldEffect", GameWinPanel::kCoinPopupState, "coin", {220, 220}, kGold);
 
-    // The star flies from the pop-up's place to the counter's, under the same parent.
-    GameObject* moneyTarget = Element(e, r, "MoneyTarget", {-380, 860}, {10, 10});
-    GameObject* goldTarget = Element(e, r, "GoldTarget", {380, 860}, {10, 10});
+    // The star flies from the pop-up's place to the menu counter's icon, under the same
+    // parent (both are stretched over the canvas).
+    GameObject* moneyTarget =
+        Element(e, r, "MoneyTarget", uikit::CounterIconPos(uikit::kCashCounterPos, uikit::kCashIconSize), {10, 10});
+    GameObject* goldTarget =
+        Element(e, r, "GoldTarget", uikit::CounterIconPos(uikit::kCoinCounterPos, uikit::kCoinIconSize), {10, 10});
     GameObject* star = Picture(e, r, "StarEffect", "star", {0, 130}, {140, 140});
     auto* move = star->AddComponent<MoveCtrl>();
     move->oriPos = star->transform().localPosition();
@@ -280,13 +293,16 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
     panel->goldText = eng::MakeHandle(coins.amount);
     panel->winAni = eng::MakeHandle(winAni);
     panel->nextBtn = eng::MakeHandle(nextBtn);
+    panel->giftObj = eng::MakeHandle(gift);
     return panel;
 }
 
 namespace {
 
-// Icons and burst colours by item id; "Nothing" (7) has neither.
-constexpr std::array<const char*, 7> kItemIcons{"circle", "arrow", "star", "ring", "triangle", "music", "rect"};
+// Icons by item id: colour emoji (Noto Color Emoji); "Nothing" (7) has none.
+constexpr std::array<const char*, 7> kItemIcons{"item_candy", "item_feather", "item_flower", "item_gear",
+                                                "item_leaf",  "item_note",    "item_tetris"};
+// Burst colours by item id.
 const std::array<vec4, 7> kItemColors{vec4{1.0f, 0.45f, 0.75f, 1}, vec4{0.85f, 0.95f, 1.0f, 1},
                                       vec4{1.0f, 0.85f, 0.30f, 1}, vec4{0.75f, 0.78f, 0.85f, 1},
                                       vec4{0.45f, 0.95f, 0.45f, 1}, vec4{0.55f, 0.70f, 1.0f, 1},
@@ -297,31 +313,33 @@ const std::array<vec4, 7> kItemColors{vec4{1.0f, 0.45f, 0.75f, 1}, vec4{0.85f, 0
 LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     GameObject* root = Stretched(e, canvas, "LuckyRollPanel");
     root->SetActive(false);
-    AddImage(root, "rect", {0.02f, 0.03f, 0.08f, 0.82f}, true)->preserveAspect = false;
+    // Opaque enough that the win screen and the score behind do not show through.
+    AddImage(root, "rect", {0.03f, 0.04f, 0.11f, 0.97f}, true)->preserveAspect = false;
     eng::Transform* r = &root->transform();
-    Label(e, r, "Title", "LUCKY ROLL", {0, 740}, {1000, 150}, 116, kGold, true);
+    Fit(Label(e, r, "Title", "LUCKY ROLL", {0, 740}, {1000, 150}, 116, kGold, true), 60);
     Label(e, r, "Subtitle", "Spin for a new smash effect!", {0, 620}, {1000, 90}, 52, kSoftWhite);
 
     GameObject* base = Element(e, r, "WheelBase", {0, 60}, {820, 820});
     eng::Transform* b = &base->transform();
     Picture(e, b, "WheelShadow", "circle", {0, -14}, {800, 800}, {0, 0, 0, 0.35f});
+    // The highlight: the won slot's sector, larger than the wheel and drawn behind it, so it
+    // shows as a bright rim beyond that slot without washing its colours out.
+    GameObject* highlight = Element(e, b, "Highlight", {0, 0}, {520, 440});
+    Rect(highlight)->pivot = {0.5f, 0.0f};
+    AddImage(highlight, "wheel_slot", {1.0f, 0.93f, 0.55f, 1.0f});
+    highlight->SetActive(false);
     GameObject* wheel = Picture(e, b, "Wheel", "wheel", {0, 0}, {780, 780});
     auto* wheelImage = wheel->GetComponent<eng::UiImage>();
 
     // The slot template: icon above, name below, both turning with the wheel.
     GameObject* slot = Element(e, &wheel->transform(), "RollItem", {0, 0}, {220, 230});
     GameObject* icon = Picture(e, &slot->transform(), "Icon", "star", {0, 40}, {112, 112});
-    eng::UiText* name = Label(e, &slot->transform(), "Name", "", {0, -58}, {220, 64}, 40, {0.14f, 0.08f, 0.06f, 1}, true);
+    eng::UiText* name = Fit(Label(e, &slot->transform(), "Name", "", {0, -58}, {220, 64}, 40, {0.14f, 0.08f, 0.06f, 1}, true), 24);
     auto* item = slot->AddComponent<RollItem>();
     item->itemImage = eng::MakeHandle(icon->GetComponent<eng::UiImage>());
     item->nameText = eng::MakeHandle(name);
     slot->SetActive(false);
 
-    // The highlight: one slot's sector, its apex on the wheel's centre, leaning like the won slot.
-    GameObject* highlight = Element(e, b, "Highlight", {0, 0}, {410, 350});
-    Rect(highlight)->pivot = {0.5f, 0.0f};
-    AddImage(highlight, "wheel_slot", {1.0f, 0.95f, 0.5f, 0.45f});
-    highlight->SetActive(false);
     Picture(e, b, "Pointer", "triangle", {0, 410}, {92, 92}, {0.93f, 0.20f, 0.22f, 1})
         ->transform()
         .SetLocalEulerAngles({0, 0, 180});
@@ -344,6 +362,8 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     }
 
     eng::UiButton* mask = Button(e, r, "ClickMask", "", {0, 0}, {1080, 1920}, {0, 0, 0, 0});
+    // Names the prize once the wheel stops.
+    eng::UiText* won = Fit(Label(e, r, "WonText", "", {0, -380}, {1000, 110}, 72, kGold, true), 40);
     eng::UiButton* okBtn = Button(e, r, "OkBtn", "START", {0, -560}, {540, 170}, kOrange, 76);
     eng::UiText* okText = okBtn->gameObject().transform().Find("Text")->gameObject().GetComponent<eng::UiText>();
 
@@ -356,6 +376,7 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     ctrl->clickMaskBtn = eng::MakeHandle(mask);
     ctrl->okBtn = eng::MakeHandle(okBtn);
     ctrl->okText = eng::MakeHandle(okText);
+    ctrl->wonText = eng::MakeHandle(won);
     ctrl->effectList = std::move(effects);
     mask->AddListener(ctrl, &LuckyRollCtrl::OnClickStart);
     okBtn->AddListener(ctrl, &LuckyRollCtrl::OnClickStart);

@@ -207,10 +207,16 @@ eng::GameObject* BuildMessageBox(eng::Engine& e, eng::Transform& canvas) {
     auto* box = holder->AddComponent<MessageBox>();
     eng::GameObject* main = Stretched(e, "Box", holder->transform());
     AddImage(*main, "rect", {0, 0, 0, 0.55f}, true);
-    eng::GameObject* panel = Placed(e, "Panel", main->transform(), {0.5f, 0.5f}, {0, 0}, {860, 520});
-    AddImage(*panel, "rounded", {1, 1, 1, 1}, true);
-    eng::GameObject* text = Placed(e, "Content", panel->transform(), {0.5f, 0.5f}, {0, 70}, {760, 260});
-    AddText(*text, "", 50, {0.15f, 0.15f, 0.2f, 1.0f});
+    // A dark card with a light edge, as every other card of the game.
+    eng::GameObject* edge = Placed(e, "PanelEdge", main->transform(), {0.5f, 0.5f}, {0, 0}, {912, 532});
+    AddImage(*edge, "rounded", {0.30f, 0.42f, 0.85f, 1.0f});
+    eng::GameObject* panel = Placed(e, "Panel", main->transform(), {0.5f, 0.5f}, {0, 0}, {900, 520});
+    AddImage(*panel, "rounded", {0.11f, 0.14f, 0.27f, 1.0f}, true);
+    eng::GameObject* text = Placed(e, "Content", panel->transform(), {0.5f, 0.5f}, {0, 70}, {820, 260});
+    // A message is one sentence or two: it shrinks to stay on one line rather than break.
+    eng::UiText* content = AddText(*text, "", 50, kHudWhite, true);
+    content->bestFit = true;
+    content->minFontSize = 32;
     eng::GameObject* ok = Placed(e, "OkButton", panel->transform(), {0.5f, 0.0f}, {0, 110}, {360, 120});
     AddImage(*ok, "rounded", {0.25f, 0.65f, 1.0f, 1.0f}, true);
     auto* okButton = ok->AddComponent<eng::UiButton>();
@@ -226,16 +232,19 @@ eng::GameObject* BuildMessageBox(eng::Engine& e, eng::Transform& canvas) {
 // The how-to-win help: what the touch does, and a button that closes it. Hidden.
 eng::GameObject* BuildHowToWin(eng::Engine& e, eng::Transform& canvas) {
     eng::GameObject* root = Stretched(e, "HowToWin", canvas);
-    AddImage(*root, "rect", {0, 0, 0, 0.6f}, true);
+    AddImage(*root, "rect", {0.02f, 0.03f, 0.08f, 0.74f}, true);
+    // A card like the others: light edge, opaque face.
+    eng::GameObject* edge = Placed(e, "CardEdge", root->transform(), {0.5f, 0.5f}, {0, 0}, {912, 912});
+    AddImage(*edge, "rounded", {0.30f, 0.42f, 0.85f, 1.0f});
     eng::GameObject* card = Placed(e, "Card", root->transform(), {0.5f, 0.5f}, {0, 0}, {900, 900});
-    AddImage(*card, "rounded", {0.12f, 0.14f, 0.22f, 0.96f}, true);
-    eng::GameObject* title = Placed(e, "Title", card->transform(), {0.5f, 1.0f}, {0, -110}, {800, 120});
+    AddImage(*card, "rounded", {0.11f, 0.14f, 0.27f, 1.0f}, true);
+    eng::GameObject* title = Placed(e, "Title", card->transform(), {0.5f, 1.0f}, {0, -60}, {800, 120});
     AddText(*title, "How to play", 76, kHudWhite, true);
-    eng::GameObject* body = Placed(e, "Text", card->transform(), {0.5f, 0.5f}, {0, 40}, {800, 420});
+    eng::GameObject* body = Placed(e, "Text", card->transform(), {0.5f, 0.5f}, {0, 30}, {800, 420});
     AddText(*body,
-            "Hold the screen to smash down\nthrough the rings. Let go to bounce.\n\nDark segments end the run,\nunless the fire bar is full.\nClear every ring to win.",
-            48, {0.9f, 0.92f, 1.0f, 1.0f});
-    eng::GameObject* ok = Placed(e, "CloseButton", card->transform(), {0.5f, 0.0f}, {0, 120}, {400, 130});
+            "Hold the screen to smash down\nthrough the rings.\nLet go to bounce.\n\nDark segments end the run,\nunless the fire bar is full.\nClear every ring to win.",
+            46, {0.9f, 0.92f, 1.0f, 1.0f});
+    eng::GameObject* ok = Placed(e, "CloseButton", card->transform(), {0.5f, 0.0f}, {0, 70}, {400, 130});
     AddImage(*ok, "rounded", {0.25f, 0.65f, 1.0f, 1.0f}, true);
     auto* button = ok->AddComponent<eng::UiButton>();
     eng::GameObject* label = Stretched(e, "Label", ok->transform());
@@ -350,10 +359,13 @@ GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options)
 
     // The start control.
     eng::GameObject* start = Placed(e, "StartButton", hud, {0.5f, 0.0f}, {0, 400}, {760, 200});
-    AddImage(*start, "rounded", {1.0f, 1.0f, 1.0f, 0.22f}, true);
+    // A dark plate: the label stands over a pale tower.
+    AddImage(*start, "rounded", {0.05f, 0.07f, 0.16f, 0.78f}, true);
     s.startButton = start->AddComponent<eng::UiButton>();
-    eng::GameObject* startLabel = Stretched(e, "Label", start->transform());
-    AddText(*startLabel, "TAP TO START", 72, kHudWhite, true);
+    eng::GameObject* startLabel = Placed(e, "Label", start->transform(), {0.5f, 0.5f}, {0, 0}, {700, 180});
+    eng::UiText* startText = AddText(*startLabel, "TAP TO START", 72, kHudWhite, true);
+    startText->bestFit = true;
+    startText->minFontSize = 40;
 
     eng::GameObject* winFx = Placed(e, "WinParticle", hud, {0.5f, 0.5f}, {0, 250}, {10, 10});
     s.winParticle = AddBurst(*winFx, {1.0f, 0.85f, 0.3f, 1.0f}, 90, 520.0f, 24.0f);

@@ -27,18 +27,15 @@ using glm::vec2;
 using glm::vec4;
 using namespace uikit;
 
-const vec2 kCashPos{-300, 880};
-const vec2 kCoinPos{300, 880};
 const vec4 kStarOff{1.0f, 1.0f, 1.0f, 0.22f};
 
 // A balance counter on a dark pill that opens the cash SDK's detail screen.
 eng::UiButton* BalanceButton(eng::Engine& e, eng::Transform* parent, const char* name, const char* sprite, vec2 pos,
                              vec2 iconSize, eng::UiText** amount) {
-    GameObject* pill = Element(e, parent, name, pos, {420, 110});
-    AddImage(pill, "rounded", {0, 0, 0, 0.45f}, true);
+    GameObject* pill = Element(e, parent, name, pos, {kCounterWidth, 110});
+    AddImage(pill, "rounded", kTextPlate, true);
     auto* button = pill->AddComponent<eng::UiButton>();
-    Picture(e, &pill->transform(), "Icon", sprite, {-140, 0}, iconSize);
-    *amount = Label(e, &pill->transform(), "Amount", "0", {50, 0}, {290, 100}, 60, kWhite, true);
+    *amount = IconAndText(e, &pill->transform(), kCounterWidth, 100, sprite, iconSize, "0", 60, 30, kCounterPad);
     return button;
 }
 
@@ -79,7 +76,7 @@ SettingPanel* BuildSettingPanel(eng::Engine& e, eng::Transform* parent) {
     Backdrop(root);
     eng::Transform* r = &root->transform();
     Card(e, r, {0, 0}, {860, 1120});
-    Label(e, r, "Title", "Settings", {0, 460}, {700, 120}, 88, kWhite, true);
+    Fit(Label(e, r, "Title", "Settings", {0, 460}, {700, 120}, 88, kWhite, true), 48);
     eng::UiButton* close = CloseCross(e, r, {365, 475});
 
     eng::UiImage* soundIcon = nullptr;
@@ -112,7 +109,8 @@ RatingPanel* BuildRatingPanel(eng::Engine& e, eng::Transform* canvas) {
     Backdrop(root);
     eng::Transform* r = &root->transform();
     Card(e, r, {0, 60}, {920, 940});
-    Label(e, r, "Title", "Enjoying Zindle?", {0, 420}, {860, 120}, 80, kWhite, true);
+    // Clear of the close cross at the top right.
+    Fit(Label(e, r, "Title", "Enjoying Zindle?", {-20, 420}, {640, 120}, 80, kWhite, true), 44);
     Label(e, r, "Subtitle", "Tap the stars to rate us", {0, 320}, {860, 80}, 48, kSoftWhite);
     eng::UiButton* close = CloseCross(e, r, {400, 470});
 
@@ -152,18 +150,20 @@ MainMenu* BuildMainMenu(eng::Engine& e, eng::Transform* canvas) {
     eng::UiText* moneyText = nullptr;
     eng::UiText* goldText = nullptr;
     GameObject* balances = Stretched(e, r, "Balances");
-    menu->kestroBtn = eng::MakeHandle(BalanceButton(e, &balances->transform(), "Cash", "cash", kCashPos, {120, 60}, &moneyText));
-    menu->kestroBtn2 = eng::MakeHandle(BalanceButton(e, &balances->transform(), "Coins", "coin", kCoinPos, {76, 76}, &goldText));
+    menu->kestroBtn = eng::MakeHandle(BalanceButton(e, &balances->transform(), "Cash", "cash", kCashCounterPos, kCashIconSize, &moneyText));
+    menu->kestroBtn2 = eng::MakeHandle(BalanceButton(e, &balances->transform(), "Coins", "coin", kCoinCounterPos, kCoinIconSize, &goldText));
     menu->moneyText = eng::MakeHandle(moneyText);
     menu->goldText = eng::MakeHandle(goldText);
 
     // Title and terms link: gone once the run starts.
     GameObject* hide = Stretched(e, r, "HideInGame");
-    eng::UiText* title = Label(e, &hide->transform(), "Title", "ZINDLE", {0, 540}, {1000, 200}, 170, kWhite, true);
-    eng::UiText* subtitle =
-        Label(e, &hide->transform(), "Subtitle", "Smash your way down!", {0, 420}, {1000, 80}, 50, kWhite, true);
+    eng::UiText* title = Fit(Label(e, &hide->transform(), "Title", "ZINDLE", {0, 540}, {1000, 200}, 170, kWhite, true), 80);
+    // A dark plate behind the subtitle: it stands over the pillar and the pale sky.
+    Panel(e, &hide->transform(), "SubtitlePlate", {0, 420}, {700, 88}, kTextPlate);
+    eng::UiText* subtitle = Fit(
+        Label(e, &hide->transform(), "Subtitle", "Smash your way down!", {0, 420}, {660, 80}, 50, kWhite, true), 32);
     eng::UiButton* terms = Button(e, &hide->transform(), "TermsBtn", "Terms of Use", {0, -735}, {360, 80},
-                                  {0, 0, 0, 0.25f}, 38);
+                                  {0.05f, 0.07f, 0.16f, 0.60f}, 38);
     menu->colorTextList.push_back(eng::MakeHandle(title));
     menu->colorTextList.push_back(eng::MakeHandle(subtitle));
     menu->termOfUsBtn = eng::MakeHandle(terms);
@@ -180,15 +180,15 @@ MainMenu* BuildMainMenu(eng::Engine& e, eng::Transform* canvas) {
     grid->constraintCount = 4;
     eng::Transform* g = &gridObj->transform();
     eng::UiImage* tile = nullptr;
-    eng::UiButton* daily = GridButton(e, g, "DailyBtn", "gift", "Daily", &tile);
+    eng::UiButton* daily = GridButton(e, g, "DailyBtn", "emoji_gift", "Daily", &tile);
     menu->colorImageList.push_back(eng::MakeHandle(tile));
     GameObject* red = &Picture(e, &daily->transform(), "RedMark", "circle", {92, 102}, {56, 56}, kRed)->gameObject();
     Label(e, &red->transform(), "Text", "!", {0, 0}, {56, 56}, 40, kWhite, true);
     eng::UiButton* cashOut = GridButton(e, g, "CashOutBtn", "cash", "Cash Out", &tile);
     menu->colorImageList.push_back(eng::MakeHandle(tile));
-    eng::UiButton* settings = GridButton(e, g, "SettingBtn", "sound_on", "Settings", &tile);
+    eng::UiButton* settings = GridButton(e, g, "SettingBtn", "icon_cog", "Settings", &tile);
     menu->colorImageList.push_back(eng::MakeHandle(tile));
-    eng::UiButton* help = GridButton(e, g, "HelpBtn", "arrow", "How to", &tile);
+    eng::UiButton* help = GridButton(e, g, "HelpBtn", "icon_question", "How to", &tile);
     // The help button opens the HUD's how-to-win panel of the current game scene.
     help->AddListener([] {
         GameController* game = GameController::instance.Get();
@@ -206,7 +206,7 @@ MainMenu* BuildMainMenu(eng::Engine& e, eng::Transform* canvas) {
 
     // Over the menu: the tip, the first-launch gift and the settings panel.
     BuildSuperMoneyTips(e, r);
-    RewardFirstCtrl* gift = BuildRewardFirst(e, r, kCashPos + vec2(-140, 0));
+    RewardFirstCtrl* gift = BuildRewardFirst(e, r, CounterIconPos(kCashCounterPos, kCashIconSize));
     menu->firstRewardObj = eng::MakeHandle(&gift->gameObject());
     SettingPanel* settingPanel = BuildSettingPanel(e, r);
     auto* window = root->AddComponent<SettingsWindow>();

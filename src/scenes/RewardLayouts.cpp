@@ -28,6 +28,8 @@ const vec4 kRowClaimed{0.12f, 0.14f, 0.24f, 1.0f};
 const vec4 kTrackDone{1.0f, 0.80f, 0.26f, 1.0f};
 const vec4 kTrackAhead{1.0f, 1.0f, 1.0f, 0.30f};
 const vec4 kTrackTextDone{0.24f, 0.16f, 0.02f, 1.0f};
+const vec4 kProgressTrack{0.99f, 0.95f, 0.86f, 1.0f};
+const vec4 kProgressText{0.16f, 0.10f, 0.02f, 1.0f};
 
 // The pop-in of a reward effect: the content grows from `from` to full size with an overshoot.
 void PopIn(eng::Animator* animator, const char* state, GameObject* target, float from, float seconds) {
@@ -65,12 +67,14 @@ DailyRewardItem* BuildRow(eng::Engine& e, eng::Transform* grid) {
     eng::UiImage* bg = AddImage(Stretched(e, r, "Background", 10.0f), "rounded", kRowOpen);
     eng::UiText* desc = Label(e, r, "Desc", "", {-120, 55}, {760, 90}, 58, kWhite, true, eng::TextAnchor::MiddleLeft);
 
+    // A pale track under the gold fill: the dark count reads on both.
     GameObject* bar = Element(e, r, "Progress", {-170, -55}, {660, 46});
-    AddImage(bar, "rounded", kShade);
+    AddImage(bar, "rounded", kProgressTrack);
     eng::UiImage* fill = AddImage(Stretched(e, &bar->transform(), "Fill"), "rounded", kGold);
     fill->fillMethod = eng::FillMethod::Horizontal;
     fill->SetFillAmount(0.0f);
-    eng::UiText* progressText = Label(e, &bar->transform(), "Text", "0/0", {0, 0}, {660, 46}, 36, kWhite, true);
+    eng::UiText* progressText =
+        Fit(Label(e, &bar->transform(), "Text", "0/0", {0, 0}, {660, 46}, 36, kProgressText, true), 24);
 
     eng::UiButton* getBtn = Button(e, r, "GetBtn", "Claim", {370, 0}, {240, 124}, kGreen, 58);
     eng::UiButton* goBtn = Button(e, r, "GoBtn", "Go", {370, 0}, {240, 124}, kBlue, 58);
@@ -124,10 +128,10 @@ Effect BuildEffect(eng::Engine& e, eng::Transform* parent, const char* name, con
     GameObject* box = Element(e, &root->transform(), "Box", {0, 80}, {760, 720});
     eng::Transform* b = &box->transform();
     Card(e, b, {0, 0}, {760, 720});
-    Label(e, b, "Title", "Reward!", {0, 260}, {700, 110}, 80, kGold, true);
+    Fit(Label(e, b, "Title", "Reward!", {0, 260}, {700, 110}, 80, kGold, true), 44);
     Picture(e, b, "Glow", "circle", {0, 80}, {320, 320}, {1.0f, 0.95f, 0.6f, 0.14f});
     Picture(e, b, "Icon", sprite, {0, 80}, iconSize);
-    eng::UiText* amount = Label(e, b, "Amount", "", {0, -140}, {700, 140}, 110, amountColor, true);
+    eng::UiText* amount = Fit(Label(e, b, "Amount", "", {0, -140}, {700, 140}, 110, amountColor, true), 52);
     Label(e, b, "Hint", "Tap to collect", {0, -275}, {700, 70}, 44, kSoftWhite);
     auto* animator = root->AddComponent<eng::Animator>();
     PopIn(animator, state, box, 0.3f, 0.4f);
@@ -138,10 +142,11 @@ Effect BuildEffect(eng::Engine& e, eng::Transform* parent, const char* name, con
 // A balance pill: icon and amount on a dark rounded strip.
 eng::UiText* BalancePill(eng::Engine& e, eng::Transform* parent, const char* name, const char* sprite, vec2 pos,
                          vec2 iconSize) {
-    GameObject* pill = Element(e, parent, name, pos, {420, 110});
-    AddImage(pill, "rounded", {0.05f, 0.06f, 0.14f, 0.92f});
-    Picture(e, &pill->transform(), "Icon", sprite, {-140, 0}, iconSize);
-    return Label(e, &pill->transform(), "Amount", "0", {50, 0}, {290, 100}, 60, kWhite, true);
+    // An edged card of its own, so it stands out over the dimmed screen behind the reward.
+    Panel(e, parent, "Edge", pos, {432, 122}, kCardEdge);
+    GameObject* pill = Element(e, parent, name, pos, {kCounterWidth, 110});
+    AddImage(pill, "rounded", {0.16f, 0.20f, 0.38f, 1.0f});
+    return IconAndText(e, &pill->transform(), kCounterWidth, 100, sprite, iconSize, "0", 60, 30, kCounterPad);
 }
 
 }  // namespace
@@ -153,7 +158,7 @@ RewardDailyCtrl* BuildRewardDaily(eng::Engine& e, eng::Transform* canvas) {
     eng::Transform* r = &root->transform();
     Card(e, r, {0, 0}, {1064, 1904});
 
-    Label(e, r, "Title", "Daily Tasks", {0, 860}, {800, 130}, 84, kWhite, true);
+    Fit(Label(e, r, "Title", "Daily Tasks", {0, 860}, {800, 130}, 84, kWhite, true), 48);
     eng::UiButton* closeBtn = Button(e, r, "CloseBtn", "", {455, 860}, {110, 110}, kRed);
     Picture(e, &closeBtn->transform(), "Icon", "close", {0, 0}, {60, 60});
 
@@ -184,13 +189,16 @@ RewardDailyCtrl* BuildRewardDaily(eng::Engine& e, eng::Transform* canvas) {
                               {0.55f, 0.95f, 0.55f, 1.0f});
     Effect coins = BuildEffect(e, r, "GoldEffect", RewardDailyCtrl::COIN_EFFECT_STATE, "coin", {210, 210}, kGold);
 
-    // The balance panel above the effect, where the star lands.
+    // The balance panel above the effect, where the star lands: below the title and the
+    // close button, so neither is covered while a reward shows.
     GameObject* goldUI = Stretched(e, r, "GoldUI");
-    const vec2 cashPos{-300, 880};
+    const vec2 cashPos{-250, 600};
+    const vec2 coinPos{250, 600};
     eng::UiText* myMoney = BalancePill(e, &goldUI->transform(), "Cash", "cash", cashPos, {120, 60});
-    eng::UiText* myGold = BalancePill(e, &goldUI->transform(), "Coins", "coin", {300, 880}, {76, 76});
+    eng::UiText* myGold = BalancePill(e, &goldUI->transform(), "Coins", "coin", coinPos, {76, 76});
 
-    GameObject* target = Element(e, r, "StarTarget", cashPos + vec2(-140, 0), {10, 10});
+    // On the cash counter's icon (IconAndText puts it 24 in from the pill's left end).
+    GameObject* target = Element(e, r, "StarTarget", CounterIconPos(cashPos, kCashIconSize), {10, 10});
     GameObject* star = &Picture(e, r, "StarEffect", "star", {0, 160}, {140, 140})->gameObject();
     auto* move = star->AddComponent<MoveCtrl>();
     move->oriPos = star->transform().localPosition();
@@ -225,7 +233,7 @@ RewarLevelCtrl* BuildRewardLevelTrack(eng::Engine& e, eng::Transform* parent, gl
     const bool wasActive = root->activeSelf();
     root->SetActive(false);
     eng::Transform* r = &root->transform();
-    Panel(e, r, "Shade", {0, -5}, {1000, 310}, {0, 0, 0, 0.22f});
+    Panel(e, r, "Shade", {0, -5}, {1000, 310}, kTextPlate);
 
     auto* track = root->AddComponent<RewarLevelCtrl>();
     track->finishTextColor = kTrackTextDone;
@@ -280,14 +288,15 @@ RewardFirstCtrl* BuildRewardFirst(eng::Engine& e, eng::Transform* parent, glm::v
     GameObject* window = Element(e, r, "Window", {0, 60}, {820, 900});
     eng::Transform* w = &window->transform();
     Card(e, w, {0, 0}, {820, 900});
-    Label(e, w, "Title", "Welcome Gift", {0, 340}, {760, 120}, 84, kGold, true);
+    Fit(Label(e, w, "Title", "Welcome Gift", {0, 340}, {760, 120}, 84, kGold, true), 48);
     Picture(e, w, "Glow", "circle", {0, 110}, {380, 380}, {1.0f, 0.95f, 0.6f, 0.14f});
     Picture(e, w, "Gift", "gift", {0, 110}, {260, 260});
-    eng::UiText* amount = Label(e, w, "Amount", "", {0, -130}, {760, 140}, 110, {0.55f, 0.95f, 0.55f, 1.0f}, true);
+    eng::UiText* amount = Fit(Label(e, w, "Amount", "", {0, -130}, {760, 140}, 110, {0.55f, 0.95f, 0.55f, 1.0f}, true), 52);
     eng::UiButton* claim = Button(e, w, "ClaimBtn", "Claim", {0, -320}, {460, 150}, kGreen, 68);
 
     GameObject* target = Element(e, r, "MoneyTarget", cashCounterPos, {10, 10});
-    GameObject* effect = &Picture(e, r, "Effect", "cash", {0, 170}, {240, 120})->gameObject();
+    // The size of the counter's icon it lands on, so it stops on the icon and on screen.
+    GameObject* effect = &Picture(e, r, "Effect", "cash", {0, 170}, kCashIconSize * 1.5f)->gameObject();
     auto* move = effect->AddComponent<MoveCtrl>();
     move->oriPos = effect->transform().localPosition();
     move->SetTarget(&target->transform());
@@ -313,7 +322,8 @@ SuperMoneyTips* BuildSuperMoneyTips(eng::Engine& e, eng::Transform* parent) {
     Card(e, m, {0, 60}, {860, 720});
     Picture(e, m, "Icon", "cash", {0, 300}, {200, 100}, {1, 1, 1, 0.6f});
     // The fixed label carries the message; the text below it counts down.
-    Label(e, m, "Message", SuperMoneyTips::Message, {0, 140}, {820, 160}, 44, kWhite, true);
+    // Two lines as written ("...today." / "Come back tomorrow."), each kept whole.
+    Label(e, m, "Message", SuperMoneyTips::Message, {0, 140}, {840, 160}, 40, kWhite, true);
     eng::UiText* countdown = Label(e, m, "Countdown", "00:00:00", {0, -40}, {800, 150}, 120, kGold, true);
     eng::UiButton* close = Button(e, m, "CloseBtn", "OK", {0, -210}, {360, 130}, kBlue, 64);
     main->SetActive(false);

@@ -28,6 +28,8 @@ inline const glm::vec4 kOrange{1.0f, 0.55f, 0.16f, 1.0f};
 inline const glm::vec4 kBlue{0.20f, 0.55f, 0.98f, 1.0f};
 inline const glm::vec4 kRed{0.93f, 0.20f, 0.22f, 1.0f};
 inline const glm::vec4 kGrey{0.55f, 0.58f, 0.66f, 1.0f};
+// Behind a text that stands over the game (pillar, rings, pale sky): readable on any of them.
+inline const glm::vec4 kTextPlate{0.05f, 0.07f, 0.16f, 0.85f};
 
 // An element centred at `pos` from its parent's pivot.
 inline eng::GameObject* Element(eng::Engine& e, eng::Transform* parent, const char* name, glm::vec2 pos,
@@ -77,6 +79,46 @@ inline eng::UiText* Label(eng::Engine& e, eng::Transform* parent, const char* na
     t->bold = bold;
     t->alignment = alignment;
     return t;
+}
+
+// Lets a text that can grow (a balance, an amount, a title) shrink to stay on one line in
+// its box, down to `minFontSize`.
+inline eng::UiText* Fit(eng::UiText* t, int minFontSize) {
+    t->bestFit = true;
+    t->minFontSize = minFontSize;
+    return t;
+}
+
+// Space between an icon and the text beside it.
+inline constexpr float kIconTextGap = 18.0f;
+
+// An icon at the left end of a strip `stripWidth` wide (inset by `pad`) and a text in the
+// rest of it: the text's box starts kIconTextGap after the icon's right edge, and the text
+// shrinks to fit that box, so the two never touch.
+inline eng::UiText* IconAndText(eng::Engine& e, eng::Transform* strip, float stripWidth, float height,
+                                const char* sprite, glm::vec2 iconSize, const std::string& text, int fontSize,
+                                int minFontSize, float pad = 24.0f) {
+    const float left = -stripWidth * 0.5f + pad;
+    const float iconRight = left + iconSize.x;
+    Picture(e, strip, "Icon", sprite, {left + iconSize.x * 0.5f, 0}, iconSize);
+    const float textLeft = iconRight + kIconTextGap;
+    const float textRight = stripWidth * 0.5f - pad;
+    return Fit(Label(e, strip, "Amount", text, {(textLeft + textRight) * 0.5f, 0}, {textRight - textLeft, height},
+                     fontSize, kWhite, true),
+               minFontSize);
+}
+
+// The menu's balance counters (the win screen's and the welcome gift's rewards fly to
+// their icons): strips kCounterWidth wide at these centres, icons of these sizes.
+inline constexpr float kCounterWidth = 420.0f;
+inline constexpr float kCounterPad = 24.0f;
+inline const glm::vec2 kCashCounterPos{-300, 880};
+inline const glm::vec2 kCoinCounterPos{300, 880};
+inline const glm::vec2 kCashIconSize{120, 60};
+inline const glm::vec2 kCoinIconSize{76, 76};
+// Centre of the icon IconAndText places in a counter strip centred at `pos`.
+inline glm::vec2 CounterIconPos(glm::vec2 pos, glm::vec2 iconSize) {
+    return pos + glm::vec2(-kCounterWidth * 0.5f + kCounterPad + iconSize.x * 0.5f, 0);
 }
 
 // A rounded button; its label (if any) is the child "Text".

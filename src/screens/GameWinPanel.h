@@ -42,6 +42,7 @@ public:
     eng::Handle<eng::UiText> goldText;
     eng::Handle<eng::Animator> winAni;         // the screen's animated content
     eng::Handle<eng::UiButton> nextBtn;
+    eng::Handle<eng::GameObject> giftObj;      // the gift box, shown when the level has a reward
 
     // Whether the lucky roll is offered after the level with this index.
     static bool IsLuckyRollLevel(int32_t levelIndex) { return levelIndex % 5 == 4 && levelIndex >= 14; }

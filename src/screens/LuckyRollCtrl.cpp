@@ -32,6 +32,7 @@ void LuckyRollCtrl::UpdateUI() {
     RollItem* slotTemplate = rollItemObj.Get();
     if (slotTemplate) slotTemplate->gameObject().SetActive(false);
     if (auto* highlight = selectItemObj.Get()) highlight->SetActive(false);
+    if (auto* label = wonText.Get()) label->text.clear();
     randomItemList = GetRandomItemList();
     SetShown(clickMaskBtn, true);
     SetShown(okBtn, true);
@@ -130,6 +131,12 @@ int32_t LuckyRollCtrl::WinningSlot(float wheelAngle) {
     return 0;  // (324, 360): slot 0 seen from the other side of 0
 }
 
+std::string LuckyRollCtrl::WonMessage(int32_t itemID) {
+    if (itemID < 0 || itemID >= kNothingItem || static_cast<size_t>(itemID) >= sNameList.size())
+        return "No prize this time";
+    return "You won the " + sNameList[static_cast<size_t>(itemID)] + "!";
+}
+
 float LuckyRollCtrl::HighlightLean(float wheelAngle) {
     const float r = std::fmod(Normalized(wheelAngle), 72.0f);
     return r < 36.0f ? r : r - 72.0f;
@@ -153,6 +160,7 @@ void LuckyRollCtrl::EndRoll() {
     }
     SetShown(okBtn, true);
     if (auto* label = okText.Get()) label->text = "OK";
+    if (auto* label = wonText.Get()) label->text = WonMessage(itemID);
     engine().store().SetInt(KeyLuckyRollItem, itemID);
 }
 

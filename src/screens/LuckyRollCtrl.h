@@ -54,6 +54,7 @@ public:
     eng::Handle<eng::UiButton> clickMaskBtn;    // full-screen tap area
     eng::Handle<eng::UiButton> okBtn;
     eng::Handle<eng::UiText> okText;
+    eng::Handle<eng::UiText> wonText;           // names the item won once the wheel stops
     std::vector<eng::Handle<eng::ParticleEffect>> effectList;  // burst templates by item id
 
     // --- state ---
@@ -78,6 +79,8 @@ public:
 
     // The slot nearest straight up for a wheel angle in degrees (counter-clockwise positive).
     static int32_t WinningSlot(float wheelAngle);
+    // What the prize label says for an item id.
+    static std::string WonMessage(int32_t itemID);
     // The highlight's lean for a wheel angle: the won slot's own tilt, in (-36, 36].
     static float HighlightLean(float wheelAngle);
     // The slots made by the last set-up, slot 0 first.

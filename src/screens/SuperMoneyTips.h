@@ -12,7 +12,7 @@ class UiText;
 
 class SuperMoneyTips : public eng::Component {
 public:
-    static constexpr const char* Message = "No more cash is avalible today.\nCome back tomorrow.";
+    static constexpr const char* Message = "No more cash is available today.\nCome back tomorrow.";
     static constexpr float REFRESH_SECONDS = 1.0f;
 
     eng::Handle<eng::UiButton> closeBtn;

@@ -1,6 +1,8 @@
 // The ball's rules, played on small hand-made levels with touches through the input
 // system and one physics step per frame. A drop outside fire mode takes 0.05 s, so each
 // smash lands on the third physics step after the drop starts.
+#include <algorithm>
+
 #include "GameFixture.h"
 
 #include "gameplay/PlayerHitParticle.h"
@@ -306,4 +308,98 @@ TEST_F(GameTest, BounceContactsLeaveSplatsFromAPoolThatAllGoAtTheNextSmash) {
     TouchDown();
     FramesUntil([&] { return GameController::Score() == 1; });
     for (const auto& h : hit->splats()) EXPECT_FALSE(h.Get()->activeSelf());
+}
+
+// A release and re-press while a drop is landing leaves two descent routines waiting on the
+// same drop; both meet the obstacle after it. The ball dies once: one failure row, one
+// game-over sound, one game-over screen.
+TEST_F(GameTest, OneDeathEndsTheRunOnceEvenWithASecondRoutineWaiting) {
+    AddLevel(Rows(2, 1, 2));
+    Load();
+    PressStart();
+    TouchDown();
+    Frames(2);  // the first drop is in flight
+    ASSERT_EQ(GameController::Score(), 0);
+    TouchUp();
+    TouchDown();  // both arrive at the start of the next frame, before the drop lands
+    FramesUntil([&] { return !ball().isEnabled; });
+    ASSERT_FALSE(ball().isEnabled);
+    Frames(20);
+    EXPECT_EQ(GameController::Score(), 2);
+    const std::vector<std::string> ops = Ops103();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "zindle_game_fail"), 1);
+    EXPECT_EQ(engine.Get<eng::AudioController>().CountPlayed("game_over"), 1u);
+    EXPECT_TRUE(Shown(hud().gameOverPanel));
+    TouchUp();
+    Frames(5);
+}
+
+// Death hides the fire bar while its state stays; a revive shows a bar that is still
+// charging, and the bar drains and hides as usual afterwards.
+TEST_F(GameTest, ReviveShowsTheFireBarAgainWhileItStillHasACharge) {
+    AddLevel(Rows(5, 1, 3));
+    Load();
+    PressStart();
+    TouchDown();
+    FramesUntil([&] { return !ball().isEnabled; });
+    ASSERT_FALSE(ball().isEnabled);
+    TouchUp();
+    Frames(3);
+    ASSERT_TRUE(ball().isComboEnabled);  // smashes 3 to 5 charged it
+    const float charge = ball().comboTimer;
+    EXPECT_NEAR(charge, 3 * 0.05f, 1e-6f);
+    EXPECT_FALSE(Shown(ball().comboObject));  // hidden with the dead ball
+
+    AdCtrl::Instance()->bEditor = true;
+    GameController::ReviveByAds();
+    ASSERT_TRUE(ball().isEnabled);
+    EXPECT_TRUE(Shown(ball().comboObject));
+    Frames(1);
+    EXPECT_LT(ball().comboTimer, charge);  // released: it drains
+    EXPECT_FLOAT_EQ(ball().comboFillbarImage.Get()->fillAmount(), ball().comboTimer);
+    FramesUntil([&] { return !ball().isComboEnabled; });
+    EXPECT_FALSE(Shown(ball().comboObject));
+}
+
+// A dead ball revived with an empty bar shows no bar.
+TEST_F(GameTest, ReviveWithAnEmptyBarShowsNoBar) {
+    AddLevel(Rows(1, 1, 3));
+    Load();
+    PressStart();
+    TouchDown();
+    FramesUntil([&] { return !ball().isEnabled; });
+    TouchUp();
+    Frames(3);
+    ASSERT_FALSE(ball().isComboEnabled);
+    AdCtrl::Instance()->bEditor = true;
+    GameController::ReviveByAds();
+    ASSERT_TRUE(ball().isEnabled);
+    EXPECT_FALSE(Shown(ball().comboObject));
+}
+
+// The level checker's one-hold model against play: a gate of two rings whose obstacle arcs
+// overlap all the way round stops a touch held from the start, at whatever turn of the
+// tower it goes down, as the checker assumes.
+TEST_F(GameTest, AGateStopsAHoldFromTheTopAtAnyTurn) {
+    std::vector<uint8_t> a(12, 0), b(12, 0);
+    for (int k = 0; k < 7; ++k) a[static_cast<size_t>(k)] = 1, b[static_cast<size_t>((6 + k) % 12)] = 1;
+    std::vector<std::vector<uint8_t>> rows = Rows(3);
+    rows.push_back(a);
+    rows.push_back(b);
+    const auto after = Rows(6);
+    rows.insert(rows.end(), after.begin(), after.end());
+    AddLevel(rows);
+    for (int wait = 0; wait < 300; wait += 23) {  // a full turn takes 300 physics steps
+        SCOPED_TRACE("touch after " + std::to_string(wait) + " steps");
+        Load();
+        PressStart();
+        Frames(wait);
+        TouchDown();
+        FramesUntil([&] { return !ball().isEnabled; }, 200);
+        EXPECT_FALSE(ball().isEnabled);
+        EXPECT_GT(tower().PlatformsQueueCount(), 0) << "the level was cleared in one hold";
+        EXPECT_LE(GameController::Score(), 4);
+        TouchUp();
+        Frames(2);
+    }
 }

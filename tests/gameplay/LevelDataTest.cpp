@@ -180,12 +180,83 @@ TEST(LevelCheckerTest, ContentRuleWantsANormalSegmentInEveryRow) {
     EXPECT_EQ(LevelChecker::FirstContentViolation(db), "level 2 (index 1, \"late\"), row 1: no normal segment");
 }
 
+namespace {
+
+// Rows of 12 segments, listed top first as the ball meets them (the level stores them
+// bottom first).
+Level LevelFromTop(const std::vector<std::vector<uint8_t>>& topFirst) {
+    Level l;
+    for (auto it = topFirst.rbegin(); it != topFirst.rend(); ++it) l.levelPlatformsData.emplace_back(*it);
+    return l;
+}
+std::vector<std::vector<uint8_t>> Open(int n) { return std::vector<std::vector<uint8_t>>(static_cast<size_t>(n), std::vector<uint8_t>(12, 0)); }
+std::vector<uint8_t> Arc(int from, int count) {
+    std::vector<uint8_t> row(12, 0);
+    for (int k = 0; k < count; ++k) row[static_cast<size_t>((from + k) % 12)] = 1;
+    return row;
+}
+std::vector<std::vector<uint8_t>> operator+(std::vector<std::vector<uint8_t>> a, const std::vector<std::vector<uint8_t>>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+// Two rings whose obstacle arcs overlap at both ends: no turn of the tower lets a held ball by.
+const std::vector<std::vector<uint8_t>> kGate{Arc(0, 7), Arc(6, 7)};
+
+}  // namespace
+
+TEST(LevelCheckerTest, OneHoldModel) {
+    const ProjectData tuning;  // the shipped values: fire after 22 smashes, 2.5 s of burn
+    const struct {
+        const char* what;
+        std::vector<std::vector<uint8_t>> rows;
+        bool cleared;
+    } cases[] = {
+        {"an open tower", Open(30), true},
+        {"a gate under the top", Open(3) + kGate + Open(30), false},
+        {"one arc leaves most turns through", Open(3) + std::vector<std::vector<uint8_t>>{Arc(0, 3)} + Open(10), true},
+        {"a full bar burns through a gate", Open(22) + kGate + Open(5), true},
+        {"the burn is over before a later gate", Open(22) + Open(60) + kGate, false},
+        {"a gate beyond the burn", Open(22) + kGate + Open(5) + std::vector<std::vector<uint8_t>>(50, Arc(0, 7)) + kGate,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LevelChecker::ClearedInOneHold(LevelFromTop(c.rows), 12, tuning), c.cleared);
+    }
+}
+
+TEST(LevelCheckerTest, PlayRulesFailOnAFixtureThatBreaksThem) {
+    const ProjectData tuning;
+    LevelDatabase db;
+    db.levelPlatformTypes.resize(1);
+    db.levelPlatformTypes[0].elementsAmount = 12;
+    db.levelColorPresets.resize(1);
+    // Good levels: the first ten may be open towers; later ones have a gate and a fire run.
+    for (int i = 0; i < 12; ++i) db.levels.push_back(LevelFromTop(i < 10 ? Open(30) : Open(3) + kGate + Open(25)));
+    EXPECT_EQ(LevelChecker::FirstPlayViolation(db, tuning), "");
+
+    LevelDatabase noFire = db;
+    noFire.levels[7] = LevelFromTop(Open(21) + std::vector<std::vector<uint8_t>>{Arc(0, 1)} + Open(21));
+    noFire.levels[7].levelName = "short runs";
+    EXPECT_EQ(LevelChecker::FirstPlayViolation(noFire, tuning),
+              "level 8 (index 7, \"short runs\"): no run of 22 open rings, so fire mode cannot be reached (longest 21)");
+
+    LevelDatabase oneHold = db;
+    oneHold.levels[11] = LevelFromTop(Open(40));
+    oneHold.levels[11].levelName = "open";
+    EXPECT_EQ(LevelChecker::FirstPlayViolation(oneHold, tuning), "level 12 (index 11, \"open\"): can be cleared in one hold");
+    // The first ten are exempt from the one-hold rule.
+    EXPECT_FALSE(LevelChecker::ClearedInOneHold(db.levels[10], 12, tuning));
+    EXPECT_TRUE(LevelChecker::ClearedInOneHold(db.levels[9], 12, tuning));
+}
+
 TEST(ShippedLevelsTest, PassTheCheckerAndRampFromAnOpenTowerToLongDenseOnes) {
     eng::Engine engine{eng::EngineOptions{}};
     LevelAssets::ResetForTests();
     ASSERT_TRUE(LevelAssets::EnsureLoaded()) << LevelAssets::Error();
     const LevelDatabase& db = *LevelAssets::Database();
     EXPECT_EQ(LevelChecker::FirstContentViolation(db), "");
+    EXPECT_EQ(LevelChecker::FirstPlayViolation(db, *LevelAssets::Tuning()), "");
     ASSERT_GE(db.levels.size(), 100u);
     EXPECT_GE(db.levelColorPresets.size(), 16u);
     std::set<int> segmentCounts;

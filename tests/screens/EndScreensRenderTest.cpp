@@ -101,5 +101,30 @@ TEST_F(EndScreensRender, CountdownRingWheelAndPopupAreDrawn) {
     EXPECT_GE(hues.size(), 6u);
 }
 
+// The gift box of the win screen: red box, yellow ribbon.
+bool GiftRed(std::array<uint8_t, 4> p) { return p[0] > 170 && p[1] < 90 && p[2] < 90; }
+
+TEST_F(EndScreensRender, WinShowsTheGiftOnlyWhenTheLevelHasAReward) {
+    // Level 2 pays nothing with this table: no pop-up follows, so no gift is shown.
+    LoadLevel(1);
+    GameController::WinGame();
+    Run(1.5);
+    const eng::render::Image none = Draw("win_no_reward");
+    ASSERT_NE(win->giftObj.Get(), nullptr);
+    EXPECT_FALSE(Shown(win->moneyEffect));
+    EXPECT_FALSE(Shown(win->goldEffect));
+    EXPECT_EQ(CountIn(none, win->giftObj.Get()->transform().parent()->gameObject(), GiftRed), 0);
+
+    // Level 3 pays cash: the gift stands behind the pop-up and shows once it is collected.
+    LoadLevel(2);
+    GameController::WinGame();
+    Run(1.5);
+    ASSERT_TRUE(Shown(win->moneyEffect));
+    win->moneyClick.Get()->Click();
+    Run(0.3);
+    const eng::render::Image paid = Draw("win_reward_collected");
+    EXPECT_GT(CountIn(paid, *win->giftObj.Get(), GiftRed), 1000);
+}
+
 }  // namespace
 }  // namespace endscreens

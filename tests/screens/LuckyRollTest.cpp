@@ -105,6 +105,7 @@ TEST_F(LuckyRoll, EveryEndTimeStopsOnTheSlotNearestTheTopAndEachSlotWinsNineOfTh
     bool nothingWon = false, itemWon = false;
     for (uint64_t seed = 1; seed < 4000 && slotByEndTime.size() < 45; ++seed) {
         Open(seed);
+        EXPECT_EQ(Text(roll->wonText), "") << "no prize named before the spin";
         ASSERT_TRUE(roll->clickMaskBtn.Get()->Click());
         ASSERT_EQ(roll->gameState, LuckyRollCtrl::kSpinning);
         const int32_t endTime = roll->endTime;
@@ -138,6 +139,10 @@ TEST_F(LuckyRoll, EveryEndTimeStopsOnTheSlotNearestTheTopAndEachSlotWinsNineOfTh
         EXPECT_TRUE(Shown(roll->okBtn));
         EXPECT_FALSE(Shown(roll->clickMaskBtn));
         EXPECT_EQ(Text(roll->okText), "OK");
+        // The label names what was won.
+        EXPECT_EQ(Text(roll->wonText),
+                  item < 7 ? "You won the " + LuckyRollCtrl::sNameList[static_cast<size_t>(item)] + "!"
+                           : std::string("No prize this time"));
         slotByEndTime[endTime] = nearest;
     }
     ASSERT_EQ(slotByEndTime.size(), 45u);

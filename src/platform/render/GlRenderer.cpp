@@ -510,6 +510,25 @@ void GlRenderer::DrawImage(const UiElementView& v, const UiImage& image) {
             mx = c + fit * 0.5f;
         }
     }
+    if (sprite.glyphOnly) {
+        // An icon glyph filling the element, kept square; the shape where its font is missing.
+        const float scale = std::max(1e-4f, glm::length(glm::vec2(v.localToScreen[0])) * viewport_.scale);
+        const glm::vec2 size = mx - mn;
+        const int px = std::max(4, static_cast<int>(std::lround(std::min(size.x, size.y) * 0.8f * scale)));
+        if (const TextTexture* t = text_.GetGlyph(sprite.glyph, px, sprite.glyphFace); t && t->height > 0) {
+            // Emoji come at the font's one size: scaled to the element.
+            const float fit = std::min(size.x / static_cast<float>(t->width), size.y / static_cast<float>(t->height));
+            const glm::vec2 half = glm::vec2(t->width, t->height) * 0.5f * fit;
+            const glm::vec2 c = (mn + mx) * 0.5f;
+            const glm::vec2 q[4] = {ToFramebuffer(Apply(v.localToScreen, c - half)),
+                                    ToFramebuffer(Apply(v.localToScreen, {c.x + half.x, c.y - half.y})),
+                                    ToFramebuffer(Apply(v.localToScreen, c + half)),
+                                    ToFramebuffer(Apply(v.localToScreen, {c.x - half.x, c.y + half.y}))};
+            batch_.Quad(q, color * sprite.glyphColor, Shape::Textured, {}, t->texture, {0, 1}, {1, 0});
+            ++stats_.uiElementsDrawn;
+            return;
+        }
+    }
     FillParams fill;
     switch (image.fillMethod) {
         case FillMethod::None: fill.method = Fill::None; break;
@@ -526,7 +545,7 @@ void GlRenderer::DrawImage(const UiElementView& v, const UiImage& image) {
                                   ToFramebuffer(Apply(v.localToScreen, {mn.x, mx.y}))};
     batch_.Quad(corners, color, sprite.shape, fill);
     ++stats_.uiElementsDrawn;
-    if (sprite.glyph && fill.method == Fill::None) {
+    if (sprite.glyph && !sprite.glyphOnly && fill.method == Fill::None) {
         // A mark drawn on the shape (the currency sign on a bank note), in the shape's colour scheme.
         const glm::vec2 size = mx - mn;
         const float scale = glm::length(glm::vec2(v.localToScreen[0])) * viewport_.scale;
@@ -549,15 +568,18 @@ void GlRenderer::DrawText(const UiElementView& v) {
     // Pixels per local unit: the element's own scale times the UI's scale, so a text is
     // rendered at the size it shows and stays sharp.
     const float scale = std::max(1e-4f, glm::length(glm::vec2(v.localToScreen[0])) * viewport_.scale);
-    const int px = std::max(4, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale)));
+    const glm::vec2 size = v.max - v.min;
+    const int shown = text.ShownFontSize(size.x, scale, text_);
+    const int px = std::max(4, static_cast<int>(std::lround(static_cast<float>(shown) * scale)));
     const int column = static_cast<int>(text.alignment) % 3;  // 0 left, 1 centre, 2 right
     const int row = static_cast<int>(text.alignment) / 3;     // 0 upper, 1 middle, 2 lower
     const TextHAlign align = column == 0 ? TextHAlign::Left : column == 2 ? TextHAlign::Right : TextHAlign::Center;
-    const glm::vec2 size = v.max - v.min;
     const TextTexture* t = text_.Get(text.text, px, text.bold, 0, align);
-    // Too wide for its box: wrap at the box's width, as a UI text does.
+    // Too wide for its box: wrap at the box's width, as a UI text does (a shrink-to-fit
+    // text stays on one line).
     const int boxPixels = static_cast<int>(size.x * scale);
-    if (t && boxPixels > 8 && t->width > boxPixels + 1) t = text_.Get(text.text, px, text.bold, boxPixels, align);
+    if (t && !text.bestFit && boxPixels > 8 && t->width > boxPixels + 1)
+        t = text_.Get(text.text, px, text.bold, boxPixels, align);
     if (!t) return;
     const glm::vec2 extent = glm::vec2(t->width, t->height) / scale;
     glm::vec2 origin;  // lower-left of the text in local units

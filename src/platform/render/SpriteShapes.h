@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/render/Batch2D.h"
+#include "platform/render/TextCache.h"
 
 namespace eng::render {
 
@@ -14,6 +15,10 @@ struct SpriteInfo {
     float aspect = 0.0f;            // width / height of the drawing; 0: stretches freely
     const char* glyph = nullptr;    // text drawn on the shape (the bank note's currency sign)
     glm::vec4 glyphColor{1, 1, 1, 1};
+    FontFace glyphFace = FontFace::Bold;
+    // Only the glyph is drawn, filling the element (an icon of the icon or emoji font); the
+    // shape is the fallback where that font is missing.
+    bool glyphOnly = false;
 };
 
 // An unknown name is drawn as "rect".

@@ -26,7 +26,7 @@ bool TextCache::Init(std::string* error) {
         ttfOpen_ = true;
     }
     // Open one size now, so a missing font shows at start-up and not as blank texts.
-    if (!Font(32, false)) {
+    if (!Font(32, FontFace::Regular)) {
         if (error) *error = std::string("cannot open font ") + kDefaultFont + ": " + TTF_GetError();
         return false;
     }
@@ -34,27 +34,42 @@ bool TextCache::Init(std::string* error) {
     return true;
 }
 
-TTF_Font* TextCache::Font(int pixelSize, bool bold) {
-    if (bold && !boldAvailable_) bold = false;
-    const auto key = std::make_pair(pixelSize, bold);
+TTF_Font* TextCache::Font(int pixelSize, FontFace face) {
+    if (face == FontFace::Bold && !boldAvailable_) face = FontFace::Regular;
+    if (face == FontFace::Emoji) pixelSize = kEmojiStrike;
+    const auto key = std::make_pair(pixelSize, static_cast<int>(face));
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(bold ? kDefaultBoldFont : kDefaultFont, pixelSize);
+    const char* path = face == FontFace::Bold    ? kDefaultBoldFont
+                       : face == FontFace::Icons ? kIconFont
+                       : face == FontFace::Emoji ? kEmojiFont
+                                                 : kDefaultFont;
+    TTF_Font* f = std::filesystem::exists(path) ? TTF_OpenFont(path, pixelSize) : nullptr;
     fonts_[key] = f;  // a failure is remembered too, so it is not retried every frame
     return f;
 }
 
 const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bold, int wrapWidth,
                                   TextHAlign align) {
+    return Render(text, pixelSize, bold ? FontFace::Bold : FontFace::Regular, wrapWidth, align);
+}
+
+const TextTexture* TextCache::GetGlyph(std::string_view glyph, int pixelSize, FontFace face) {
+    if (face == FontFace::Emoji) pixelSize = kEmojiStrike;
+    return Render(glyph, pixelSize, face, 0, TextHAlign::Center);
+}
+
+const TextTexture* TextCache::Render(std::string_view text, int pixelSize, FontFace face, int wrapWidth,
+                                     TextHAlign align) {
     if (text.empty() || !ttfOpen_) return nullptr;
     pixelSize = std::clamp(pixelSize, 4, 512);
-    Key key{std::string(text), pixelSize, bold, wrapWidth, static_cast<int>(align)};
+    Key key{std::string(text), pixelSize, static_cast<int>(face), wrapWidth, static_cast<int>(align)};
     if (auto it = entries_.find(key); it != entries_.end()) {
         it->second.lastUsed = frame_;
         return it->second.texture ? &it->second : nullptr;
     }
     TextTexture& entry = entries_[key];
     entry.lastUsed = frame_;
-    TTF_Font* font = Font(pixelSize, bold);
+    TTF_Font* font = Font(pixelSize, face);
     if (!font) return nullptr;
     const SDL_Color white{255, 255, 255, 255};
     const std::string& s = std::get<0>(key);
@@ -88,7 +103,26 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
     return &entry;
 }
 
+float TextCache::LineWidth(std::string_view text, int pixelSize, bool bold) {
+    if (text.empty() || !ttfOpen_) return 0.0f;
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    std::tuple<std::string, int, bool> key{std::string(text), pixelSize, bold};
+    if (auto it = widths_.find(key); it != widths_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.width;
+    }
+    Width& w = widths_[key];
+    w.lastUsed = frame_;
+    int width = 0;
+    int height = 0;
+    if (TTF_Font* font = Font(pixelSize, bold ? FontFace::Bold : FontFace::Regular); font && TTF_SizeUTF8(font, std::get<0>(key).c_str(), &width, &height) == 0)
+        w.width = static_cast<float>(width);
+    return w.width;
+}
+
 void TextCache::EndFrame(uint64_t keepFrames) {
+    for (auto it = widths_.begin(); it != widths_.end();)
+        it = frame_ - it->second.lastUsed > keepFrames ? widths_.erase(it) : std::next(it);
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.lastUsed > keepFrames) {
             if (it->second.texture) gl.DeleteTextures(1, &it->second.texture);

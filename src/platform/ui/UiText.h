@@ -8,6 +8,8 @@
 
 namespace eng {
 
+class TextMeasure;
+
 enum class TextAnchor {
     UpperLeft, UpperCenter, UpperRight,
     MiddleLeft, MiddleCenter, MiddleRight,
@@ -23,6 +25,14 @@ public:
     bool bold = false;
     // Texts do not catch touches unless asked to (labels on buttons stay transparent).
     bool raycastTarget = false;
+    // Shrink to fit: shown on one line, never wrapped, at the largest size from fontSize
+    // down to minFontSize at which it fits its box (at minFontSize when none does).
+    bool bestFit = false;
+    int minFontSize = 24;
+
+    // The size the text shows at in a box `boxWidth` units wide, measured at
+    // `pixelsPerUnit` pixels per unit; fontSize unless bestFit.
+    int ShownFontSize(float boxWidth, float pixelsPerUnit, TextMeasure& measure) const;
 };
 
 }  // namespace eng

@@ -1,13 +1,14 @@
 #pragma once
 // What the player sees of the simulated ad network in the window: while an interstitial
-// or rewarded video is on display, a full-screen overlay saying it is an ad, with a
-// countdown and a close control (closing a rewarded video early declines its reward);
-// while the banner is shown and has an ad, a strip at the bottom centre. Built from the UI
-// model on its own canvas above every other one; it follows the network each frame.
+// or rewarded video is on display, a full-screen house ad for the game (a cross-promotion
+// card marked "Ad", a countdown ring with the seconds left, a clear close control; closing
+// a rewarded video early declines its reward); while the banner is shown and has an ad,
+// the same house ad as a strip at the bottom centre. Built from the UI model on its own
+// canvas above every other one; it follows the network each frame.
 //
 // Objects (kept across scene loads): "AdOverlay" (canvas) with "AdScreen" (tap: a click on
-// the ad) holding "AdTitle", "AdCountdown" and "AdClose" (button), and "AdBanner" (tap: a
-// click on the banner).
+// the ad) holding "Card" (with "AdTitle"), "CountdownRing", "AdCountdown" and "AdClose"
+// (button), and "AdBanner" (tap: a click on the banner).
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@ class Engine;
 class GameObject;
 class UiText;
 class UiButton;
+class UiImage;
 class SimulatedAdNetwork;
 
 class AdOverlay : public Component {
@@ -37,7 +39,8 @@ public:
 private:
     std::weak_ptr<SimulatedAdNetwork> network_;
     Handle<GameObject> screen_, banner_;
-    Handle<UiText> countdown_;
+    Handle<UiText> countdown_, seconds_;
+    Handle<UiImage> ring_;
     Handle<UiButton> close_;
     long shownSeconds_ = -1;  // the countdown value on display
     bool shownRewarded_ = false;
