@@ -212,12 +212,12 @@ TEST(BadInputTest, AMalformedSettingsFileNeverShowsItsSecret) {
 TEST(BadInputTest, CallLogsRotateAtTheirLimitKeepingOnePreviousFile) {
     e2e::DataDir data;
     const auto dataDir = data.path() / "d";
-    const uint64_t limit = 20000;
+    const uint64_t limit = 8000;
     const auto r = RunProgram(data.path(), {"--headless", "--autoplay", "--seconds", "900", "--data-dir", dataDir.string(),
                                      "--clock", "2026-03-01T10:00:00"},
                        "ZINDLE_CALL_LOG_BYTES=" + std::to_string(limit));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // The run writes about 100 kB of Java calls and 20 kB of ad calls.
+    // The run writes about 100 kB of Java calls and 18 kB of ad calls: both rotate.
     for (const std::string name : {"java-calls.jsonl", "ads-calls.jsonl"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(fs::exists(dataDir / name));
