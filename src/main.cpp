@@ -220,6 +220,5 @@ int main(int argc, char** argv) {
 
     engine.RunHeadless(o.seconds, [&] { return o.levels <= 0 || LevelsWonThisRun(engine) < o.levels; });
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::cout << BuildRunSummary(engine, network.get(), wall).dump() << std::endl;
-    return 0;
+    return FinishHeadlessRun(engine, network.get(), wall);
 }

@@ -33,7 +33,16 @@ Engine::Engine(EngineOptions options)
         std::error_code ec;
         std::filesystem::create_directories(options_.dataDir, ec);
         if (ec) startupError_ = "Cannot create the data directory " + options_.dataDir.string() + ": " + ec.message();
-        log_.OpenFile(options_.dataDir / "log.txt");
+        // Another copy on the same directory would overwrite this one's progress: nothing
+        // in the directory is opened until it is ours.
+        std::string lockError, lockWarning;
+        if (!ec) dirLock_ = DataDirLock::Acquire(options_.dataDir, &lockError, &lockWarning);
+        if (!ec && !dirLock_) {
+            startupError_ = lockError;
+        } else {
+            log_.OpenFile(options_.dataDir / "log.txt");
+            if (!lockWarning.empty()) log_.Warning(lockWarning);
+        }
     }
     if (startupError_.empty() && !options_.dataDir.empty()) {
         std::string err;
@@ -65,8 +74,17 @@ Engine::~Engine() {
     objects_.clear();
     tweens_->Clear();
     while (!facilities_.empty()) facilities_.pop_back();
+    if (store_->uncommitted() > 0 && !store_->Retry())
+        log_.Error("Key-value store: " + std::to_string(store_->uncommitted()) +
+                   " changes could not be saved before the exit: " + store_->lastError());
     log_.Flush();
     if (g_current == this) g_current = previous_;
+}
+
+std::string_view Engine::storeNotice() const {
+    if (store_->uncommitted() == 0) return {};
+    if (store_->diskFull()) return "Progress can't be saved: the disk is full";
+    return "Progress can't be saved: the save file cannot be written";
 }
 
 void Engine::ReplaceStore(std::unique_ptr<KeyValueStore> store) {
@@ -394,11 +412,16 @@ void Engine::Frame(float dt) {
     ProcessMessages();
     RunHooks(EnginePhase::EndOfFrame);
     FreeDestroyed();
+    // What the store could not commit is tried again once a frame, until there is room.
+    if (store_->uncommitted() > 0) store_->Retry();
     if (store_->errorCount() != storeErrorsSeen_) {
         // A set or get failed after opening (disk full, file held by another process).
         storeErrorsSeen_ = store_->errorCount();
         log_.Error("Key-value store: " + store_->lastError());
     }
+    const bool waiting = store_->uncommitted() > 0;
+    if (storeWaiting_ && !waiting) log_.Warning("Key-value store: every change is saved again");
+    storeWaiting_ = waiting;
     ++time_.frameCount_;
 }
 
