@@ -1,5 +1,6 @@
 // Command line of the game: a windowed run, or a headless run with simulated time.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -48,6 +49,17 @@ int PrintPrefs(const std::filesystem::path& dataDir) {
     return 0;
 }
 
+// "SECONDS@AT" of --device-clock-jump.
+bool ParseClockJump(const std::string& v, double* jump, double* at) {
+    double j = 0, a = 0;
+    char end = 0;
+    if (std::sscanf(v.c_str(), "%lf@%lf%c", &j, &a, &end) != 2 || !std::isfinite(j) || !std::isfinite(a) || a < 0)
+        return false;
+    if (jump) *jump = j;
+    if (at) *at = a;
+    return true;
+}
+
 struct Options {
     bool headless = false;
     bool autoplay = false;
@@ -66,6 +78,7 @@ struct Options {
     bool verbose = false;
     float skill = 0.9f;
     float reviveRate = 0.5f;
+    std::string deviceClockJump;
 };
 
 }  // namespace
@@ -103,6 +116,10 @@ int main(int argc, char** argv) {
     app.add_option("--revive-rate", o.reviveRate,
                    "The bot's chance of watching the revive video when it dies, 0..1 (default 0.5)")
         ->check(CLI::Range(0.0f, 1.0f));
+    app.add_option("--device-clock-jump", o.deviceClockJump,
+                   "Headless: move only the device clock by SECONDS (negative: back) at simulated second AT, "
+                   "as a player setting the system clock would; given as SECONDS@AT")
+        ->check([](const std::string& v) { return ParseClockJump(v, nullptr, nullptr) ? "" : "must be SECONDS@AT"; });
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
     auto* prefs = app.add_subcommand("prefs", "Print the key-value store as one JSON object");
     std::string prefsDir;
@@ -196,6 +213,15 @@ int main(int argc, char** argv) {
     if (o.adAlwaysFail) ads.alwaysFail = true;
     const auto network = eng::SimulatedAdNetwork::Install(engine, ads);
 
+    if (!o.deviceClockJump.empty()) {
+        if (!o.headless) {
+            std::cerr << "zindle: --device-clock-jump needs --headless\n";
+            return 2;
+        }
+        double jump = 0, at = 0;
+        ParseClockJump(o.deviceClockJump, &jump, &at);
+        engine.ScheduleDeviceClockJump(at, jump);
+    }
     RegisterStartScene(engine);
     RegisterGameScene(engine);
     if (o.autoplay) {

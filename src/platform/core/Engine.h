@@ -78,6 +78,9 @@ public:
     RoutineScheduler& routines() { return routines_; }
     // Replaces the store (tests: reopen a file to simulate a relaunch).
     void ReplaceStore(std::unique_ptr<KeyValueStore> store);
+    // Moves the device clock (only it) by `jumpSeconds` once `atSeconds` of real time have
+    // passed: a player changing the system clock, in simulation.
+    void ScheduleDeviceClockJump(double atSeconds, double jumpSeconds);
     // What the player must be told while progress cannot be saved (empty when all is
     // saved): the store keeps what it could not commit and tries again at each frame end.
     std::string_view storeNotice() const;
@@ -164,6 +167,8 @@ private:
     void RunDelayedCalls();
     void RunProcessTimers();
     void FreeDestroyed();
+    void AnchorTrustedClock();
+    void KeepTrustedTime();
     void CloneInto(const GameObject& src, Transform* parent, CloneMap& map, std::vector<Component*>& made, bool isRoot);
     template <class F>
     void ForEachComponent(std::vector<Component*>& list, F&& f);
@@ -220,6 +225,7 @@ private:
     uint64_t nextOrder_ = 1;
     size_t storeErrorsSeen_ = 0;
     bool storeWaiting_ = false;
+    double nextTrustedKeep_ = 0;
     double accumulator_ = 0;
     bool quit_ = false;
     bool focused_ = true;
