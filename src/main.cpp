@@ -13,6 +13,7 @@
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
 #include "platform/render/Window.h"
+#include "platform/ui/StoreNotice.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
     }
 
     if (!o.headless) {
+        eng::StoreNotice::Create(engine);
         eng::render::WindowOptions w;
         w.screenshotPath = o.screenshot;
         w.screenshotAfterSeconds = o.screenshotAfter;
