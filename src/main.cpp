@@ -144,7 +144,13 @@ int main(int argc, char** argv) {
         return o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
     };
     if (*setAside) {
-        std::string newName, err;
+        std::string newName, err, warning;
+        // Never from under a running game.
+        const auto lock = eng::DataDirLock::Acquire(dataDirOf(asideDir), &err, &warning);
+        if (!lock) {
+            std::cerr << "zindle: " << err << "\n";
+            return 3;
+        }
         if (!eng::KeyValueStore::MoveAside(dataDirOf(asideDir) / "prefs.db", &newName, &err)) {
             std::cerr << "zindle: " << err << "\n";
             return 1;

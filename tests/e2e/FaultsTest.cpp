@@ -144,7 +144,9 @@ TEST(FaultsTest, ACopyRefusedForALockedDirectoryTouchesNothingInIt) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
     const Outcome refused = Launch(Headless(dir.path(), "30"));
+    const Outcome aside = Launch({"set-aside-store", "--data-dir", dir.path().string()});
     close(fd);
+    EXPECT_EQ(aside.exitCode, 3) << aside.out;  // the store is not renamed under a running game
     EXPECT_EQ(refused.exitCode, 3);
     EXPECT_NE(refused.err.find("Another copy of Zindle is running on the data directory \"" + dir.path().string()),
               std::string::npos)
