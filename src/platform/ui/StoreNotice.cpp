@@ -16,7 +16,7 @@ StoreNotice* StoreNotice::Create(Engine& e) {
     canvas->blocksRaycasts = false;  // a notice, not a dialog: play goes on under it
 
     GameObject* strip = e.CreateGameObject("StoreNoticeStrip", &root->transform());
-    strip->AddComponent<RectTransform>()->Place({0.5f, 1.0f}, {0, -90}, {1080, 120});
+    strip->AddComponent<RectTransform>()->Place({0.5f, 1.0f}, {0, -560}, {1080, 110});
     strip->AddComponent<UiImage>()->color = {0.55f, 0.08f, 0.08f, 0.92f};
     GameObject* label = e.CreateGameObject("StoreNoticeText", &strip->transform());
     label->AddComponent<RectTransform>()->Stretch(20, 0, 20, 0);

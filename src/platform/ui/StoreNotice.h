@@ -1,6 +1,6 @@
 #pragma once
-// The window's notice while progress cannot be saved (the disk is full...): a strip at
-// the top of the screen with the engine's store notice, above every other canvas, shown
+// The window's notice while progress cannot be saved (the disk is full...): a strip under
+// the score line with the engine's store notice, above every other canvas, shown
 // only while the store has changes waiting. Kept across scene loads.
 //
 // Objects: "StoreNotice" (canvas) holding "StoreNoticeStrip" with "StoreNoticeText".
