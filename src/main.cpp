@@ -1,5 +1,6 @@
 // Command line of the game: a windowed run, or a headless run with simulated time.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "platform/java/standins/JavaSide.h"
 #include "platform/render/Window.h"
 #include "harness/HeadlessProgress.h"
+#include "platform/ui/StoreNotice.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
@@ -50,6 +52,17 @@ int PrintPrefs(const std::filesystem::path& dataDir) {
     return 0;
 }
 
+// "SECONDS@AT" of --device-clock-jump.
+bool ParseClockJump(const std::string& v, double* jump, double* at) {
+    double j = 0, a = 0;
+    char end = 0;
+    if (std::sscanf(v.c_str(), "%lf@%lf%c", &j, &a, &end) != 2 || !std::isfinite(j) || !std::isfinite(a) || a < 0)
+        return false;
+    if (jump) *jump = j;
+    if (at) *at = a;
+    return true;
+}
+
 struct Options {
     bool headless = false;
     bool autoplay = false;
@@ -68,6 +81,7 @@ struct Options {
     bool verbose = false;
     float skill = 0.9f;
     float reviveRate = 0.5f;
+    std::string deviceClockJump;
 };
 
 }  // namespace
@@ -108,6 +122,10 @@ int main(int argc, char** argv) {
     app.add_option("--revive-rate", o.reviveRate,
                    "The bot's chance of watching the revive video when it dies, 0..1 (default 0.5)")
         ->check(CLI::Range(0.0f, 1.0f));
+    app.add_option("--device-clock-jump", o.deviceClockJump,
+                   "Headless: move only the device clock by SECONDS (negative: back) at simulated second AT, "
+                   "as a player setting the system clock would; given as SECONDS@AT")
+        ->check([](const std::string& v) { return ParseClockJump(v, nullptr, nullptr) ? "" : "must be SECONDS@AT"; });
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
     auto* prefs = app.add_subcommand("prefs", "Print the key-value store as one JSON object");
     std::string prefsDir;
@@ -131,7 +149,13 @@ int main(int argc, char** argv) {
         return o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
     };
     if (*setAside) {
-        std::string newName, err;
+        std::string newName, err, warning;
+        // Never from under a running game.
+        const auto lock = eng::DataDirLock::Acquire(dataDirOf(asideDir), &err, &warning);
+        if (!lock) {
+            std::cerr << "zindle: " << err << "\n";
+            return 3;
+        }
         if (!eng::KeyValueStore::MoveAside(dataDirOf(asideDir) / "prefs.db", &newName, &err)) {
             std::cerr << "zindle: " << err << "\n";
             return 1;
@@ -205,6 +229,15 @@ int main(int argc, char** argv) {
     if (o.adAlwaysFail) ads.alwaysFail = true;
     const auto network = eng::SimulatedAdNetwork::Install(engine, ads);
 
+    if (!o.deviceClockJump.empty()) {
+        if (!o.headless) {
+            std::cerr << "zindle: --device-clock-jump needs --headless\n";
+            return 2;
+        }
+        double jump = 0, at = 0;
+        ParseClockJump(o.deviceClockJump, &jump, &at);
+        engine.ScheduleDeviceClockJump(at, jump);
+    }
     RegisterStartScene(engine);
     RegisterGameScene(engine);
     if (o.autoplay) {
@@ -221,6 +254,7 @@ int main(int argc, char** argv) {
     }
 
     if (!o.headless) {
+        eng::StoreNotice::Create(engine);
         eng::render::WindowOptions w;
         w.screenshotPath = o.screenshot;
         w.screenshotAfterSeconds = o.screenshotAfter;
@@ -239,6 +273,5 @@ int main(int argc, char** argv) {
         });
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::cout << BuildRunSummary(engine, network.get(), wall).dump() << std::endl;
-    return 0;
+    return FinishHeadlessRun(engine, network.get(), wall);
 }

@@ -15,6 +15,7 @@
 #include "services/OrboProcessDaemonInterfaces.h"
 #include "services/OrboRecommenDialog.h"
 #include "services/OrboRecommenDialogInterfaces.h"
+#include "platform/base/Saturating.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void GameMain::AddADCtrl() {
 
 void GameMain::OnEnterGameByRecommenDialog() {
     auto& store = engine().store();
-    const int n = store.GetInt(KeyGameRecommand, 0) + 1;
+    const int n = eng::SaturatingIncrement(store.GetInt(KeyGameRecommand, 0));
     store.SetInt(KeyGameRecommand, n);
     CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_push", std::to_string(n), "", "");
 }

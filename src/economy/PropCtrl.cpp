@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "services/Log.h"
+#include "platform/base/Saturating.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ void PropCtrl::CheckRefreshDay() {
     Log::print("reward time now = ", ShortDate(s_LastRewardTime) + " " + ShortTime(s_LastRewardTime));
 
     if (IsAnotherDay(last, now)) {
-        ++s_LoginDays;
+        s_LoginDays = eng::SaturatingIncrement(s_LoginDays);
         s_RatingShowCount = 0;
         SetIntKey(KeyLoginDays, s_LoginDays);
         SetIntKey(KeyRatingShowCount, 0);
@@ -230,8 +231,8 @@ void PropCtrl::GetRewardID(int32_t rewardID) {
     if (rewardID < 1 || rewardID > REWARD_ID_COUNT || n >= s_TodayRewardPoolCount.size() ||
         n >= s_LifeRewardPoolCount.size())
         return;
-    ++s_TodayRewardPoolCount[n];
-    ++s_LifeRewardPoolCount[n];
+    s_TodayRewardPoolCount[n] = eng::SaturatingIncrement(s_TodayRewardPoolCount[n]);
+    s_LifeRewardPoolCount[n] = eng::SaturatingIncrement(s_LifeRewardPoolCount[n]);
     SetIntKey(CounterKey(KeyTodayRewardPoolCount, rewardID), s_TodayRewardPoolCount[n]);
     SetIntKey(CounterKey(KeyLifeRewardPoolCount, rewardID), s_LifeRewardPoolCount[n]);
 }
@@ -284,7 +285,7 @@ void PropCtrl::GiveBackRewardID(int32_t rewardID, bool today) {
 // --- counters of the reward day ---
 
 void PropCtrl::OnShowRatingPanel() {
-    ++s_RatingShowCount;
+    s_RatingShowCount = eng::SaturatingIncrement(s_RatingShowCount);
     SetIntKey(KeyRatingShowCount, s_RatingShowCount);
     Store().Flush();
 }
@@ -302,7 +303,7 @@ void PropCtrl::OnFinishDailyActive(int32_t activeID) {
 }
 
 void PropCtrl::AddReviveCount() {
-    ++s_ReviveCount;
+    s_ReviveCount = eng::SaturatingIncrement(s_ReviveCount);
     SetIntKey(KeyReviveCount, s_ReviveCount);
 }
 
@@ -312,7 +313,7 @@ void PropCtrl::UpdateMaxScore(int32_t score) {
 }
 
 void PropCtrl::AddLevelCount() {
-    ++s_TodayFinishLevel;
+    s_TodayFinishLevel = eng::SaturatingIncrement(s_TodayFinishLevel);
     SetIntKey(KeyTodayFinishLevel, s_TodayFinishLevel);
 }
 

@@ -19,6 +19,7 @@
 #include "screens/RewardDailyCtrl.h"
 #include "screens/UIController.h"
 #include "services/CompanySDKInterfaces.h"
+#include "platform/base/Saturating.h"
 
 // --- static accessors ---
 
@@ -153,7 +154,7 @@ void GameController::WinGame() {
     eng::Engine& e = g->engine();
     e.Get<eng::AudioController>().PlaySound(g->audioSettings.winClip, 1.0f);
     e.store().SetInt(CURRENT_SCORE_PREFS_NAME, g->score);
-    e.store().SetInt(LAST_LEVEL_PREFS_NAME, g->currentLevelIndex + 1);
+    e.store().SetInt(LAST_LEVEL_PREFS_NAME, eng::SaturatingIncrement(g->currentLevelIndex));
     if (eng::ParticleEffect* p = g->winParticle.Get()) {
         p->gameObject().SetActive(true);
         p->Play();

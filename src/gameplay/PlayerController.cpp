@@ -14,6 +14,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/UiImage.h"
 #include "services/CompanySDKInterfaces.h"
+#include "platform/base/Saturating.h"
 
 void PlayerController::Awake() {
     instance = eng::MakeHandle(this);
@@ -152,7 +153,7 @@ void PlayerController::SmashStep() {
         }
     }
 
-    GameController::SetScore(GameController::Score() + 1);
+    GameController::SetScore(eng::SaturatingIncrement(GameController::Score()));
     ++destructInARow;
     lc->DestructPlatform(ring);
     OnPlayerDestructPlatform.Raise(ring);

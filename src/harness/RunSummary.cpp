@@ -1,5 +1,7 @@
 #include "harness/RunSummary.h"
 
+#include <iostream>
+
 #include "economy/PropCtrl.h"
 #include "cashsdk/KestroSDK.h"
 #include "platform/core/Engine.h"
@@ -19,7 +21,11 @@ int LevelsWonThisRun(eng::Engine& engine) { return Operations(engine, "zindle_ga
 
 nlohmann::json BuildRunSummary(eng::Engine& e, const eng::SimulatedAdNetwork* net, double wallSeconds) {
     nlohmann::json s;
-    auto& store = e.store();
+    // While changes wait to be committed, the figures read from the store are those on
+    // disk: a summary never reports progress that a relaunch would not find.
+    std::unique_ptr<eng::KeyValueStore> onDisk;
+    if (e.store().uncommitted() > 0 && !e.store().path().empty()) onDisk = eng::KeyValueStore::Open(e.store().path(), nullptr);
+    const eng::KeyValueStore& store = onDisk ? *onDisk : e.store();
     s["levels_won"] = LevelsWonThisRun(e);
     s["deaths"] = Operations(e, "zindle_game_fail");
     s["revives"] = Operations(e, "zindle_game_relive");
@@ -48,5 +54,18 @@ nlohmann::json BuildRunSummary(eng::Engine& e, const eng::SimulatedAdNetwork* ne
     s["stats_events"] = stats;
     s["sim_seconds"] = e.time().realtimeSinceStartup();
     s["wall_seconds"] = wallSeconds;
+    if (e.store().errorCount() > 0) s["store_errors"] = e.store().errorCount();
     return s;
+}
+
+int FinishHeadlessRun(eng::Engine& engine, const eng::SimulatedAdNetwork* ads, double wallSeconds) {
+    auto& store = engine.store();
+    // A last try for what the disk had no room for during the run.
+    if (store.uncommitted() > 0) store.Retry();
+    std::cout << BuildRunSummary(engine, ads, wallSeconds).dump() << std::endl;
+    if (store.uncommitted() == 0) return 0;
+    std::cerr << "zindle: " << store.uncommitted() << " changes to the progress could not be saved in "
+              << store.path().string() << " (" << store.lastError()
+              << "); the summary shows what is on disk.\n";
+    return kExitUnsaved;
 }

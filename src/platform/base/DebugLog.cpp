@@ -7,10 +7,9 @@ namespace eng {
 
 namespace {
 
-// A log that grew past this at start-up is moved to log.old.txt, so a data directory
-// used for many runs keeps at most two files of this size.
-constexpr std::uintmax_t kRotateBytes = 4u << 20;
 constexpr size_t kSlotCapacity = 96;
+// Lines wait in a buffer of this size and reach the file in batches.
+constexpr size_t kFileBuffer = 64u << 10;
 
 const char* LevelTag(LogLevel level) {
     switch (level) {
@@ -30,29 +29,76 @@ DebugLog::DebugLog() {
 }
 
 DebugLog::~DebugLog() {
+    WriteRepeats();
     if (file_) std::fclose(file_);
+}
+
+std::filesystem::path DebugLog::PreviousFile(const std::filesystem::path& file) {
+    std::filesystem::path old = file;
+    old.replace_filename(file.stem().string() + ".old" + file.extension().string());
+    return old;
+}
+
+bool DebugLog::OpenCurrent() {
+    file_ = std::fopen(path_.c_str(), "a");
+    if (!file_) return false;
+    std::setvbuf(file_, nullptr, _IOFBF, kFileBuffer);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path_, ec);
+    fileBytes_ = ec ? 0 : size;
+    return true;
+}
+
+void DebugLog::Rotate() {
+    std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ec;
+    std::filesystem::rename(path_, PreviousFile(path_), ec);  // replaces the one before
+    lastDebug_.clear();  // the new file begins with a whole line
+    if (!OpenCurrent()) std::fputs("cannot reopen the log file after rotating it; logging to stderr only\n", stderr);
+}
+
+void DebugLog::ToFile(std::string_view line) {
+    if (!file_) return;
+    if (fileBytes_ > 0 && fileBytes_ + line.size() > kRotateBytes) {
+        Rotate();
+        if (!file_) return;
+    }
+    std::fwrite(line.data(), 1, line.size(), file_);
+    fileBytes_ += line.size();
+}
+
+void DebugLog::WriteRepeats() {
+    if (repeats_ == 0) return;
+    if (repeats_ == 1) {
+        ToFile(lastRepeat_);  // one line is shorter than its count
+    } else {
+        char text[96];
+        const int n = time_ ? std::snprintf(text, sizeof text, "[%10.3f] D last line repeated %zu more times\n",
+                                            lastRepeatAt_, repeats_)
+                            : std::snprintf(text, sizeof text, "D last line repeated %zu more times\n", repeats_);
+        if (n > 0) ToFile(std::string_view(text, std::min(static_cast<size_t>(n), sizeof text - 1)));
+    }
+    repeats_ = 0;
 }
 
 void DebugLog::OpenFile(const std::filesystem::path& file) {
     namespace fs = std::filesystem;
     if (file_) {
+        WriteRepeats();
         std::fclose(file_);
         file_ = nullptr;
     }
+    lastDebug_.clear();
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) > kRotateBytes && !ec) {
-        fs::path old = file;
-        old.replace_filename(file.stem().string() + ".old" + file.extension().string());
-        fs::rename(file, old, ec);
-    }
-    file_ = std::fopen(file.c_str(), "a");
-    if (!file_) {
+    path_ = file;
+    if (!OpenCurrent()) {
         Error("cannot open the log file \"" + file.string() + "\"; logging to stderr only");
         return;
     }
-    // One line reaches the file as soon as it is written, so a crash loses none.
-    std::setvbuf(file_, nullptr, _IOLBF, 0);
+    // A log that grew past the limit before (a run that ended on it) starts afresh too.
+    if (fileBytes_ > kRotateBytes) Rotate();
 }
 
 void DebugLog::Write(LogLevel level, std::string_view message) {
@@ -73,11 +119,29 @@ void DebugLog::Write(LogLevel level, std::string_view message) {
 
     line += '\n';
     if (level >= LogLevel::Warning || echoDebug_) std::fwrite(line.data(), 1, line.size(), stderr);
-    if (file_) std::fwrite(line.data(), 1, line.size(), file_);
+    if (file_) {
+        // A debug line the same as the one before it (a vibration per tap) is counted,
+        // not written: the count follows as one line when something else is logged.
+        if (level == LogLevel::Debug && message == lastDebug_) {
+            ++repeats_;
+            lastRepeatAt_ = time_ ? *time_ : 0;
+            if (repeats_ == 1) lastRepeat_.assign(line);
+        } else {
+            WriteRepeats();
+            ToFile(line);
+            if (level == LogLevel::Debug)
+                lastDebug_.assign(message);
+            else
+                lastDebug_.clear();
+        }
+        // What the player or a tester must see survives a crash right after it.
+        if (level >= LogLevel::Warning) std::fflush(file_);
+    }
     line.pop_back();
 }
 
 void DebugLog::Flush() {
+    // A run of repeats still counting is not a line yet: its count follows when it ends.
     if (file_) std::fflush(file_);
     std::fflush(stderr);
 }

@@ -76,8 +76,23 @@ int64_t DeviceClock::UnixMillis() const {
 int DeviceClock::utcOffsetSeconds() const { return simulated_ ? utcOffset_ : SystemUtcOffset(); }
 
 DateTime TamperResistantClock::Now() const {
+    if (bootNow_ && !own_)
+        return DateTime::FromTicks(UtcTicks() + static_cast<int64_t>(anchorOffset_) * DateTime::kTicksPerSecond);
     if (own_) return DateTime::FromTicks(baseTicks_ + SecondsToTicks(elapsed_ - baseElapsed_));
     return DateTime::FromTicks(device_->TrueLocalTicks(elapsed_));
+}
+
+void TamperResistantClock::Anchor(int64_t utcAtAnchor, int64_t bootAtAnchor, int utcOffsetSeconds, int64_t (*bootNow)()) {
+    own_ = false;
+    anchorUtc_ = utcAtAnchor;
+    anchorBoot_ = bootAtAnchor;
+    anchorOffset_ = utcOffsetSeconds;
+    bootNow_ = bootNow;
+}
+
+int64_t TamperResistantClock::UtcTicks() const {
+    if (bootNow_ && !own_) return anchorUtc_ + (bootNow_() - anchorBoot_);
+    return Now().Ticks() - static_cast<int64_t>(device_->utcOffsetSeconds()) * DateTime::kTicksPerSecond;
 }
 
 void TamperResistantClock::SetNow(const DateTime& local) {

@@ -45,23 +45,37 @@ private:
 };
 
 // The current local date-time independently of the device clock setting. On a phone this
-// would come from a network time source; here it is fed by the device clock in a windowed
-// run and by simulated time in a headless run: it follows the start given to
-// SetSimulated and ignores the device's SetNow jumps. Tests move the device clock and
-// this one independently.
+// would come from a network time source. In a headless run it follows simulated time: the
+// start given to SetSimulated, ignoring the device's SetNow jumps. In a windowed run on
+// the machine's clock it is anchored (see ClockAnchor): it advances with the boot-time
+// clock from a kept anchor, whatever the system clock is set to. Tests move the device
+// clock and this one independently.
 class TamperResistantClock {
 public:
     explicit TamperResistantClock(const DeviceClock& device) : device_(&device) {}
     DateTime Now() const;
+    // Follows `bootNow` (a monotonic clock in 100 ns ticks) from an anchor: UTC ticks
+    // `utcAtAnchor` at reading `bootAtAnchor`, shown in local time with `utcOffsetSeconds`.
+    void Anchor(int64_t utcAtAnchor, int64_t bootAtAnchor, int utcOffsetSeconds, int64_t (*bootNow)());
+    bool anchored() const { return bootNow_ != nullptr; }
+    // The trusted UTC time now (anchored clocks; otherwise Now() less the device's offset).
+    int64_t UtcTicks() const;
     // Fixes this clock to follow simulated time from `local` on, apart from the device.
     void SetNow(const DateTime& local);
     void SetElapsed(double seconds) { elapsed_ = seconds; }
     // Follow the device clock's true time again.
-    void FollowDevice() { own_ = false; }
+    void FollowDevice() {
+        own_ = false;
+        bootNow_ = nullptr;
+    }
 
 private:
     const DeviceClock* device_;
     bool own_ = false;
+    int64_t (*bootNow_)() = nullptr;
+    int64_t anchorUtc_ = 0;
+    int64_t anchorBoot_ = 0;
+    int anchorOffset_ = 0;
     int64_t baseTicks_ = 0;
     double baseElapsed_ = 0;
     double elapsed_ = 0;

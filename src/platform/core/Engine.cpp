@@ -1,10 +1,13 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "platform/base/Assert.h"
+#include "platform/base/ClockAnchor.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/PoolManager.h"
 #include "platform/core/SceneManager.h"
@@ -14,6 +17,12 @@ namespace eng {
 
 namespace {
 Engine* g_current = nullptr;
+
+// Where a desktop run keeps the tamper-resistant clock's anchor and the latest time it
+// trusted (both as text: the store holds int32 and strings only).
+constexpr const char* kClockAnchorKey = "TrustedClock.Anchor";
+constexpr const char* kClockLastKey = "TrustedClock.LastUtcTicks";
+constexpr double kTrustedKeepSeconds = 60;
 }
 
 Engine& Engine::Current() {
@@ -38,7 +47,16 @@ Engine::Engine(EngineOptions options)
         std::error_code ec;
         std::filesystem::create_directories(options_.dataDir, ec);
         if (ec) startupError_ = "Cannot create the data directory " + options_.dataDir.string() + ": " + ec.message();
-        log_.OpenFile(options_.dataDir / "log.txt");
+        // Another copy on the same directory would overwrite this one's progress: nothing
+        // in the directory is opened until it is ours.
+        std::string lockError, lockWarning;
+        if (!ec) dirLock_ = DataDirLock::Acquire(options_.dataDir, &lockError, &lockWarning);
+        if (!ec && !dirLock_) {
+            startupError_ = lockError;
+        } else {
+            log_.OpenFile(options_.dataDir / "log.txt");
+            if (!lockWarning.empty()) log_.Warning(lockWarning);
+        }
     }
     if (startupError_.empty() && !options_.dataDir.empty()) {
         std::string err;
@@ -47,6 +65,7 @@ Engine::Engine(EngineOptions options)
     }
     if (!store_) store_ = KeyValueStore::OpenInMemory();
     gameSettings_ = std::make_unique<GameSettingsStore>(*store_);
+    if (options_.systemClock && startupError_.empty()) AnchorTrustedClock();
 
     std::string err;
     const auto base = resources_.root() / "settings.json";
@@ -71,8 +90,43 @@ Engine::~Engine() {
     objects_.clear();
     tweens_->Clear();
     while (!facilities_.empty()) facilities_.pop_back();
+    if (trustedClock_.anchored()) KeepTrustedTime();
+    if (store_->uncommitted() > 0 && !store_->Retry())
+        log_.Error("Key-value store: " + std::to_string(store_->uncommitted()) +
+                   " changes could not be saved before the exit: " + store_->lastError());
     log_.Flush();
     if (g_current == this) g_current = previous_;
+}
+
+void Engine::AnchorTrustedClock() {
+    const auto stored = ClockAnchor::Decode(store_->GetString(kClockAnchorKey));
+    int64_t last = 0;
+    const std::string lastText = store_->GetString(kClockLastKey);
+    std::from_chars(lastText.data(), lastText.data() + lastText.size(), last);
+    const ClockAnchor a = ClockAnchor::ForRun(stored, last, ClockAnchor::SystemBootId(), ClockAnchor::SystemBootTicks(),
+                                              ClockAnchor::SystemUtcTicks());
+    const std::string text = a.Encode();
+    if (!stored || stored->Encode() != text) store_->SetString(kClockAnchorKey, text);
+    trustedClock_.Anchor(a.utcTicks, a.bootTicks, clock_.utcOffsetSeconds(), &ClockAnchor::SystemBootTicks);
+    KeepTrustedTime();
+}
+
+void Engine::KeepTrustedTime() {
+    store_->SetString(kClockLastKey, std::to_string(trustedClock_.UtcTicks()));
+    nextTrustedKeep_ = time_.realtime_ + kTrustedKeepSeconds;
+}
+
+void Engine::ScheduleDeviceClockJump(double atSeconds, double jumpSeconds) {
+    ScheduleCall(atSeconds - time_.realtime_, [this, jumpSeconds] {
+        clock_.SetNow(clock_.Now().AddSeconds(jumpSeconds));
+        log_.Info("The device clock was moved by " + std::to_string(jumpSeconds) + " s");
+    });
+}
+
+std::string_view Engine::storeNotice() const {
+    if (store_->uncommitted() == 0) return {};
+    if (store_->diskFull()) return "Progress can't be saved: the disk is full";
+    return "Progress can't be saved: the save file cannot be written";
 }
 
 void Engine::ReplaceStore(std::unique_ptr<KeyValueStore> store) {
@@ -400,11 +454,17 @@ void Engine::Frame(float dt) {
     ProcessMessages();
     RunHooks(EnginePhase::EndOfFrame);
     FreeDestroyed();
+    // What the store could not commit is tried again once a frame, until there is room.
+    if (store_->uncommitted() > 0) store_->Retry();
     if (store_->errorCount() != storeErrorsSeen_) {
         // A set or get failed after opening (disk full, file held by another process).
         storeErrorsSeen_ = store_->errorCount();
         log_.Error("Key-value store: " + store_->lastError());
     }
+    if (trustedClock_.anchored() && time_.realtime_ >= nextTrustedKeep_) KeepTrustedTime();
+    const bool waiting = store_->uncommitted() > 0;
+    if (storeWaiting_ && !waiting) log_.Warning("Key-value store: every change is saved again");
+    storeWaiting_ = waiting;
     ++time_.frameCount_;
 }
 

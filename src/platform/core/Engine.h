@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/store/BuildSettings.h"
+#include "platform/base/DataDirLock.h"
 #include "platform/base/DebugLog.h"
 #include "platform/base/DeviceClock.h"
 #include "platform/core/GameObject.h"
@@ -77,6 +78,12 @@ public:
     RoutineScheduler& routines() { return routines_; }
     // Replaces the store (tests: reopen a file to simulate a relaunch).
     void ReplaceStore(std::unique_ptr<KeyValueStore> store);
+    // Moves the device clock (only it) by `jumpSeconds` once `atSeconds` of real time have
+    // passed: a player changing the system clock, in simulation.
+    void ScheduleDeviceClockJump(double atSeconds, double jumpSeconds);
+    // What the player must be told while progress cannot be saved (empty when all is
+    // saved): the store keeps what it could not commit and tries again at each frame end.
+    std::string_view storeNotice() const;
 
     // Further facilities (physics, UI, audio, Java bridge, ad SDK...) are registered by
     // type: created on first use with T(Engine&), destroyed with the engine.
@@ -160,6 +167,8 @@ private:
     void RunDelayedCalls();
     void RunProcessTimers();
     void FreeDestroyed();
+    void AnchorTrustedClock();
+    void KeepTrustedTime();
     void CloneInto(const GameObject& src, Transform* parent, CloneMap& map, std::vector<Component*>& made, bool isRoot);
     template <class F>
     void ForEachComponent(std::vector<Component*>& list, F&& f);
@@ -188,6 +197,7 @@ private:
 
     EngineOptions options_;
     std::string startupError_;
+    std::shared_ptr<DataDirLock> dirLock_;  // before the log and the store: released last
     Engine* previous_ = nullptr;
     DebugLog log_;
     Time time_;
@@ -214,6 +224,8 @@ private:
     std::deque<std::function<void()>> hooks_[4];  // deque: a hook may add hooks while it runs
     uint64_t nextOrder_ = 1;
     size_t storeErrorsSeen_ = 0;
+    bool storeWaiting_ = false;
+    double nextTrustedKeep_ = 0;
     double accumulator_ = 0;
     bool quit_ = false;
     bool focused_ = true;

@@ -31,6 +31,7 @@ void SceneManager::LoadSceneNow(std::string_view name) {
     const Builder builder = it->second;  // a builder may register scenes
     builder(*engine_);
     for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i](active_);
+    engine_->log().Flush();  // the log is complete up to every scene load
 }
 
 void SceneManager::Update(float unscaledDt) {

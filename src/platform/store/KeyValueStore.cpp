@@ -1,13 +1,17 @@
 #include "platform/store/KeyValueStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <system_error>
+#include <unordered_map>
 
 namespace eng {
 
@@ -22,9 +26,10 @@ namespace {
 //   and even then the file stays consistent. FULL would add one fsync to every set
 //   (about 10x the cost), which a write-through progress store cannot afford.
 // - The automatic checkpoint stays at SQLite's default (1000 pages), so the log cannot
-//   grow without bound; Flush runs a TRUNCATE checkpoint, which syncs the log, copies it
-//   into the database file, syncs that and empties the log: after Flush returns, every
-//   value set so far survives a power loss.
+//   grow without bound. Flush syncs the log file once: a committed frame in a synced log
+//   is recovered after a power loss like one in the database file, so a checkpoint (three
+//   syncs and a copy) would only cost more. The folder is synced once per store, so the
+//   log's own name survives too.
 // - busy_timeout: another process holding the file (a second copy of the program, a
 //   sqlite3 shell in a transaction) is waited for briefly, then reported.
 constexpr int kBusyTimeoutMs = 250;
@@ -49,13 +54,67 @@ std::string Quoted(const std::filesystem::path& p) {
     return q;
 }
 
+// The stores of this process by file, each with a count of the writes made through any
+// of them: a store whose count is behind drops what it read.
+std::shared_ptr<uint64_t> FileVersion(const std::filesystem::path& file) {
+    static std::map<std::string, std::weak_ptr<uint64_t>> versions;
+    std::error_code ec;
+    std::string key = std::filesystem::weakly_canonical(file, ec).string();
+    if (ec || key.empty()) key = file.string();
+    for (auto it = versions.begin(); it != versions.end();) it = it->second.expired() ? versions.erase(it) : std::next(it);
+    std::weak_ptr<uint64_t>& slot = versions[key];
+    if (auto v = slot.lock()) return v;
+    auto v = std::make_shared<uint64_t>(0);
+    slot = v;
+    return v;
+}
+
 }  // namespace
 
 struct KeyValueStore::Impl {
+    // What a key holds, as the readers see it: absent, an int32, a string, or a row that
+    // reads as the default either way (a foreign type, an int out of range, a non-number).
+    struct Cached {
+        enum class Kind : uint8_t { Absent, Int, String, Other } kind = Kind::Absent;
+        int32_t i = 0;
+        std::string s;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+    };
+    // Filled on first read and by every successful write; a failed write or a rolled-back
+    // group drops everything (the file decides again).
+    std::unordered_map<std::string, Cached, KeyHash, std::equal_to<>> cache;
+    std::shared_ptr<uint64_t> fileVersion;  // null in memory: no other store sees it
+    uint64_t seenVersion = 0;
+
+    // Writes made but not committed yet: those of an open group, and those whose commit
+    // failed (disk full...), kept to be tried again. Readers see them already. A value
+    // of kind Absent is a delete; `wipe` a DeleteAll that comes before them.
+    std::map<std::string, Cached, std::less<>> pending;
+    bool wipe = false;
+    bool failing = false;     // the last commit failed
+    int failedCode = SQLITE_OK;
+    bool folderSynced = false;
+
+    // Drops what was read if another store of this process wrote the file since; what
+    // this one has not committed stays as it is.
+    void Sync() {
+        if (fileVersion && *fileVersion != seenVersion) {
+            cache.clear();
+            for (const auto& [k, v] : pending) cache.emplace(k, v);
+            seenVersion = *fileVersion;
+        }
+    }
+    // A write through this store: the others must read again; this one stays current.
+    void Wrote() {
+        if (fileVersion) seenVersion = ++*fileVersion;
+    }
+
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* set = nullptr;
-    sqlite3_stmt* has = nullptr;
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
     sqlite3_stmt* all = nullptr;
@@ -65,7 +124,7 @@ struct KeyValueStore::Impl {
     bool flushAfterGroup = false;
 
     ~Impl() {
-        for (sqlite3_stmt* s : {get, set, has, del, delAll, all}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {get, set, del, delAll, all}) sqlite3_finalize(s);
         if (db) sqlite3_close_v2(db);
     }
 
@@ -75,10 +134,117 @@ struct KeyValueStore::Impl {
                     " failed: " + sqlite3_errmsg(db);
     }
 
-    // Runs one write statement with the key bound as ?1.
-    void RunWrite(sqlite3_stmt* s, std::string_view what, std::string_view key) {
-        if (sqlite3_step(s) != SQLITE_DONE) Fail(what, key);
-        sqlite3_reset(s);
+    // One statement for one pending entry; true when it was done.
+    bool WriteOne(const std::string& key, const Cached& v) {
+        sqlite3_stmt* st = v.kind == Cached::Kind::Absent ? del : set;
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (v.kind == Cached::Kind::Int) {
+            sqlite3_bind_int(st, 2, kTypeInt);
+            sqlite3_bind_int(st, 3, v.i);
+        } else if (v.kind == Cached::Kind::String) {
+            sqlite3_bind_int(st, 2, kTypeString);
+            sqlite3_bind_text(st, 3, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
+        }
+        const bool done = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+        return done;
+    }
+
+    bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // Commits everything pending: one entry as one statement, more as one transaction, so
+    // a failure leaves the file as it was and every entry still pending. `what` names the
+    // call for the error (empty: a retry, which does not count as a new error).
+    bool Commit(std::string_view what, std::string_view key) {
+        if (pending.empty() && !wipe) return true;
+        Sync();
+        bool ok;
+        if (pending.size() == 1 && !wipe) {
+            ok = WriteOne(pending.begin()->first, pending.begin()->second);
+        } else {
+            ok = Exec("BEGIN IMMEDIATE");
+            if (ok && wipe) {
+                ok = sqlite3_step(delAll) == SQLITE_DONE;
+                sqlite3_reset(delAll);
+            }
+            for (auto it = pending.begin(); ok && it != pending.end(); ++it) ok = WriteOne(it->first, it->second);
+            if (ok) ok = Exec("COMMIT");
+            if (!ok && sqlite3_get_autocommit(db) == 0) {
+                // The error's message, not the rollback's, is the one to report.
+                const std::string message = sqlite3_errmsg(db);
+                const int code = sqlite3_extended_errcode(db);
+                Exec("ROLLBACK");
+                Failed(what, key, message, code);
+                return false;
+            }
+        }
+        Wrote();
+        if (!ok) {
+            Failed(what, key, sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+            return false;
+        }
+        pending.clear();
+        wipe = false;
+        failing = false;
+        failedCode = SQLITE_OK;
+        return true;
+    }
+
+    void Failed(std::string_view what, std::string_view key, const std::string& message, int code) {
+        failing = true;
+        failedCode = code;
+        if (what.empty()) return;
+        ++errors;
+        lastError = std::string(what) + (key.empty() ? std::string() : " \"" + std::string(key) + "\"") +
+                    " failed: " + message;
+    }
+
+    // A write: seen by readers at once, committed now or at the end of the open group.
+    void Write(std::string_view what, std::string_view key, Cached value) {
+        Sync();
+        auto it = cache.find(key);
+        if (it == cache.end()) it = cache.emplace(std::string(key), Cached{}).first;
+        it->second = value;
+        auto p = pending.find(key);
+        if (p == pending.end())
+            pending.emplace(std::string(key), std::move(value));
+        else
+            p->second = std::move(value);
+        if (groupDepth == 0) Commit(what, key);
+    }
+
+    // The key's entry, read from the file when it is not known yet. Null when the read
+    // failed (counted): the caller answers with its default and nothing is kept.
+    const Cached* Lookup(std::string_view key, const char* what) {
+        Sync();
+        if (auto it = cache.find(key); it != cache.end()) return &it->second;
+        if (wipe) return &cache.emplace(std::string(key), Cached{}).first->second;  // gone, not committed yet
+        sqlite3_stmt* st = get;
+        sqlite3_bind_text(st, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
+        Cached c;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const int type = sqlite3_column_int(st, 0);
+            c.kind = Cached::Kind::Other;
+            if (type == kTypeInt && sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
+                const sqlite3_int64 v = sqlite3_column_int64(st, 1);
+                // A value edited outside the program may not fit; it reads as the default.
+                if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+                    c.kind = Cached::Kind::Int;
+                    c.i = static_cast<int32_t>(v);
+                }
+            } else if (type == kTypeString) {
+                const unsigned char* t = sqlite3_column_text(st, 1);
+                c.kind = Cached::Kind::String;
+                c.s.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(st, 1)));
+            }
+        } else if (rc != SQLITE_DONE) {
+            Fail(what, key);
+            sqlite3_reset(st);
+            return nullptr;
+        }
+        sqlite3_reset(st);
+        return &cache.emplace(std::string(key), std::move(c)).first->second;
     }
 
     bool Prepare(const char* sql, sqlite3_stmt** out) {
@@ -131,7 +297,6 @@ struct KeyValueStore::Impl {
                         Prepare("INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3) "
                                 "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
                                 &set) &&
-                        Prepare("SELECT 1 FROM kv WHERE key = ?1", &has) &&
                         Prepare("DELETE FROM kv WHERE key = ?1", &del) && Prepare("DELETE FROM kv", &delAll) &&
                         Prepare("SELECT key, type, value FROM kv ORDER BY key", &all);
         if (!ok) return std::string("its table has an unexpected layout (") + sqlite3_errmsg(db) + ")";
@@ -171,6 +336,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     const std::string cause = impl.Setup(false);
     if (!cause.empty()) return fail(cause);
     store->path_ = file;
+    impl.fileVersion = FileVersion(file);
+    impl.seenVersion = *impl.fileVersion;
     return store;
 }
 
@@ -244,90 +411,84 @@ bool KeyValueStore::MoveAside(const std::filesystem::path& file, std::string* ne
 }
 
 int32_t KeyValueStore::GetInt(std::string_view key, int32_t defaultValue) const {
-    sqlite3_stmt* s = impl_->get;
-    sqlite3_bind_text(s, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    int32_t result = defaultValue;
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) {
-        if (sqlite3_column_int(s, 0) == kTypeInt && sqlite3_column_type(s, 1) == SQLITE_INTEGER) {
-            const sqlite3_int64 v = sqlite3_column_int64(s, 1);
-            // A value edited outside the program may not fit; it reads as the default.
-            if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-                result = static_cast<int32_t>(v);
-        }
-    } else if (rc != SQLITE_DONE) {
-        impl_->Fail("GetInt", key);
-    }
-    sqlite3_reset(s);
-    return result;
+    const Impl::Cached* c = impl_->Lookup(key, "GetInt");
+    return c && c->kind == Impl::Cached::Kind::Int ? c->i : defaultValue;
 }
 
 void KeyValueStore::SetInt(std::string_view key, int32_t value) {
-    sqlite3_stmt* s = impl_->set;
-    sqlite3_bind_text(s, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(s, 2, kTypeInt);
-    sqlite3_bind_int(s, 3, value);
-    impl_->RunWrite(s, "SetInt", key);
+    Impl::Cached c;
+    c.kind = Impl::Cached::Kind::Int;
+    c.i = value;
+    impl_->Write("SetInt", key, std::move(c));
 }
 
 std::string KeyValueStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    sqlite3_stmt* s = impl_->get;
-    sqlite3_bind_text(s, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    std::string result(defaultValue);
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) {
-        if (sqlite3_column_int(s, 0) == kTypeString) {
-            const unsigned char* t = sqlite3_column_text(s, 1);
-            result.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
-        }
-    } else if (rc != SQLITE_DONE) {
-        impl_->Fail("GetString", key);
-    }
-    sqlite3_reset(s);
-    return result;
+    const Impl::Cached* c = impl_->Lookup(key, "GetString");
+    if (c && c->kind == Impl::Cached::Kind::String) return c->s;
+    return std::string(defaultValue);
 }
 
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
-    sqlite3_stmt* s = impl_->set;
-    sqlite3_bind_text(s, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(s, 2, kTypeString);
-    sqlite3_bind_text(s, 3, TextPtr(value), static_cast<int>(value.size()), SQLITE_STATIC);
-    impl_->RunWrite(s, "SetString", key);
+    Impl::Cached c;
+    c.kind = Impl::Cached::Kind::String;
+    c.s.assign(value);
+    impl_->Write("SetString", key, std::move(c));
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const {
-    sqlite3_stmt* s = impl_->has;
-    sqlite3_bind_text(s, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) impl_->Fail("HasKey", key);
-    sqlite3_reset(s);
-    return rc == SQLITE_ROW;
+    const Impl::Cached* c = impl_->Lookup(key, "HasKey");
+    return c && c->kind != Impl::Cached::Kind::Absent;
 }
 
-void KeyValueStore::DeleteKey(std::string_view key) {
-    sqlite3_stmt* s = impl_->del;
-    sqlite3_bind_text(s, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    impl_->RunWrite(s, "DeleteKey", key);
+void KeyValueStore::DeleteKey(std::string_view key) { impl_->Write("DeleteKey", key, Impl::Cached{}); }
+
+void KeyValueStore::DeleteAll() {
+    Impl& impl = *impl_;
+    impl.Sync();
+    impl.cache.clear();
+    impl.pending.clear();
+    impl.wipe = true;
+    if (impl.groupDepth == 0) impl.Commit("DeleteAll", "");
 }
 
-void KeyValueStore::DeleteAll() { impl_->RunWrite(impl_->delAll, "DeleteAll", ""); }
+bool KeyValueStore::Retry() { return impl_->Commit("", ""); }
+size_t KeyValueStore::uncommitted() const { return impl_->pending.size() + (impl_->wipe ? 1 : 0); }
+bool KeyValueStore::diskFull() const { return impl_->failing && (impl_->failedCode & 0xff) == SQLITE_FULL; }
 
 void KeyValueStore::Flush() {
     if (path_.empty()) return;  // in memory: nothing to make durable
-    if (impl_->groupDepth > 0) {
-        impl_->flushAfterGroup = true;
+    Impl& impl = *impl_;
+    if (impl.groupDepth > 0) {
+        impl.flushAfterGroup = true;
         return;
     }
-    const int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    // SQLITE_OK also when the file is not in WAL mode: then every commit was synced already.
-    if (rc != SQLITE_OK) impl_->Fail("Flush", "");
+    impl.Commit("", "");  // what a disk had no room for yet is tried first
+    sqlite3_file* wal = nullptr;
+    // The log SQLite writes through; without one (not in WAL mode) every commit was synced.
+    if (sqlite3_file_control(impl.db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) != SQLITE_OK || !wal ||
+        !wal->pMethods)
+        return;
+    if (wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL) != SQLITE_OK) {
+        ++impl.errors;
+        impl.lastError = "Flush failed: the log file cannot be synced";
+        return;
+    }
+    if (!impl.folderSynced) {
+        impl.folderSynced = true;
+        const auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
 }
 
 std::vector<std::pair<std::string, KeyValueStore::Value>> KeyValueStore::All() const {
     std::vector<std::pair<std::string, Value>> out;
     sqlite3_stmt* s = impl_->all;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    int rc = SQLITE_DONE;
+    while (!impl_->wipe && (rc = sqlite3_step(s)) == SQLITE_ROW) {
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
         const bool isInt = sqlite3_column_int(s, 1) == kTypeInt && sqlite3_column_type(s, 2) == SQLITE_INTEGER;
@@ -342,7 +503,18 @@ std::vector<std::pair<std::string, KeyValueStore::Value>> KeyValueStore::All() c
     }
     if (rc != SQLITE_DONE) impl_->Fail("All", "");
     sqlite3_reset(s);
-    return out;
+    if (impl_->pending.empty()) return out;
+    // What is not committed yet is part of the store as its readers see it.
+    std::map<std::string, Value> merged(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+    for (const auto& [k, v] : impl_->pending) {
+        if (v.kind == Impl::Cached::Kind::Absent)
+            merged.erase(k);
+        else if (v.kind == Impl::Cached::Kind::Int)
+            merged[k] = v.i;
+        else
+            merged[k] = v.s;
+    }
+    return {std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end())};
 }
 
 size_t KeyValueStore::errorCount() const { return impl_->errors; }
@@ -355,24 +527,16 @@ namespace eng {
 KeyValueStore::Transaction::Transaction(KeyValueStore& store) : store_(&store) { store_->BeginGroup(); }
 KeyValueStore::Transaction::~Transaction() { store_->EndGroup(); }
 
-void KeyValueStore::BeginGroup() {
-    if (impl_->groupDepth++ > 0) return;
-    char* msg = nullptr;
-    if (sqlite3_exec(impl_->db, "BEGIN IMMEDIATE", nullptr, nullptr, &msg) != SQLITE_OK) impl_->Fail("Begin", "");
-    sqlite3_free(msg);
-}
+void KeyValueStore::BeginGroup() { ++impl_->groupDepth; }
 
 void KeyValueStore::EndGroup() {
-    if (impl_->groupDepth == 0 || --impl_->groupDepth > 0) return;
-    char* msg = nullptr;
-    if (sqlite3_get_autocommit(impl_->db) == 0 &&
-        sqlite3_exec(impl_->db, "COMMIT", nullptr, nullptr, &msg) != SQLITE_OK) {
-        impl_->Fail("Commit", "");
-        sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    sqlite3_free(msg);
-    if (impl_->flushAfterGroup) {
-        impl_->flushAfterGroup = false;
+    Impl& impl = *impl_;
+    if (impl.groupDepth == 0 || --impl.groupDepth > 0) return;
+    // The group's writes are pending until now and go in one commit: a kill before this
+    // point leaves the old state, a failure keeps all of them to be tried again.
+    impl.Commit("Commit", "");
+    if (impl.flushAfterGroup) {
+        impl.flushAfterGroup = false;
         Flush();
     }
 }

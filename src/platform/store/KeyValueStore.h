@@ -1,8 +1,14 @@
 #pragma once
 // The key-value store every system persists into: int32 and string values by key, on
 // SQLite. Every set is committed before it returns (a killed process loses nothing that
-// was set); Flush makes it durable against power loss. A value of the wrong type reads
-// as the default. Bound parameters only.
+// was set); Flush makes it durable against power loss. A set that cannot be committed
+// (disk full, I/O error) is kept in memory, read back as set, and tried again with the
+// next write, at Retry (the engine calls it at each frame end) and at Flush: once there
+// is room again nothing is lost, and uncommitted() tells whether anything is waiting. A value of the wrong type reads
+// as the default. Bound parameters only. Reads are answered from memory once a key has
+// been read or written; a write through another store of this process on the same file
+// makes the others read the file again. (A second process writing the file while this
+// one runs is not a case the program has: it is reported as a lock, see below.)
 //
 // A store file that cannot be used (not a database, damaged, locked by another process,
 // read-only, or a path that cannot be opened) is never repaired, replaced or written to
@@ -58,14 +64,21 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // A write or read that failed after a successful Open (disk full, I/O error, the file
-    // locked by another process for too long). The call itself behaves as a no-op or
-    // returns the default; these let the engine report it.
+    // locked by another process for too long). A failed read returns the default; a
+    // failed write stays pending (see above). These let the engine report it; retries
+    // that fail again are not counted anew.
     size_t errorCount() const;
     const std::string& lastError() const;
+    // Commits what is pending; true when nothing is left uncommitted.
+    bool Retry();
+    // Entries set (or deleted) but not on disk yet.
+    size_t uncommitted() const;
+    // The last commit failed for want of space.
+    bool diskFull() const;
 
     // Groups sets that belong together (a day check that renews a reward day) into one
     // commit: a kill before the guard ends loses the whole group and leaves the old state,
-    // never half of it. Guards nest; the outermost one commits when it goes out of scope.
+    // never half of it; a failed commit keeps the whole group pending. Guards nest; the outermost one commits when it goes out of scope.
     // A Flush inside the group runs after that commit.
     class Transaction {
     public:

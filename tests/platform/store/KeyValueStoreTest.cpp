@@ -128,19 +128,22 @@ TEST(KeyValueStore, EverySetIsVisibleToAnotherConnectionAtOnceAndSurvivesReopen)
     EXPECT_EQ(reopened->errorCount(), 0u) << reopened->lastError();
 }
 
-TEST(KeyValueStore, FlushLeavesEverythingInTheDatabaseFile) {
+TEST(KeyValueStore, FlushSyncsTheLogAndKeepsEveryValueReadable) {
     TempDir dir;
     const auto path = dir / "prefs.db";
     std::string err;
     auto s = KeyValueStore::Open(path, &err);
     ASSERT_TRUE(s) << err;
     for (int i = 0; i < 50; ++i) s->SetInt("k" + std::to_string(i), i);
-    EXPECT_GT(std::filesystem::file_size(path.string() + "-wal"), 0u);
+    const auto walSize = std::filesystem::file_size(path.string() + "-wal");
+    EXPECT_GT(walSize, 0u);
     s->Flush();
     EXPECT_EQ(s->errorCount(), 0u) << s->lastError();
-    // The log is emptied: the values are in the main file alone.
-    EXPECT_EQ(std::filesystem::file_size(path.string() + "-wal"), 0u);
-    EXPECT_EQ(s->GetInt("k49"), 49);
+    // Synced where it is, not copied: the log keeps its frames.
+    EXPECT_EQ(std::filesystem::file_size(path.string() + "-wal"), walSize);
+    auto fresh = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(fresh) << err;
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(fresh->GetInt("k" + std::to_string(i), -1), i);
 }
 
 TEST(KeyValueStore, ForeignRowsReadAsDefaults) {
@@ -166,6 +169,49 @@ TEST(KeyValueStore, ForeignRowsReadAsDefaults) {
     const auto all = s->All();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(std::get<std::string>(all[0].second), "5000000000");
+}
+
+TEST(KeyValueStore, RepeatedReadsAndReadsAfterWritesAgreeWithAFreshStore) {
+    // Every read kind, twice, over each kind of row, then after overwrites of another
+    // type, deletes and a DeleteAll: the answers are those of a store opened afresh.
+    TempDir dir;
+    const auto path = dir / "prefs.db";
+    std::string err;
+    ASSERT_TRUE(KeyValueStore::Open(path, &err)) << err;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO kv VALUES ('i', 0, 7), ('s', 1, 'seven'), ('big', 0, 5000000000), ('odd', 9, 'x')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto s = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(s) << err;
+    const char* keys[] = {"i", "s", "big", "odd", "none"};
+    auto agree = [&](const char* when) {
+        auto fresh = KeyValueStore::Open(path, &err);
+        ASSERT_TRUE(fresh) << err;
+        for (const char* k : keys)
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(std::string(when) + " key " + k);
+                EXPECT_EQ(s->GetInt(k, -1), fresh->GetInt(k, -1));
+                EXPECT_EQ(s->GetString(k, "d"), fresh->GetString(k, "d"));
+                EXPECT_EQ(s->HasKey(k), fresh->HasKey(k));
+            }
+    };
+    agree("as stored");
+    EXPECT_EQ(s->GetInt("i"), 7);
+    s->SetString("i", "now text");
+    s->SetInt("s", 8);
+    s->SetInt("none", 1);
+    s->DeleteKey("odd");
+    agree("after writes");
+    EXPECT_EQ(s->GetInt("i", -1), -1);
+    EXPECT_EQ(s->GetString("i"), "now text");
+    EXPECT_FALSE(s->HasKey("odd"));
+    s->DeleteAll();
+    agree("after DeleteAll");
+    EXPECT_FALSE(s->HasKey("s"));
+    EXPECT_EQ(s->errorCount(), 0u) << s->lastError();
 }
 
 TEST(KeyValueStore, GarbageFileIsRefusedUntouchedAndCanBeSetAside) {
@@ -286,11 +332,19 @@ TEST(KeyValueStore, WriteFailureIsCountedNotCrashed) {
     s->SetInt("a", 2);  // waits briefly for the other writer, then gives up
     EXPECT_EQ(s->errorCount(), 1u);
     EXPECT_NE(s->lastError().find("SetInt \"a\" failed"), std::string::npos) << s->lastError();
+    // Kept, read back as set, and waiting: not a silent success, not a loss.
+    EXPECT_EQ(s->GetInt("a"), 2);
+    EXPECT_EQ(s->uncommitted(), 1u);
+    EXPECT_FALSE(s->Retry());
+    EXPECT_EQ(s->errorCount(), 1u);  // a retry that fails again is the same failure
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(s->GetInt("a"), 1);
-    s->SetInt("a", 3);
-    EXPECT_EQ(s->GetInt("a"), 3);
+    s->SetInt("b", 3);  // the next write takes the waiting one with it
+    EXPECT_EQ(s->uncommitted(), 0u);
+    auto fresh = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(fresh) << err;
+    EXPECT_EQ(fresh->GetInt("a"), 2);
+    EXPECT_EQ(fresh->GetInt("b"), 3);
     EXPECT_EQ(s->errorCount(), 1u);
 }
 

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/base/DebugLog.h"
+#include "support/TempDir.h"
+
+using eng::DebugLog;
+using testsupport::ReadAll;
+using testsupport::TempDir;
+
+TEST(DebugLogFile, RepeatsAreCountedAndWarningsReachTheFileAtOnce) {
+    TempDir dir;
+    const auto file = dir / "log.txt";
+    double now = 1.0;
+    DebugLog log;
+    log.SetTimeSource(&now);
+    log.OpenFile(file);
+    for (int i = 0; i < 500; ++i) {
+        log.Debug("Vibrate 30 ms");
+        now += 0.5;
+    }
+    log.Info("between");
+    log.Debug("Vibrate 30 ms");
+    log.Debug("Vibrate 30 ms");  // one repeat: written as itself, shorter than a count
+    log.Debug("Vibrate 120 ms");
+    // Debug and info lines wait in the buffer; a warning takes them all to the file.
+    EXPECT_EQ(ReadAll(file), "");
+    log.Warning("disk trouble");
+    const std::string text = ReadAll(file);
+    EXPECT_EQ(text,
+              "[     1.000] D Vibrate 30 ms\n"
+              "[   250.500] D last line repeated 499 more times\n"
+              "[   251.000] I between\n"
+              "[   251.000] D Vibrate 30 ms\n"
+              "[   251.000] D Vibrate 30 ms\n"
+              "[   251.000] D Vibrate 120 ms\n"
+              "[   251.000] W disk trouble\n");
+    // The ring of recent lines still holds every line as written.
+    EXPECT_TRUE(log.Contains("Vibrate 120 ms"));
+    EXPECT_EQ(log.recent().size(), DebugLog::kRecentLines);
+}
+
+TEST(DebugLogFile, FlushWritesWhatIsBufferedAndClosingEndsACountedRun) {
+    TempDir dir;
+    const auto file = dir / "log.txt";
+    {
+        DebugLog log;
+        log.OpenFile(file);
+        log.Info("scene loaded");
+        log.Debug("tap");
+        log.Debug("tap");
+        log.Debug("tap");
+        log.Flush();
+        EXPECT_EQ(ReadAll(file), "I scene loaded\nD tap\n");  // the count is not a line yet
+    }
+    EXPECT_EQ(ReadAll(file), "I scene loaded\nD tap\nD last line repeated 2 more times\n");
+}
+
+TEST(DebugLogFile, RotatesAtTheLimitKeepingOnePreviousFile) {
+    TempDir dir;
+    const auto file = dir / "log.txt";
+    const auto old = DebugLog::PreviousFile(file);
+    EXPECT_EQ(old.filename(), "log.old.txt");
+    testsupport::WriteAll(old, "the oldest log\n");
+    {
+        DebugLog log;
+        log.OpenFile(file);
+        // Distinct lines, so none is counted away: well past twice the limit in all.
+        const std::string pad(200, 'x');
+        const size_t lines = 2 * DebugLog::kRotateBytes / 200 + 100;
+        for (size_t i = 0; i < lines; ++i) log.Info(std::to_string(i) + pad);
+        log.Error("last");
+    }
+    const auto size = std::filesystem::file_size(file);
+    const auto oldSize = std::filesystem::file_size(old);
+    EXPECT_LE(size, DebugLog::kRotateBytes);
+    EXPECT_LE(oldSize, DebugLog::kRotateBytes);
+    EXPECT_GT(oldSize, DebugLog::kRotateBytes / 2);
+    const std::string text = ReadAll(file);
+    EXPECT_NE(text.find("E last\n"), std::string::npos);
+    EXPECT_EQ(ReadAll(old).find("the oldest log"), std::string::npos);  // replaced, not kept forever
+    // Each file starts with a whole line.
+    EXPECT_EQ(text.substr(0, 2), "I ");
+}
