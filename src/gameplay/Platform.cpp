@@ -1,5 +1,7 @@
 #include "gameplay/Platform.h"
 
+#include <atomic>
+
 #include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
 #include "platform/base/MathUtil.h"
@@ -69,6 +71,8 @@ void Platform::Init(int32_t index, std::span<const uint8_t> elements, const glm:
         }
     }
     isInitted = true;
+    static std::atomic<uint64_t> serials{0};
+    layoutSerial_ = ++serials;
 }
 
 void Platform::ScalePlatform() {
@@ -93,19 +97,23 @@ void Platform::DestructObject() {
         const float side = (ringPos.x - partPos.x) >= 0 ? -10.0f : 10.0f;
         const glm::vec3 target = ringPos + glm::vec3(side, 10.0f, 0.0f);
         const auto r = static_cast<float>(random.Range(-2, 2));
+        // The pieces fly off with their colliders disabled, and a reuse puts them back: no
+        // rule reads where they are, so their moves are visual only.
         breakTweens_.push_back(tweens.MoveX(*part, target.x + r, DESTRUCT_MOVE_TIME)
                                    .SetEase(eng::Ease::Linear)
                                    .SetLink(gameObject())
+                                   .SetVisualOnly()
                                    // The first segment to land sends the ring back to the pool.
                                    .OnComplete([this] { gameObject().SetActive(false); }));
         breakTweens_.push_back(
-            tweens.MoveY(*part, target.y, DESTRUCT_MOVE_TIME).SetEase(eng::Ease::Linear).SetLink(gameObject()));
+            tweens.MoveY(*part, target.y, DESTRUCT_MOVE_TIME).SetEase(eng::Ease::Linear).SetLink(gameObject()).SetVisualOnly());
         const glm::vec3 tumble(static_cast<float>(random.Range(-40, 40)), static_cast<float>(random.Range(-40, 40)),
                                static_cast<float>(random.Range(-40, 40)));
         const glm::quat to = eng::QuatFromEuler(part->eulerAngles() + tumble);
         breakTweens_.push_back(tweens.LocalRotate(*part, to, DESTRUCT_ROTATE_TIME)
                                    .SetEase(eng::Ease::Linear)
-                                   .SetLink(gameObject()));
+                                   .SetLink(gameObject())
+                                   .SetVisualOnly());
     }
 }
 
