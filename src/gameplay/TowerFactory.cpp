@@ -1,6 +1,9 @@
 #include "gameplay/TowerFactory.h"
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -32,6 +35,23 @@ eng::ParticleEffect* MakeEffectTemplate(eng::Engine& e, eng::Transform* parent, 
     return p;
 }
 
+// A segment's mesh, its origin moved to `centre` (which the shape decides). Every load of
+// the scene builds the same ring templates and no one edits a mesh once it is made, so
+// each shape is built once for the process and shared.
+std::shared_ptr<eng::Mesh> SegmentMesh(const LevelPlatformType& type, float start, float span, const glm::vec3& centre) {
+    using Key = std::array<float, 5>;
+    static std::mutex mutex;
+    static std::map<Key, std::shared_ptr<eng::Mesh>> meshes;
+    const Key key{type.innerRadius, type.outerRadius, start, span, type.thickness};
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto it = meshes.find(key);
+    if (it != meshes.end()) return it->second;
+    auto mesh = eng::MakeRingSegmentMesh(type.innerRadius, type.outerRadius, start, span, type.thickness);
+    for (glm::vec3& v : mesh->vertices) v -= centre;
+    mesh->MarkChanged();
+    return meshes.emplace(key, std::move(mesh)).first->second;
+}
+
 }  // namespace
 
 eng::GameObject* TowerFactory::BuildRingTemplate(eng::Engine& e, const LevelPlatformType& type,
@@ -51,10 +71,7 @@ eng::GameObject* TowerFactory::BuildRingTemplate(eng::Engine& e, const LevelPlat
         eng::GameObject* part = e.CreateGameObject(fmt::format("Part {}", i), &ring->transform());
         part->transform().SetLocalPosition(centre);
         // The shape stays where the ring has it; the part's origin moves to its middle.
-        auto mesh = eng::MakeRingSegmentMesh(type.innerRadius, type.outerRadius, start, span, type.thickness);
-        for (glm::vec3& v : mesh->vertices) v -= centre;
-        mesh->MarkChanged();
-        part->AddComponent<eng::MeshRenderer>(std::move(mesh), material);
+        part->AddComponent<eng::MeshRenderer>(SegmentMesh(type, start, span, centre), material);
         eng::RingSegmentShape shape;
         shape.innerRadius = type.innerRadius;
         shape.outerRadius = type.outerRadius;
