@@ -155,14 +155,16 @@ void TweenManager::MaybeWait(uint32_t index) {
     if (!(dt > 0)) return;  // time stands still: it completes on no step we can name
     // The visit that completes it: the first whose sum reaches the end, as Advance tests it.
     constexpr uint64_t kMaxWait = 1u << 20;
-    float e = s.elapsed;
+    float e = s.elapsed, before = e;
     uint64_t step = fixedStep_;
     for (uint64_t k = 0;; ++k) {
         if (k == kMaxWait) return;
         ++step;
+        before = e;
         e += dt;
         if (e >= s.duration - 1e-6f) break;
     }
+    s.dueElapsed = before;  // its time when woken for that step
     s.syncStep = fixedStep_;
     s.waiting = true;
     ++waiting_;
@@ -186,7 +188,13 @@ void TweenManager::StartFixedPass(float scaledDt, float unscaledDt) {
                 std::pop_heap(due_.begin(), due_.end(), std::greater<>());
                 due_.pop_back();
                 Slot& s = slots_[d.index];
-                if (s.generation == d.generation && s.waiting) Wake(s, d.index, fixedStep_ - 1);
+                if (s.generation != d.generation || !s.waiting) continue;
+                // The sum MaybeWait already made for this step (Wake would repeat it).
+                s.elapsed = s.dueElapsed;
+                s.syncStep = fixedStep_ - 1;
+                s.waiting = false;
+                --waiting_;
+                MarkRunning(d.index, false);
             }
         }
     } else {

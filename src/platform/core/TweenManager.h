@@ -94,6 +94,7 @@ private:
         uint32_t generation = 1;
         // While waiting: `elapsed` holds its value after physics step `syncStep`.
         uint64_t syncStep = 0;
+        float dueElapsed = 0;  // `elapsed` after the step before the one it completes on
         float from = 0, to = 0, duration = 0, elapsed = 0, delay = 0;
         Transform* target = nullptr;
         std::shared_ptr<const LifeToken> targetLife, linkLife;
