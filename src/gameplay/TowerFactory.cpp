@@ -1,9 +1,6 @@
 #include "gameplay/TowerFactory.h"
 
-#include <array>
 #include <cmath>
-#include <map>
-#include <mutex>
 
 #include <fmt/format.h>
 
@@ -12,6 +9,7 @@
 #include "gameplay/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/Mesh.h"
+#include "platform/scene/MeshCache.h"
 #include "platform/scene/MeshRenderer.h"
 #include "platform/scene/ParticleEffect.h"
 #include "platform/physics/Collider.h"
@@ -39,17 +37,12 @@ eng::ParticleEffect* MakeEffectTemplate(eng::Engine& e, eng::Transform* parent, 
 // the scene builds the same ring templates and no one edits a mesh once it is made, so
 // each shape is built once for the process and shared.
 std::shared_ptr<eng::Mesh> SegmentMesh(const LevelPlatformType& type, float start, float span, const glm::vec3& centre) {
-    using Key = std::array<float, 5>;
-    static std::mutex mutex;
-    static std::map<Key, std::shared_ptr<eng::Mesh>> meshes;
-    const Key key{type.innerRadius, type.outerRadius, start, span, type.thickness};
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto it = meshes.find(key);
-    if (it != meshes.end()) return it->second;
-    auto mesh = eng::MakeRingSegmentMesh(type.innerRadius, type.outerRadius, start, span, type.thickness);
-    for (glm::vec3& v : mesh->vertices) v -= centre;
-    mesh->MarkChanged();
-    return meshes.emplace(key, std::move(mesh)).first->second;
+    return eng::MeshCache::Get("ring segment", {type.innerRadius, type.outerRadius, start, span, type.thickness}, [&] {
+        auto mesh = eng::MakeRingSegmentMesh(type.innerRadius, type.outerRadius, start, span, type.thickness);
+        for (glm::vec3& v : mesh->vertices) v -= centre;
+        mesh->MarkChanged();
+        return mesh;
+    });
 }
 
 }  // namespace
@@ -111,7 +104,7 @@ TowerObjects TowerFactory::Build(eng::Engine& e, eng::Transform* parent, LevelDa
     // A cylinder from y = -1 to 1: scaled by the row count at a height of rows - 1 it
     // reaches from below the bottom ring to far above the top one.
     t.pillar = e.CreateGameObject("Pillar", &t.root->transform());
-    t.pillar->AddComponent<eng::MeshRenderer>(eng::MakeCylinderMesh(kPillarRadiusShare * smallestInner, 2.0f),
+    t.pillar->AddComponent<eng::MeshRenderer>(eng::MeshCache::Cylinder(kPillarRadiusShare * smallestInner, 2.0f),
                                               t.pillarMaterial);
 
     t.moneyEffect = MakeEffectTemplate(e, &t.templates->transform(), "MoneyEffect", {0.30f, 0.85f, 0.40f, 1.0f}, 14);
