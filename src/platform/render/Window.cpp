@@ -273,6 +273,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         }
     }
     times.Log(engine.log(), startup);
+    // The window's SDL shutdown must not overlap the sound device's opening.
+    engine.Get<AudioController>().WaitUntilOpen();
     return result;
 }
 
