@@ -1,5 +1,7 @@
 #include "gameplay/Platform.h"
 
+#include <atomic>
+
 #include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
 #include "platform/base/MathUtil.h"
@@ -69,6 +71,8 @@ void Platform::Init(int32_t index, std::span<const uint8_t> elements, const glm:
         }
     }
     isInitted = true;
+    static std::atomic<uint64_t> serials{0};
+    layoutSerial_ = ++serials;
 }
 
 void Platform::ScalePlatform() {
@@ -85,27 +89,37 @@ void Platform::DestructObject() {
     eng::Engine& e = engine();
     eng::TweenManager& tweens = e.tweens();
     eng::Random& random = e.random();
-    const glm::vec3 ringPos = transform().position();
+    // Where the pieces fly only shows on screen: headless, the tweens get their slots and
+    // the random draws are made as ever, but no target is worked out.
+    const bool drawn = !tweens.skipVisual();
+    const glm::vec3 ringPos = drawn ? transform().position() : glm::vec3(0.0f);
     KillBreakTweens();
     for (eng::Transform* part : platformParts) {
         if (!part) continue;
-        const glm::vec3 partPos = part->position();
-        const float side = (ringPos.x - partPos.x) >= 0 ? -10.0f : 10.0f;
-        const glm::vec3 target = ringPos + glm::vec3(side, 10.0f, 0.0f);
+        glm::vec3 target(0.0f, 10.0f, 0.0f);
+        if (drawn) {
+            const glm::vec3 partPos = part->position();
+            const float side = (ringPos.x - partPos.x) >= 0 ? -10.0f : 10.0f;
+            target = ringPos + glm::vec3(side, 10.0f, 0.0f);
+        }
         const auto r = static_cast<float>(random.Range(-2, 2));
+        // The pieces fly off with their colliders disabled, and a reuse puts them back: no
+        // rule reads where they are, so their moves are visual only.
         breakTweens_.push_back(tweens.MoveX(*part, target.x + r, DESTRUCT_MOVE_TIME)
                                    .SetEase(eng::Ease::Linear)
                                    .SetLink(gameObject())
+                                   .SetVisualOnly()
                                    // The first segment to land sends the ring back to the pool.
                                    .OnComplete([this] { gameObject().SetActive(false); }));
         breakTweens_.push_back(
-            tweens.MoveY(*part, target.y, DESTRUCT_MOVE_TIME).SetEase(eng::Ease::Linear).SetLink(gameObject()));
+            tweens.MoveY(*part, target.y, DESTRUCT_MOVE_TIME).SetEase(eng::Ease::Linear).SetLink(gameObject()).SetVisualOnly());
         const glm::vec3 tumble(static_cast<float>(random.Range(-40, 40)), static_cast<float>(random.Range(-40, 40)),
                                static_cast<float>(random.Range(-40, 40)));
-        const glm::quat to = eng::QuatFromEuler(part->eulerAngles() + tumble);
+        const glm::quat to = drawn ? eng::QuatFromEuler(part->eulerAngles() + tumble) : glm::quat(1, 0, 0, 0);
         breakTweens_.push_back(tweens.LocalRotate(*part, to, DESTRUCT_ROTATE_TIME)
                                    .SetEase(eng::Ease::Linear)
-                                   .SetLink(gameObject()));
+                                   .SetLink(gameObject())
+                                   .SetVisualOnly());
     }
 }
 

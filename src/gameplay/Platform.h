@@ -52,6 +52,8 @@ public:
     void ResetPositions();
 
     bool initialized() const { return initialized_; }
+    // Changes with every Init of any ring: a reader that caches what a ring shows keys on it.
+    uint64_t layoutSerial() const { return layoutSerial_; }
 
     void Awake() override;
     void RemapAfterClone(const eng::CloneMap& map) override;
@@ -62,4 +64,5 @@ private:
     // any that still run before it puts the segments back.
     std::vector<eng::TweenHandle> breakTweens_;
     bool initialized_ = false;
+    uint64_t layoutSerial_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "gameplay/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/Mesh.h"
+#include "platform/scene/MeshCache.h"
 #include "platform/scene/MeshRenderer.h"
 #include "platform/scene/ParticleEffect.h"
 #include "platform/physics/Collider.h"
@@ -32,6 +33,18 @@ eng::ParticleEffect* MakeEffectTemplate(eng::Engine& e, eng::Transform* parent, 
     return p;
 }
 
+// A segment's mesh, its origin moved to `centre` (which the shape decides). Every load of
+// the scene builds the same ring templates and no one edits a mesh once it is made, so
+// each shape is built once for the process and shared.
+std::shared_ptr<eng::Mesh> SegmentMesh(const LevelPlatformType& type, float start, float span, const glm::vec3& centre) {
+    return eng::MeshCache::Get("ring segment", {type.innerRadius, type.outerRadius, start, span, type.thickness}, [&] {
+        auto mesh = eng::MakeRingSegmentMesh(type.innerRadius, type.outerRadius, start, span, type.thickness);
+        for (glm::vec3& v : mesh->vertices) v -= centre;
+        mesh->MarkChanged();
+        return mesh;
+    });
+}
+
 }  // namespace
 
 eng::GameObject* TowerFactory::BuildRingTemplate(eng::Engine& e, const LevelPlatformType& type,
@@ -51,10 +64,7 @@ eng::GameObject* TowerFactory::BuildRingTemplate(eng::Engine& e, const LevelPlat
         eng::GameObject* part = e.CreateGameObject(fmt::format("Part {}", i), &ring->transform());
         part->transform().SetLocalPosition(centre);
         // The shape stays where the ring has it; the part's origin moves to its middle.
-        auto mesh = eng::MakeRingSegmentMesh(type.innerRadius, type.outerRadius, start, span, type.thickness);
-        for (glm::vec3& v : mesh->vertices) v -= centre;
-        mesh->MarkChanged();
-        part->AddComponent<eng::MeshRenderer>(std::move(mesh), material);
+        part->AddComponent<eng::MeshRenderer>(SegmentMesh(type, start, span, centre), material);
         eng::RingSegmentShape shape;
         shape.innerRadius = type.innerRadius;
         shape.outerRadius = type.outerRadius;
@@ -94,7 +104,7 @@ TowerObjects TowerFactory::Build(eng::Engine& e, eng::Transform* parent, LevelDa
     // A cylinder from y = -1 to 1: scaled by the row count at a height of rows - 1 it
     // reaches from below the bottom ring to far above the top one.
     t.pillar = e.CreateGameObject("Pillar", &t.root->transform());
-    t.pillar->AddComponent<eng::MeshRenderer>(eng::MakeCylinderMesh(kPillarRadiusShare * smallestInner, 2.0f),
+    t.pillar->AddComponent<eng::MeshRenderer>(eng::MeshCache::Cylinder(kPillarRadiusShare * smallestInner, 2.0f),
                                               t.pillarMaterial);
 
     t.moneyEffect = MakeEffectTemplate(e, &t.templates->transform(), "MoneyEffect", {0.30f, 0.85f, 0.40f, 1.0f}, 14);

@@ -74,22 +74,51 @@ TowerBot* TowerBot::Install(eng::Engine& engine, const TowerBotOptions& options)
     return bot;
 }
 
-bool TowerBot::ObstacleInWindow(const Platform& ring, const glm::vec3& ballWorld, float fromTurn, float toTurn,
-                                const LevelController& tower) {
-    if (ring.platformParts.empty() || !tower.obstaclePlatformMaterial) return false;
+void TowerBot::ObstacleAngles(const Platform& ring, const LevelController& tower, std::vector<float>& out) {
+    out.clear();
+    for (size_t i = 0; i < ring.platformParts.size() && i < ring.platformRenderer.size(); ++i) {
+        const eng::MeshRenderer* r = ring.platformRenderer[i];
+        const eng::Transform* part = ring.platformParts[i];
+        if (!r || !part || r->sharedMaterial != tower.obstaclePlatformMaterial) continue;
+        out.push_back(AngleOf(part->localPosition()));
+    }
+}
+
+bool TowerBot::AnyInWindow(const Platform& ring, const glm::vec3& ballWorld, float fromTurn, float toTurn,
+                           const std::vector<float>& obstacleAngles) {
+    if (obstacleAngles.empty()) return false;
     // The tower turns about +Y, so in the ring's own frame the ball moves backwards: the
     // window of ball angles is [a - toTurn, a - fromTurn].
     const float a = AngleOf(ring.transform().InverseTransformPoint(ballWorld));
     const float centre = a - 0.5f * (fromTurn + toTurn);
     const float halfWindow = 0.5f * std::fabs(toTurn - fromTurn);
     const float halfSpan = 180.0f / static_cast<float>(ring.platformParts.size());
-    for (size_t i = 0; i < ring.platformParts.size() && i < ring.platformRenderer.size(); ++i) {
-        const eng::MeshRenderer* r = ring.platformRenderer[i];
-        const eng::Transform* part = ring.platformParts[i];
-        if (!r || !part || r->sharedMaterial != tower.obstaclePlatformMaterial) continue;
-        if (AngularDistance(centre, AngleOf(part->localPosition())) <= halfWindow + halfSpan) return true;
-    }
+    for (float angle : obstacleAngles)
+        if (AngularDistance(centre, angle) <= halfWindow + halfSpan) return true;
     return false;
+}
+
+bool TowerBot::ObstacleInWindow(const Platform& ring, const glm::vec3& ballWorld, float fromTurn, float toTurn,
+                                const LevelController& tower) {
+    if (ring.platformParts.empty() || !tower.obstaclePlatformMaterial) return false;
+    std::vector<float> angles;
+    ObstacleAngles(ring, tower, angles);
+    return AnyInWindow(ring, ballWorld, fromTurn, toTurn, angles);
+}
+
+const std::vector<float>& TowerBot::CachedObstacleAngles(const Platform& ring, const LevelController& tower) {
+    // A queued ring's segments stay where its layout put them (only a smash moves them, and
+    // a smashed ring has left the queue), so its obstacle angles hold till its next Init.
+    for (AngleCache& c : angleCache_)
+        if (c.ring == &ring && c.serial == ring.layoutSerial() && c.material == tower.obstaclePlatformMaterial.get())
+            return c.angles;
+    AngleCache& c = angleCache_[nextCache_];
+    nextCache_ = (nextCache_ + 1) % angleCache_.size();
+    c.ring = &ring;
+    c.serial = ring.layoutSerial();
+    c.material = tower.obstaclePlatformMaterial.get();
+    ObstacleAngles(ring, tower, c.angles);
+    return c.angles;
 }
 
 bool TowerBot::ShowsObstacleUnderBall(const Platform& ring, const glm::vec3& ballWorld, float turnDegrees,
@@ -101,7 +130,10 @@ bool TowerBot::SafeToHold(const Platform& ring, const PlayerController& ball, co
                           float aheadDegrees) {
     const eng::Transform* node = ball.playerTransform.Get();
     if (!node) return false;
-    if (!ObstacleInWindow(ring, node->position(), -kFootprint, aheadDegrees + kFootprint, tower)) return true;
+    const bool obstacle = !ring.platformParts.empty() && tower.obstaclePlatformMaterial &&
+                          AnyInWindow(ring, node->position(), -kFootprint, aheadDegrees + kFootprint,
+                                      CachedObstacleAngles(ring, tower));
+    if (!obstacle) return true;
     return Misjudges(ring.platformIndex);
 }
 

@@ -26,8 +26,10 @@
 //   waits on them, so there the bot leaves them to the stand-in.
 // Every choice (misjudged rings, revive or not, rate or not, the grade) comes from the
 // bot's own seeded random source, so headless runs stay deterministic.
+#include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -139,6 +141,12 @@ protected:
     void Release();
 
 private:
+    // The angles (ring frame, degrees) of the ring's segments that show the obstacle material.
+    static void ObstacleAngles(const Platform& ring, const LevelController& tower, std::vector<float>& out);
+    static bool AnyInWindow(const Platform& ring, const glm::vec3& ballWorld, float fromTurn, float toTurn,
+                            const std::vector<float>& obstacleAngles);
+    // ObstacleAngles of a ring as of its last Init, kept for the few rings a frame looks at.
+    const std::vector<float>& CachedObstacleAngles(const Platform& ring, const LevelController& tower);
     bool SafeToHold(const Platform& ring, const PlayerController& ball, const LevelController& tower, float aheadDegrees);
     bool Misjudges(int32_t ringIndex);
     bool Chance(float p);
@@ -164,4 +172,12 @@ private:
     bool adShowing_ = false;
     double adShownAt_ = 0, adClosedAt_ = -1e9, lastOverlayTap_ = -1e9;
     std::unordered_map<int32_t, bool> misjudged_;  // by ring row, decided once per scene
+    struct AngleCache {
+        const Platform* ring = nullptr;
+        uint64_t serial = 0;
+        const void* material = nullptr;
+        std::vector<float> angles;
+    };
+    std::array<AngleCache, 4> angleCache_;
+    size_t nextCache_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "platform/scene/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/Mesh.h"
+#include "platform/scene/MeshCache.h"
 #include "platform/scene/MeshRenderer.h"
 #include "platform/scene/ParticleEffect.h"
 #include "platform/physics/RigidBody.h"
@@ -130,7 +131,7 @@ BallObjects BuildBall(eng::Engine& e, eng::Transform& root) {
     auto ballMaterial = std::make_shared<eng::Material>("Ball", kBallColor);
     b.model = e.CreateGameObject("BallModel", b.ball);
     b.model->transform().SetLocalPosition({0.0f, kBallModelY, 0.0f});
-    b.model->AddComponent<eng::MeshRenderer>(eng::MakeSphereMesh(kBallRadius), ballMaterial);
+    b.model->AddComponent<eng::MeshRenderer>(eng::MeshCache::Sphere(kBallRadius), ballMaterial);
     b.animator = b.model->AddComponent<eng::Animator>();
     b.animator->AddState(BallBounce::BOUNCE_STATE, BallBounce::BOUNCE_SECONDS, true);
     b.animator->AddState(BallBounce::DOWN_STATE, 1.0f, true);
@@ -180,7 +181,7 @@ BallObjects BuildBall(eng::Engine& e, eng::Transform& root) {
 
     // The shattered ball: pieces on a small sphere, thrown apart at death.
     b.shattered = e.CreateGameObject("BallShattered", &b.player->transform());
-    auto shardMesh = eng::MakeShardMesh(kShardSize);
+    auto shardMesh = eng::MeshCache::Shard(kShardSize);
     for (int i = 0; i < kShards; ++i) {
         eng::GameObject* shard = e.CreateGameObject("Shard " + std::to_string(i), &b.shattered->transform());
         const float a = glm::radians(36.0f * static_cast<float>(i));

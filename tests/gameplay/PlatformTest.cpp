@@ -100,6 +100,7 @@ TEST_F(PlatformTest, ObstacleQueryFindsTheTaggedSegmentUnderAPointAndNothingAfte
 }
 
 TEST_F(PlatformTest, BreakApartFliesLeftAndRightPiecesApartAndReturnsTheRingAfterOneSecond) {
+    engine.tweens().SetSkipVisual(false);  // as a window draws it
     AddLevel(6);
     Start(0);
     Platform* top = lc->NextPlatform();
@@ -124,6 +125,26 @@ TEST_F(PlatformTest, BreakApartFliesLeftAndRightPiecesApartAndReturnsTheRingAfte
     int left = 0;
     for (float s : side) left += s < 0;
     EXPECT_EQ(left, 6) << "a 12-segment ring splits in halves";
+}
+
+TEST_F(PlatformTest, HeadlessBreakApartMovesNoPieceAndReturnsTheRingOnTheSameStep) {
+    // The default engine is headless: the pieces' tweens run unseen, and the ring still goes
+    // back to the pool on the step a drawn break-apart sends it.
+    AddLevel(6);
+    Start(0);
+    Platform* top = lc->NextPlatform();
+    std::vector<glm::vec3> before;
+    for (eng::Transform* part : top->platformParts) before.push_back(part->localPosition());
+    Smash();
+    EXPECT_GT(engine.tweens().activeCount(), 0u);
+    int steps = 0;
+    while (top->gameObject().activeSelf() && steps < 100) {
+        Steps(1);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 50);
+    for (size_t i = 0; i < top->platformParts.size(); ++i)
+        EXPECT_EQ(top->platformParts[i]->localPosition(), before[i]) << "part " << i;
 }
 
 TEST_F(PlatformTest, ARingReusedFromThePoolComesBackWhole) {

@@ -4,11 +4,15 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/core/Engine.h"
+#include "platform/audio/AudioSettings.h"
 #include "platform/audio/ClipSynth.h"
 
 namespace eng {
@@ -40,6 +44,15 @@ struct SoundHandle::Shared {
 
     Engine* engine = nullptr;
     bool device = false;
+    // A window opens the device and makes its clips on a thread of their own (opening can
+    // take a tenth of a second when no sound device exists, a music clip milliseconds):
+    // till Adopt takes the results, sounds are recorded but silent.
+    std::thread opener;
+    std::atomic<bool> openerDone{false};
+    bool openerRunning = false, opened = false;
+    std::vector<std::pair<bool, std::string>> openerLog;  // (warning, text)
+    std::map<std::string, std::vector<float>, std::less<>> openerBase;
+    std::map<std::pair<std::string, int>, std::vector<int16_t>> openerPcm;
     uint64_t nextId = 1;
     std::vector<Playing> playing;
     std::map<std::string, std::vector<float>, std::less<>> base;
@@ -82,47 +95,93 @@ struct SoundHandle::Shared {
                       playing.end());
     }
 
+    static std::vector<int16_t> Stereo(const std::vector<float>& clip, int step) {
+        const std::vector<float> mono = audio::Resample(clip, static_cast<float>(step) / kPitchSteps);
+        std::vector<int16_t> pcm(mono.size() * 2);
+        for (size_t i = 0; i < mono.size(); ++i)
+            pcm[2 * i] = pcm[2 * i + 1] = static_cast<int16_t>(std::lround(mono[i] * 32767.0f));
+        return pcm;
+    }
+
     Mix_Chunk* Chunk(std::string_view clip, float pitch) {
         const int step = static_cast<int>(std::lround(pitch * kPitchSteps));
         auto key = std::make_pair(std::string(clip), step);
         auto it = cache.find(key);
-        if (it != cache.end()) return it->second.chunk;
-        auto b = base.find(clip);
-        if (b == base.end()) b = base.emplace(std::string(clip), audio::SynthesizeClip(clip, kRate)).first;
-        const std::vector<float> mono = audio::Resample(b->second, static_cast<float>(step) / kPitchSteps);
-        Variant v;
-        v.pcm.resize(mono.size() * 2);
-        for (size_t i = 0; i < mono.size(); ++i)
-            v.pcm[2 * i] = v.pcm[2 * i + 1] = static_cast<int16_t>(std::lround(mono[i] * 32767.0f));
+        if (it == cache.end()) {
+            auto b = base.find(clip);
+            if (b == base.end()) b = base.emplace(std::string(clip), audio::SynthesizeClip(clip, kRate)).first;
+            Variant v;
+            v.pcm = Stereo(b->second, step);
+            it = cache.emplace(std::move(key), std::move(v)).first;
+        }
+        Variant& slot = it->second;
         // QuickLoad does not copy: the buffer lives in the cache entry, beside the chunk.
-        auto& slot = cache.emplace(std::move(key), std::move(v)).first->second;
-        slot.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(slot.pcm.data()),
-                                       static_cast<Uint32>(slot.pcm.size() * sizeof(int16_t)));
+        if (!slot.chunk)
+            slot.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(slot.pcm.data()),
+                                           static_cast<Uint32>(slot.pcm.size() * sizeof(int16_t)));
         return slot.chunk;
     }
 
-    void Open(DebugLog& log) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
-            Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0) {
-            device = true;
-        } else {
-            log.Info(std::string("Audio: no sound device (") + SDL_GetError() + "); using the dummy driver");
+    // Opens the mixer device, the dummy driver when no real one opens; `note` gets the
+    // log lines (warning or not) and the result says whether a device is open.
+    template <class Note>
+    static bool Open(Note&& note) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+            note(false, std::string("Audio: no sound device (") + SDL_GetError() + "); using the dummy driver");
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
-                Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0) {
-                device = true;
-            } else {
-                log.Warning(std::string("Audio: no audio at all (") + SDL_GetError() + "); playing nothing");
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+                Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+                note(true, std::string("Audio: no audio at all (") + SDL_GetError() + "); playing nothing");
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
-                return;
+                return false;
             }
         }
         Mix_AllocateChannels(kChannels);
         Mix_ReserveChannels(1);
+        return true;
+    }
+
+    // Starts the opener thread: the device, then each clip at its own pitch.
+    void StartOpen(std::vector<std::string> clips) {
+        openerRunning = true;
+        opener = std::thread([this, clips = std::move(clips)] {
+            opened = Open([this](bool warning, std::string text) { openerLog.emplace_back(warning, std::move(text)); });
+            if (opened)
+                for (const std::string& clip : clips) {
+                    if (openerBase.count(clip)) continue;
+                    auto& samples = openerBase[clip];
+                    samples = audio::SynthesizeClip(clip, kRate);
+                    openerPcm[{clip, static_cast<int>(kPitchSteps)}] = Stereo(samples, static_cast<int>(kPitchSteps));
+                }
+            openerDone.store(true, std::memory_order_release);
+        });
+    }
+
+    // Takes the opener's results once it is done (or waits for it when `wait`).
+    void Adopt(bool wait) {
+        if (!openerRunning) return;
+        if (!wait && !openerDone.load(std::memory_order_acquire)) return;
+        opener.join();
+        openerRunning = false;
+        for (auto& [warning, text] : openerLog) {
+            if (warning) engine->log().Warning(text);
+            else engine->log().Info(text);
+        }
+        openerLog.clear();
+        device = opened;
+        for (auto& [clip, samples] : openerBase) base.emplace(clip, std::move(samples));
+        for (auto& [key, pcm] : openerPcm) {
+            Variant v;
+            v.pcm = std::move(pcm);
+            cache.emplace(key, std::move(v));
+        }
+        openerBase.clear();
+        openerPcm.clear();
     }
 
     void Close() {
+        Adopt(true);
         if (!device) return;
         Mix_HaltChannel(-1);
         for (auto& [key, v] : cache)
@@ -146,13 +205,26 @@ bool SoundHandle::IsPlaying() const {
 
 AudioController::AudioController(Engine& engine) : engine_(engine), shared_(std::make_shared<SoundHandle::Shared>()) {
     shared_->engine = &engine;
-    if (!engine.options().headless) shared_->Open(engine.log());
+    if (engine.options().headless) return;
+    std::vector<std::string> clips{buttonClip, rollClip, rollEndClip};
+    clips.insert(clips.end(), musicClips.begin(), musicClips.end());
+    const AudioSettings game;  // the game's own clips, as its settings name them by default
+    for (const std::string* c : {&game.destructClip, &game.bounceClip, &game.hitClip, &game.gameOverClip, &game.winClip})
+        clips.push_back(*c);
+    shared_->StartOpen(std::move(clips));
 }
 
 AudioController::~AudioController() { shared_->Close(); }
 
-bool AudioController::deviceOpen() const { return shared_->device; }
-size_t AudioController::cachedClipCount() const { return shared_->cache.size(); }
+bool AudioController::deviceOpen() const {
+    shared_->Adopt(true);
+    return shared_->device;
+}
+size_t AudioController::cachedClipCount() const {
+    shared_->Adopt(true);
+    return shared_->cache.size();
+}
+void AudioController::WaitUntilOpen() { shared_->Adopt(true); }
 
 float AudioController::musicVolume() const { return Clamp01(engine_.gameSettings().musicVolume()); }
 float AudioController::soundVolume() const { return Clamp01(engine_.gameSettings().soundVolume()); }
@@ -190,6 +262,7 @@ SoundHandle AudioController::Start(std::string_view clip, float volume, float pi
     const float effective = volume * (music ? musicVolume() : soundVolume());
     Record(clip, effective, pitch, loop, music);
     SoundHandle::Shared& s = *shared_;
+    s.Adopt(false);
     s.Prune();
     SoundHandle::Shared::Playing p{s.nextId++, -1, nullptr, loop, music, volume,
                                    s.Now() + audio::ClipSeconds(clip) / pitch};

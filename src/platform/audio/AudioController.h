@@ -88,7 +88,9 @@ public:
     uint64_t playCount() const { return playCount_; }
     size_t CountPlayed(std::string_view clip) const;  // among recent()
 
+    // A window opens the device in the background; these wait for it to be done.
     bool deviceOpen() const;  // a real (or dummy-driver) mixer device is open
+    void WaitUntilOpen();
     size_t cachedClipCount() const;
 
 private:

@@ -492,6 +492,7 @@ void Engine::SetFocus(bool focused) {
 void Engine::FreeDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
+    ++freePasses_;
     auto gone = [](const Component* c) { return c->destroyed_; };
     for (auto* list : {&components_, &fixedList_, &updateList_, &lateList_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());

@@ -127,6 +127,8 @@ public:
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> Roots() const;
     size_t objectCount() const { return objects_.size(); }
+    // Counts the passes that freed destroyed objects (their life tokens went dead).
+    uint64_t freePasses() const { return freePasses_; }
 
     // --- the send-message mechanism: delivered on the main thread at the next message
     // phase; an unknown object or method is logged and dropped ---
@@ -230,6 +232,7 @@ private:
     bool quit_ = false;
     bool focused_ = true;
     bool anyDestroyed_ = false;
+    uint64_t freePasses_ = 0;
     bool componentsDirty_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
 namespace eng {
@@ -55,6 +56,7 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
 }
 TweenHandle& TweenHandle::SetUpdatePerFrame(bool perFrame) {
     ZINDLE_TWEEN_SLOT();
+    if (s.waiting) mgr_->Wake(s, index_, mgr_->StepDone(index_));
     s.perFrame = perFrame;
     if (s.inUse) {
         mgr_->ClearRunning(index_);
@@ -64,6 +66,7 @@ TweenHandle& TweenHandle::SetUpdatePerFrame(bool perFrame) {
 }
 TweenHandle& TweenHandle::SetUnscaled(bool unscaled) {
     ZINDLE_TWEEN_SLOT();
+    if (s.waiting) mgr_->Wake(s, index_, mgr_->StepDone(index_));
     s.unscaled = unscaled;
     return *this;
 }
@@ -74,7 +77,14 @@ TweenHandle& TweenHandle::SetLink(const GameObject& owner) {
 }
 TweenHandle& TweenHandle::SetDelay(float seconds) {
     ZINDLE_TWEEN_SLOT();
+    if (s.waiting) mgr_->Wake(s, index_, mgr_->StepDone(index_));
     s.delay = std::max(0.0f, seconds);
+    return *this;
+}
+TweenHandle& TweenHandle::SetVisualOnly(bool visualOnly) {
+    ZINDLE_TWEEN_SLOT();
+    if (s.waiting && !visualOnly) mgr_->Wake(s, index_, mgr_->StepDone(index_));
+    s.visual = visualOnly;
     return *this;
 }
 #undef ZINDLE_TWEEN_SLOT
@@ -83,7 +93,7 @@ void TweenHandle::Kill(bool complete) {
     if (!mgr_ || mgr_->slots_[index_].generation != gen_ || !mgr_->slots_[index_].inUse) return;
     auto& s = mgr_->slots_[index_];
     if (complete && !s.completed) {
-        mgr_->Apply(s, 1.0f);
+        if (!(s.visual && mgr_->skipVisual_)) mgr_->Apply(s, 1.0f);
         s.completed = true;
         auto fn = std::move(s.onComplete);
         mgr_->Free(index_);
@@ -94,6 +104,106 @@ void TweenHandle::Kill(bool complete) {
 }
 
 // ---- manager
+
+TweenManager::TweenManager(Engine& e) : engine_(&e) {
+    skipVisual_ = e.options().headless;
+    freesSeen_ = e.freePasses();
+}
+
+void TweenManager::SetSkipVisual(bool skip) {
+    if (!skip && waiting_ > 0) WakeAll();
+    skipVisual_ = skip;
+}
+
+uint64_t TweenManager::StepDone(size_t index) const {
+    // In a physics-step pass the slots before the cursor had this step's visit already.
+    if (!inFixedPass_ || index < cursor_) return fixedStep_;
+    return fixedStep_ - 1;
+}
+
+void TweenManager::Wake(Slot& s, uint32_t index, uint64_t step) {
+    const float dt = waitDt_[s.unscaled ? 1 : 0];
+    // The same additions, one per step, that visits would have made.
+    for (uint64_t k = s.syncStep; k < step; ++k) s.elapsed += dt;
+    s.syncStep = step;
+    s.waiting = false;
+    --waiting_;
+    MarkRunning(index, false);
+}
+
+void TweenManager::WakeAll() {
+    for (const Due& d : due_) {
+        Slot& s = slots_[d.index];
+        if (s.generation == d.generation && s.waiting) Wake(s, d.index, StepDone(d.index));
+    }
+    due_.clear();
+}
+
+void TweenManager::CheckFrees() {
+    if (waiting_ == 0) return;
+    const uint64_t frees = engine_->freePasses();
+    if (frees == freesSeen_) return;
+    // A waiting tween's object may be gone: it must be dropped on its ordinary visit.
+    freesSeen_ = frees;
+    WakeAll();
+}
+
+void TweenManager::MaybeWait(uint32_t index) {
+    Slot& s = slots_[index];
+    if (s.delay > 0 || !s.started) return;
+    const float dt = waitDt_[s.unscaled ? 1 : 0];
+    if (!(dt > 0)) return;  // time stands still: it completes on no step we can name
+    // The visit that completes it: the first whose sum reaches the end, as Advance tests it.
+    constexpr uint64_t kMaxWait = 1u << 20;
+    float e = s.elapsed, before = e;
+    uint64_t step = fixedStep_;
+    for (uint64_t k = 0;; ++k) {
+        if (k == kMaxWait) return;
+        ++step;
+        before = e;
+        e += dt;
+        if (e >= s.duration - 1e-6f) break;
+    }
+    s.dueElapsed = before;  // its time when woken for that step
+    s.syncStep = fixedStep_;
+    s.waiting = true;
+    ++waiting_;
+    ClearRunning(index);
+    due_.push_back(Due{step, index, s.generation});
+    std::push_heap(due_.begin(), due_.end(), std::greater<>());
+}
+
+void TweenManager::StartFixedPass(float scaledDt, float unscaledDt) {
+    ++fixedStep_;
+    inFixedPass_ = true;
+    cursor_ = 0;
+    if (waiting_ > 0) {
+        const uint64_t frees = engine_->freePasses();
+        if (frees != freesSeen_ || scaledDt != waitDt_[0] || unscaledDt != waitDt_[1]) {
+            // The schedule was worked out for other step lengths, or objects were freed.
+            WakeAll();
+        } else {
+            while (!due_.empty() && due_.front().step <= fixedStep_) {
+                const Due d = due_.front();
+                std::pop_heap(due_.begin(), due_.end(), std::greater<>());
+                due_.pop_back();
+                Slot& s = slots_[d.index];
+                if (s.generation != d.generation || !s.waiting) continue;
+                // The sum MaybeWait already made for this step (Wake would repeat it).
+                s.elapsed = s.dueElapsed;
+                s.syncStep = fixedStep_ - 1;
+                s.waiting = false;
+                --waiting_;
+                MarkRunning(d.index, false);
+            }
+        }
+    } else {
+        due_.clear();  // only stale entries can be left
+    }
+    freesSeen_ = engine_->freePasses();
+    waitDt_[0] = scaledDt;
+    waitDt_[1] = unscaledDt;
+}
 
 TweenHandle TweenManager::Create(Kind k, Transform* t, float duration) {
     uint32_t index;
@@ -168,6 +278,11 @@ void TweenManager::Free(uint32_t index) {
     s.linkLife.reset();
     s.setter = nullptr;
     s.onComplete = nullptr;
+    if (s.waiting) {
+        s.waiting = false;
+        --waiting_;
+    }
+    s.visual = false;
     ++s.generation;
     --active_;
     ClearRunning(index);
@@ -225,7 +340,12 @@ void TweenManager::Clear() {
     for (uint32_t i = 0; i < slots_.size(); ++i) Free(i);
 }
 
-void TweenManager::AdvanceFixed(float scaledDt, float unscaledDt) { Advance(false, scaledDt, unscaledDt); }
+void TweenManager::AdvanceFixed(float scaledDt, float unscaledDt) {
+    StartFixedPass(scaledDt, unscaledDt);
+    Advance(false, scaledDt, unscaledDt);
+    inFixedPass_ = false;
+    cursor_ = SIZE_MAX;
+}
 void TweenManager::AdvanceFrame(float scaledDt, float unscaledDt) { Advance(true, scaledDt, unscaledDt); }
 
 void TweenManager::Apply(Slot& s, float e) {
@@ -262,6 +382,7 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
     const size_t n = slots_.size();
     for (size_t next = NextRunning(perFrame, 0, n); next < n; next = NextRunning(perFrame, next + 1, n)) {
         const auto i = static_cast<uint32_t>(next);
+        if (!perFrame) cursor_ = next;
         Slot& s = slots_[i];
         if (!s.inUse || s.completed || s.perFrame != perFrame) continue;
         if ((s.targetLife && !s.targetLife->alive) || (s.linkLife && !s.linkLife->alive)) {
@@ -291,7 +412,13 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
         const float raw = s.duration > 0 ? std::min(1.0f, s.elapsed / s.duration) : 1.0f;
         // Linear easing is Evaluate's clamp alone.
         const float e = done ? 1.0f : s.ease == Ease::Linear ? std::clamp(raw, 0.0f, 1.0f) : Evaluate(s.ease, raw);
-        if (s.kind == Kind::MoveX || s.kind == Kind::MoveY) {
+        if (s.visual && skipVisual_) {
+            // Nothing to draw: no write, and no visit till the step it completes on.
+            if (!done) {
+                if (!perFrame) MaybeWait(i);
+                continue;
+            }
+        } else if (s.kind == Kind::MoveX || s.kind == Kind::MoveY) {
             // Apply's world move, here so the step's most common tween costs no call.
             Transform& t = *s.target;
             glm::vec3 p = t.position();
@@ -299,6 +426,7 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
             t.SetPosition(p);
         } else {
             Apply(s, e);
+            if (s.kind == Kind::Float && !perFrame) CheckFrees();
         }
         if (done) {
             s.completed = true;
@@ -308,6 +436,7 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
                 auto fn = std::move(s.onComplete);
                 s.onComplete = nullptr;
                 fn();  // may create tweens (slots_ may grow) or kill this one
+                if (!perFrame) CheckFrees();
             }
             if (slots_[i].generation == gen) Free(i);
         }

@@ -4,6 +4,14 @@
 // in scaled time unless told otherwise. A tween whose target (or link) object is
 // destroyed is dropped without its completion. Slots are reused: no allocation per tween
 // once warm (a completion callback small enough for std::function's buffer).
+//
+// A visual-only tween (SetVisualOnly: it moves something no rule reads, such as the pieces
+// of a smashed ring) writes nothing while visual tweens are skipped (headless: no one
+// renders), and a physics-step one is not visited on the steps between its start and its
+// end: it waits in a schedule by the step it completes on, worked out with the same float
+// sums of `elapsed` a visit per step makes. It keeps its slot, and its completion runs in
+// slot order in the same step as before, so the order of everything else is unchanged.
+// A change of step length or a freed object wakes the waiting tweens for ordinary visits.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -39,6 +47,8 @@ public:
     // Drops the tween when this object is destroyed too (the default link is the target).
     TweenHandle& SetLink(const GameObject& owner);
     TweenHandle& SetDelay(float seconds);
+    // Nothing but drawing reads what this tween moves (see the top of the file).
+    TweenHandle& SetVisualOnly(bool visualOnly = true);
     void Kill(bool complete = false);
 
 private:
@@ -50,7 +60,7 @@ private:
 
 class TweenManager {
 public:
-    explicit TweenManager(Engine& e) : engine_(&e) {}
+    explicit TweenManager(Engine& e);
 
     TweenHandle MoveX(Transform& t, float worldX, float duration);
     TweenHandle MoveY(Transform& t, float worldY, float duration);
@@ -66,6 +76,12 @@ public:
     size_t activeCount() const { return active_; }
     void Clear();
 
+    // Whether visual-only tweens skip their writes and wait unvisited (on when headless).
+    void SetSkipVisual(bool skip);
+    bool skipVisual() const { return skipVisual_; }
+    // Visual-only physics-step tweens waiting for the step they complete on.
+    size_t waitingCount() const { return waiting_; }
+
 private:
     friend class TweenHandle;
     enum class Kind : uint8_t { MoveX, MoveY, MoveLocal, Scale, Rotate, Float };
@@ -74,7 +90,11 @@ private:
         Kind kind = Kind::MoveX;
         Ease ease = Ease::Linear;
         bool inUse = false, completed = false, perFrame = false, unscaled = false, started = false;
+        bool visual = false, waiting = false;
         uint32_t generation = 1;
+        // While waiting: `elapsed` holds its value after physics step `syncStep`.
+        uint64_t syncStep = 0;
+        float dueElapsed = 0;  // `elapsed` after the step before the one it completes on
         float from = 0, to = 0, duration = 0, elapsed = 0, delay = 0;
         Transform* target = nullptr;
         std::shared_ptr<const LifeToken> targetLife, linkLife;
@@ -91,6 +111,34 @@ private:
     void ClearRunning(uint32_t index);
     // The first running slot at or after `from` of one kind, or `end`.
     size_t NextRunning(bool perFrame, size_t from, size_t end) const;
+
+    // The waiting schedule of visual-only physics-step tweens.
+    struct Due {
+        uint64_t step;  // the physics step whose visit completes it
+        uint32_t index, generation;
+        bool operator>(const Due& o) const { return step != o.step ? step > o.step : index > o.index; }
+    };
+    // After a visit that left the tween running: wait when nothing is lost by it.
+    void MaybeWait(uint32_t index);
+    // Brings a waiting tween's `elapsed` up to its value after step `step` and puts it back
+    // among the running tweens.
+    void Wake(Slot& s, uint32_t index, uint64_t step);
+    // The last physics step whose visit a waiting tween in this slot would have had by now.
+    uint64_t StepDone(size_t index) const;
+    // Wakes every waiting tween (see StepDone for how far each one's time is counted).
+    void WakeAll();
+    // Objects were freed during a completion or setter: the waiting tweens are visited again.
+    void CheckFrees();
+    void StartFixedPass(float scaledDt, float unscaledDt);
+
+    bool skipVisual_ = true;
+    bool inFixedPass_ = false;
+    size_t cursor_ = SIZE_MAX;            // the slot a physics-step pass is visiting
+    uint64_t fixedStep_ = 0;              // physics steps advanced
+    float waitDt_[2] = {0.0f, 0.0f};      // the step length waiting tweens count with (scaled, unscaled)
+    uint64_t freesSeen_ = 0;              // Engine::freePasses() when last looked at
+    std::vector<Due> due_;                // a min-heap by step, then slot
+    size_t waiting_ = 0;
 
     Engine* engine_;
     std::vector<Slot> slots_;

@@ -1,11 +1,13 @@
 #include "platform/render/Window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
 #include <SDL.h>
 
+#include "platform/audio/AudioController.h"
 #include "platform/core/Engine.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/GlRenderer.h"
@@ -171,8 +173,48 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Frame times of a windowed run, logged when it ends: the game logic (Engine::Frame) and
+// the whole frame, the first apart (it carries the start-up's first uploads).
+class FrameTimes {
+public:
+    FrameTimes() {
+        logic_.reserve(1 << 16);
+        frames_.reserve(1 << 16);
+    }
+    bool empty() const { return logic_.empty(); }
+    void Add(double logicSeconds, double frameSeconds) {
+        logic_.push_back(logicSeconds);
+        frames_.push_back(frameSeconds);
+    }
+    void Log(DebugLog& log, double startupSeconds) {
+        if (logic_.empty()) return;
+        std::vector<double> sorted = logic_;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0;
+        for (double v : logic_) sum += v;
+        const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * static_cast<double>(sorted.size())))]; };
+        double longest = 0;
+        for (size_t i = 1; i < frames_.size(); ++i) longest = std::max(longest, frames_[i]);
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "window: %zu frames; game logic mean %.0f us, p99 %.0f us, max %.0f us; longest frame after the "
+                      "first %.1f ms; first frame done %.1f ms after the window was asked for",
+                      logic_.size(), 1e6 * sum / static_cast<double>(logic_.size()), 1e6 * at(0.99),
+                      1e6 * sorted.back(), 1e3 * longest, 1e3 * startupSeconds);
+        log.Info(line);
+    }
+
+private:
+    std::vector<double> logic_, frames_;
+};
+
+}  // namespace
+
 int RunWindowed(Engine& engine, const WindowOptions& options) {
     std::string error;
+    const Uint64 asked = SDL_GetPerformanceCounter();
     auto window = GlWindow::Create(options, &error);
     if (!window) {
         engine.log().Error("window: " + error);
@@ -181,7 +223,11 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     engine.log().Info(std::string("window: OpenGL ") +
                       reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ", " +
                       reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)));
+    // The sound device opens in the background from here, before the first frame asks for it.
+    engine.Get<AudioController>();
     EventPump pump(engine, *window);
+    FrameTimes times;
+    double startup = 0;
     const bool wantShot = !options.screenshotPath.empty();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
@@ -196,7 +242,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         last = frameStart;
         firstFrame = false;
         const double before = engine.time().realtimeSinceStartup();
+        const Uint64 logicStart = SDL_GetPerformanceCounter();
         engine.Frame(static_cast<float>(dt));
+        const Uint64 logicEnd = SDL_GetPerformanceCounter();
         playTime += engine.time().realtimeSinceStartup() - before;
         window->Render(engine);
         if (wantShot && playTime >= options.screenshotAfterSeconds) {
@@ -212,6 +260,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
             break;
         }
         window->Swap();
+        const Uint64 frameEnd = SDL_GetPerformanceCounter();
+        if (times.empty()) startup = static_cast<double>(frameEnd - asked) / frequency;
+        times.Add(static_cast<double>(logicEnd - logicStart) / frequency, static_cast<double>(frameEnd - frameStart) / frequency);
         if (engine.quitRequested()) break;
         if (options.maxSeconds > 0 && playTime >= options.maxSeconds) break;
         if (options.vsync) {
@@ -221,6 +272,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
             if (spent < 1.0 / 60.0 - 0.002) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
         }
     }
+    times.Log(engine.log(), startup);
+    // The window's SDL shutdown must not overlap the sound device's opening.
+    engine.Get<AudioController>().WaitUntilOpen();
     return result;
 }
 

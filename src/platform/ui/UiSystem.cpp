@@ -183,11 +183,54 @@ void UiSystem::Collect(GameObject& o, const glm::mat3& parentToScreen, glm::vec2
 
 // ------------------------------------------------------------------ hit tests
 
+// The draw list backwards (a node's children, last first, before the node itself), stopping
+// at the first hit: the answer of scanning the built list from its end, without building
+// what lies under the hit. The matrices are the draw list's, made by the same products.
 GameObject* UiSystem::Raycast(const glm::vec2& point) {
-    BuildDrawList(scratch_);
-    for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it)
-        if (it->canvas->blocksRaycasts && it->IsRaycastTarget() && it->Contains(point)) return it->object;
+    UpdateLayout();
+    SortCanvases();
+    for (auto it = canvases_.rbegin(); it != canvases_.rend(); ++it) {
+        const Canvas* c = *it;
+        if (!c->isActiveAndEnabled() || !c->blocksRaycasts) continue;
+        GameObject& root = c->gameObject();
+        const glm::vec2 ref = referenceResolution();
+        const glm::vec2 pivot = UiElementPivot(root);
+        glm::mat3 m(1.0f);
+        m[2] = glm::vec3(pivot * ref, 1.0f);
+        const auto& children = root.transform().children();
+        for (size_t k = children.size(); k-- > 0;)
+            if (GameObject* hit = HitIn(children[k]->gameObject(), m, ref, pivot, point)) return hit;
+        UiElementView v;
+        v.localToScreen = m;
+        v.min = -pivot * ref;
+        v.max = (glm::vec2(1.0f) - pivot) * ref;
+        v.image = EnabledComponent<UiImage>(root);
+        v.rawImage = EnabledComponent<UiRawImage>(root);
+        v.text = EnabledComponent<UiText>(root);
+        if (v.IsRaycastTarget() && v.Contains(point)) return &root;
+    }
     return nullptr;
+}
+
+GameObject* UiSystem::HitIn(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize,
+                            glm::vec2 parentPivot, const glm::vec2& point) {
+    if (!o.activeInHierarchy() || o.destroyed()) return nullptr;
+    const auto* rt = o.GetComponent<RectTransform>();
+    const glm::vec2 size = rt ? (rt->anchorMax - rt->anchorMin) * parentSize + rt->sizeDelta : parentSize;
+    const glm::vec2 pivot = rt ? rt->pivot : parentPivot;
+    const glm::mat3 m = parentToScreen * LocalMatrix2D(o.transform());
+    const auto& children = o.transform().children();
+    for (size_t k = children.size(); k-- > 0;)
+        if (GameObject* hit = HitIn(children[k]->gameObject(), m, size, pivot, point)) return hit;
+    UiElementView v;
+    v.image = EnabledComponent<UiImage>(o);
+    v.rawImage = EnabledComponent<UiRawImage>(o);
+    v.text = EnabledComponent<UiText>(o);
+    if (!v.IsRaycastTarget()) return nullptr;
+    v.localToScreen = m;
+    v.min = -pivot * size;
+    v.max = (glm::vec2(1.0f) - pivot) * size;
+    return v.Contains(point) ? &o : nullptr;
 }
 
 void UiSystem::RaycastAll(const glm::vec2& point, std::vector<GameObject*>& out) {

@@ -121,10 +121,13 @@ TEST(Audio, WindowedRunOpensTheDummyDriver) {
     eng::Engine engine(o);
     auto& audio = engine.Get<eng::AudioController>();
     ASSERT_TRUE(audio.deviceOpen());
+    // The opening made the game's eleven clips at their own pitch beside the device.
+    const size_t prepared = audio.cachedClipCount();
+    EXPECT_EQ(prepared, 11u);
     audio.PlaySound("ring_break", 1.0f, 1.5f);
     audio.PlaySound("ring_break", 1.0f, 1.502f);  // the same 1/100 step
-    audio.PlaySound("ring_break", 1.0f, 1.0f);
-    EXPECT_EQ(audio.cachedClipCount(), 2u);
+    audio.PlaySound("ring_break", 1.0f, 1.0f);    // made while opening
+    EXPECT_EQ(audio.cachedClipCount(), prepared + 1);
     eng::SoundHandle roll = audio.PlayRollingSound();
     EXPECT_TRUE(roll.IsPlaying());
     roll.Stop();

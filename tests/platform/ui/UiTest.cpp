@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Random.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputSystem.h"
@@ -270,6 +271,43 @@ TEST_F(Ui, HitTestFindsTheTopmostTarget) {
     slot->transform().SetLocalEulerAngles({0, 0, 90});
     EXPECT_EQ(ui.Raycast({200, 1500 + 140}), slot);
     EXPECT_EQ(ui.Raycast({200 + 140, 1500}), back);
+}
+
+// The hit test walks the tree backwards and stops at its first hit; it must give the first
+// hit of the built draw list scanned from its end (what RaycastAll lists first) everywhere,
+// over nested, overlapping, turned, scaled, hidden and see-through elements on canvases of
+// several orders.
+TEST_F(Ui, HitTestAgreesWithTheDrawListEverywhere) {
+    eng::Random random;
+    random.Seed(7);
+    std::vector<eng::GameObject*> nodes;
+    for (int c = 0; c < 3; ++c) {
+        auto* canvas = MakeCanvas("canvas" + std::to_string(c), c == 2 ? -1 : c);
+        if (c == 1) canvas->GetComponent<eng::Canvas>()->blocksRaycasts = random.Range(0, 2) == 0;
+        nodes.push_back(canvas);
+    }
+    for (int i = 0; i < 120; ++i) {
+        eng::GameObject* parent = nodes[static_cast<size_t>(random.Range(0, static_cast<int>(nodes.size())))];
+        const glm::vec2 centre(static_cast<float>(random.Range(0, 1080)), static_cast<float>(random.Range(0, 1920)));
+        const glm::vec2 size(static_cast<float>(random.Range(20, 500)), static_cast<float>(random.Range(20, 500)));
+        auto* o = MakeImage("n" + std::to_string(i), parent, centre, size);
+        o->transform().SetLocalEulerAngles({0, 0, static_cast<float>(random.Range(-30, 30))});
+        o->transform().SetLocalScale(glm::vec3(static_cast<float>(random.Range(5, 15)) / 10.0f));
+        o->GetComponent<eng::UiImage>()->raycastTarget = random.Range(0, 4) != 0;
+        if (random.Range(0, 10) == 0) o->SetActive(false);
+        if (random.Range(0, 8) == 0) o->AddComponent<eng::UiText>()->raycastTarget = true;
+        nodes.push_back(o);
+    }
+    std::vector<eng::GameObject*> all;
+    int hits = 0;
+    for (float x = 5; x < 1080; x += 37)
+        for (float y = 5; y < 1920; y += 41) {
+            ui.RaycastAll({x, y}, all);
+            eng::GameObject* expected = all.empty() ? nullptr : all.front();
+            ASSERT_EQ(ui.Raycast({x, y}), expected) << x << "," << y;
+            hits += expected != nullptr;
+        }
+    EXPECT_GT(hits, 100);  // the points do land on elements
 }
 
 // A full-screen touch zone, the way the ball is driven: input queued, dispatched at the
