@@ -201,6 +201,16 @@ TEST(JniBackendTest, AnswersFromManyJavaThreadsArriveOnceInOrderOnTheMainThread)
     EXPECT_EQ(j.bridge().failedCalls(), 0u);
 }
 
+// Counts the answers it receives, keeping nothing.
+class Counter : public eng::Component {
+public:
+    int count = 0;
+    bool ReceiveMessage(std::string_view, const eng::MessageArg&) override {
+        ++count;
+        return true;
+    }
+};
+
 long ResidentKiB() {
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);)
@@ -208,16 +218,16 @@ long ResidentKiB() {
     return -1;
 }
 
-// 10 000 calls of every shape, through the stand-ins too, on the main thread's top-level
+// 18 000 calls (after 90 000 of warm-up) of every shape, through the stand-ins too, on the main thread's top-level
 // frame (capacity 32): the JVM's checked mode reports no local references beyond it, and
 // resident memory stays put. The last part shows that the check sees a leak.
-TEST(JniBackendTest, ASoakOfTenThousandCallsLeaksNoLocalReferencesOrMemory) {
+TEST(JniBackendTest, ASoakOfTensOfThousandsOfCallsLeaksNoLocalReferencesOrMemory) {
     JniEngine j;
     eng::JavaVirtualMachine& vm = j.backend->machine();
     JNIEnv* env = vm.Env();
     ASSERT_NE(env, nullptr);
     vm.TakeOutput();
-    auto* rx = jstest::MakeReceiver(j.engine, "Soak");
+    auto* rx = j.engine.CreateGameObject("Soak")->AddComponent<Counter>();
     const JavaClass util("com.orbo.util.Util");
     const JavaClass stats("com.orbo.companysdk.statistic.OrboStatisticsManager");
     const JavaClass cash("com.orbo.companysdk.kestrosdk.OrboKestroSDK");
@@ -234,19 +244,24 @@ TEST(JniBackendTest, ASoakOfTenThousandCallsLeaksNoLocalReferencesOrMemory) {
         cash.CallStatic("UpdateUserInfo", std::string("Soak"), std::string("OnUser"));  // an answer each round
         if (i % 100 == 0) j.engine.Frame(1.0f / 60);
     };
-    for (int i = 0; i < 1000; ++i) round(i);  // warm-up: JIT, caches, the call log's ring
-    const long before = ResidentKiB();
+    // Warm-up: the JIT compiles the hot paths (a few MiB, once), caches and the call log's
+    // ring fill.
     for (int i = 0; i < 10000; ++i) round(i);
-    j.engine.RunHeadless(2);
+    j.engine.RunHeadless(5);  // the warm-up's answers arrive
+    rx->count = 0;
+    constexpr int kRounds = 2000;  // 18 000 calls
+    const long before = ResidentKiB();
+    for (int i = 0; i < kRounds; ++i) round(i);
+    j.engine.RunHeadless(5);
     const long after = ResidentKiB();
     const std::string out = vm.TakeOutput();
     EXPECT_EQ(out.find("JNI local refs"), std::string::npos) << out;
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
-    EXPECT_EQ(j.bridge().failedCalls(), 22000u);
-    EXPECT_EQ(rx->got.size(), 11000u);
-    rx->got.clear();
+    EXPECT_EQ(j.bridge().failedCalls(), 2u * (10000 + kRounds));
+    EXPECT_EQ(rx->count, kRounds);
     ASSERT_GT(before, 0);
-    EXPECT_LT(after - before, 4 * 1024) << before << " KiB -> " << after << " KiB";
+    RecordProperty("resident_growth_kib", std::to_string(after - before));
+    EXPECT_LT(after - before, 1024) << before << " KiB -> " << after << " KiB";
 
     // A deliberate leak of 40 references on the same frame is seen.
     std::vector<jobject> leaked;
