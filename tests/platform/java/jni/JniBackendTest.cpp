@@ -1,5 +1,6 @@
 // The JNI backend over a real JVM: argument shapes, lookups that fail, Java exceptions,
 // the stand-ins' Java classes, answers from Java threads, and a long run of calls.
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -261,7 +262,12 @@ TEST(JniBackendTest, ASoakOfTensOfThousandsOfCallsLeaksNoLocalReferencesOrMemory
     EXPECT_EQ(rx->count, kRounds);
     ASSERT_GT(before, 0);
     RecordProperty("resident_growth_kib", std::to_string(after - before));
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(after - before, 1024) << before << " KiB -> " << after << " KiB";
+#else
+    // The address sanitizer keeps freed memory in quarantine: resident memory grows by design.
+    std::printf("resident memory not checked under the address sanitizer (%ld KiB growth)\n", after - before);
+#endif
 
     // A deliberate leak of 40 references on the same frame is seen.
     std::vector<jobject> leaked;
