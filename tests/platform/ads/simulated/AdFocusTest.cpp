@@ -30,7 +30,9 @@ TEST_F(AdFocusTest, TheGameHasNoFocusWhileAFullScreenAdShows) {
     Run(1);
     EXPECT_TRUE(focus->changes.empty()) << "a banner is not a screen of its own";
 
+    ASSERT_TRUE(net->IsInterstitialReady("i"));
     net->ShowInterstitial("i");
+    ASSERT_TRUE(net->showing());
     Frames(1);
     EXPECT_FALSE(engine.focused());
     Run(4.5);
