@@ -64,6 +64,12 @@ void ExpectSame(const Leftovers& a, const Leftovers& b) {
 // LeakSanitizer cannot scan a process holding a JVM (sanitizer builds).
 const char* kJvmEnv = "ASAN_OPTIONS=detect_leaks=0";
 
+#ifndef ZINDLE_JNI
+#define SKIP_WITHOUT_JNI() GTEST_SKIP() << "built without a JDK: no --java jvm"
+#else
+#define SKIP_WITHOUT_JNI() (void)0
+#endif
+
 e2e::Result RunOn(const std::string& java, const std::vector<std::string>& args) {
     std::vector<std::string> all = args;
     all.push_back("--java");
@@ -81,6 +87,7 @@ e2e::Result RunOn(const std::string& java, const std::vector<std::string>& args)
 }
 
 TEST(JavaBackendTest, StartUpsOnBothBackendsLeaveTheSameBytes) {
+    SKIP_WITHOUT_JNI();
     DataDir in, jvm;
     for (const char* clock : {"2026-03-01T20:00:00", "2026-03-01T21:00:00", "2026-03-02T09:00:00"}) {
         SCOPED_TRACE(clock);
@@ -98,6 +105,7 @@ TEST(JavaBackendTest, StartUpsOnBothBackendsLeaveTheSameBytes) {
 }
 
 TEST(JavaBackendTest, ABotRunOfThirtyLevelsIsByteIdenticalOnBothBackends) {
+    SKIP_WITHOUT_JNI();
     DataDir in, jvm;
     const std::vector<std::string> args = {"--headless", "--autoplay", "--levels", "30", "--seconds", "3000",
                                            "--seed", "7", "--clock", "2026-03-01T20:00:00", "--data-dir"};
@@ -128,7 +136,11 @@ TEST(JavaBackendTest, WithoutAJvmTheProgramSaysSoInOneSentenceAndExitsWithThree)
                                         true);
     EXPECT_EQ(code, 3);
     ASSERT_FALSE(err.empty());
+#ifdef ZINDLE_JNI
     EXPECT_EQ(err.rfind("zindle: --java jvm cannot run: no Java virtual machine was found", 0), 0u) << err;
+#else
+    EXPECT_EQ(err.rfind("zindle: --java jvm cannot run: this build has no JNI backend", 0), 0u) << err;
+#endif
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.substr(err.size() - 2), ".\n") << err;
     // The default needs no JVM at all.
