@@ -8,6 +8,7 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev sqlite3 libcli11-dev libfmt-dev libstb-dev
   fonts-dejavu-core fonts-font-awesome fonts-noto-color-emoji xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0
   clang libclang-rt-14-dev
+  openjdk-17-jdk-headless
 )
 
 zindle_install_deps() {

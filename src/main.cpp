@@ -13,6 +13,9 @@
 #include "platform/core/Engine.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
+#ifdef ZINDLE_JNI
+#include "platform/java/jni/JniJavaBackend.h"
+#endif
 #include "platform/render/Window.h"
 #include "harness/HeadlessProgress.h"
 #include "platform/ui/StoreNotice.h"
@@ -82,6 +85,7 @@ struct Options {
     float skill = 0.9f;
     float reviveRate = 0.5f;
     std::string deviceClockJump;
+    std::string java = "in-process";
 };
 
 }  // namespace
@@ -127,6 +131,9 @@ int main(int argc, char** argv) {
                    "as a player setting the system clock would; given as SECONDS@AT")
         ->check([](const std::string& v) { return ParseClockJump(v, nullptr, nullptr) ? "" : "must be SECONDS@AT"; });
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
+    app.add_option("--java", o.java,
+                   "Java side: in-process (default, fast start) or jvm (the game's Java classes in a real JVM over JNI)")
+        ->check(CLI::IsMember({"in-process", "jvm"}));
     auto* prefs = app.add_subcommand("prefs", "Print the key-value store as one JSON object");
     std::string prefsDir;
     prefs->add_option("--data-dir", prefsDir, "Data directory");
@@ -197,6 +204,18 @@ int main(int argc, char** argv) {
         return 3;
     }
 
+    if (o.java == "jvm") {
+#ifdef ZINDLE_JNI
+        std::string err;
+        if (!eng::JniJavaBackend::Install(engine, eng::JniJavaBackend::ProgramOptions(), &err)) {
+            std::cerr << "zindle: --java jvm cannot run: " << err << ".\n";
+            return 3;
+        }
+#else
+        std::cerr << "zindle: --java jvm cannot run: this build has no JNI backend (no JDK when it was built).\n";
+        return 3;
+#endif
+    }
     // The maker's Java side and the ad network, as they would be on the phone.
     // An option file in the data directory is held to the same rules as one named here.
     std::error_code noFile;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ads/AdCtrl.h"
+#include "app/OneDecimalText.h"
 #include "economy/PropCtrl.h"
 #include "cashsdk/CompanySDKInterfacesKestro.h"
 #include "cashsdk/KestroSDK.h"
@@ -76,7 +77,7 @@ void GameMain::InitSDK() {
     AddADCtrl();
     CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_enter", "", "", "");
     CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_cash", "1", KestroHelper::GetMoneyFlag(),
-                                                          fmt::format("{:.1f}", KestroHelper::GetMyMoneyUS()));
+                                                          OneDecimalText(KestroHelper::GetMyMoneyUS()));
     eng::Handle<GameMain> self = eng::MakeHandle(this);
     OrboRecommenDialog::Instance()->OnEnterGameByRecommenDialog = [self] {
         if (GameMain* g = self.Get()) g->OnEnterGameByRecommenDialog();

@@ -125,7 +125,10 @@ void KestroSDK::LaunchEvent(int sequence, LaunchCallback onLaunchEventFinishActi
 // --- answers ---
 
 void KestroSDK::OnUpdateUserInfoFinish(const std::string& result) {
-    Log::print("OnUpdateUserInfoFinish", CompanySDKInterfacesKestro::GetCash(), CompanySDKInterfacesKestro::GetCoin());
+    // The cash is read before the coins: two statements, as argument order is unspecified.
+    const float cashNow = CompanySDKInterfacesKestro::GetCash();
+    const int coinsNow = CompanySDKInterfacesKestro::GetCoin();
+    Log::print("OnUpdateUserInfoFinish", cashNow, coinsNow);
     const bool ok = result == "1";
     if (ok) {
         auto& store = engine().store();

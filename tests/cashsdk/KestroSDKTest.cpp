@@ -5,6 +5,7 @@
 #include "cashsdk/KestroSDK.h"
 #include "platform/core/SceneManager.h"
 #include "services/FakeJavaSide.h"
+#include "services/Log.h"
 
 using namespace fakejava;
 using Reward = KestroSDK::RewardInCustomEvent;
@@ -101,6 +102,22 @@ TEST_F(Kestro, BalanceRefreshCacheRules) {
     }
     EXPECT_EQ(e.store().GetString(KestroSDK::KeyLocalKestroCash), "3");
     EXPECT_EQ(listener.size(), std::size(steps));
+}
+
+// The answer's log line and the cache read the cash, then the coins, in that order.
+TEST_F(Kestro, BalanceAnswerReadsTheCashBeforeTheCoins) {
+    Log::ScopedEnable logOn;
+    SdkHas("4.5", 12);
+    sdk->UpdateUserInfo([](bool) {});
+    const size_t before = java.calls.size();
+    Answer("OnUpdateUserInfoFinish", "1");
+    std::vector<std::string> getters;
+    for (size_t i = before; i < java.calls.size(); ++i)
+        if (java.calls[i].method == "GetCash" || java.calls[i].method == "GetCoin") getters.push_back(java.calls[i].method);
+    ASSERT_GE(getters.size(), 2u);
+    EXPECT_EQ(getters[0], "GetCash");
+    EXPECT_EQ(getters[1], "GetCoin");
+    EXPECT_TRUE(e.log().Contains("OnUpdateUserInfoFinish 4.5 12")) << "the line reads cash, then coins";
 }
 
 TEST_F(Kestro, CurrencyRefreshCacheRules) {

@@ -296,7 +296,19 @@ void Engine::SendMessage(std::string objectName, std::string method, std::string
     messages_.push_back({std::move(objectName), std::move(method), std::move(arg)});
 }
 
+void Engine::PostMessage(std::string objectName, std::string method, std::string arg) {
+    std::lock_guard<std::mutex> lock(inboxMutex_);
+    inbox_.push_back({std::move(objectName), std::move(method), std::move(arg)});
+    inboxFilled_.store(true, std::memory_order_release);
+}
+
 void Engine::ProcessMessages() {
+    if (inboxFilled_.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(inboxMutex_);
+        for (auto& m : inbox_) messages_.push_back(std::move(m));
+        inbox_.clear();
+        inboxFilled_.store(false, std::memory_order_relaxed);
+    }
     if (messages_.empty()) return;
     messagesScratch_.swap(messages_);
     for (auto& m : messagesScratch_) {
@@ -451,6 +463,7 @@ void Engine::Frame(float dt) {
     RunProcessTimers();
     ForEachComponent(lateList_, [](Component* c) { c->LateUpdate(); });
     RunHooks(EnginePhase::AfterUpdate);
+    RunHooks(EnginePhase::BeforeMessages);
     ProcessMessages();
     RunHooks(EnginePhase::EndOfFrame);
     FreeDestroyed();

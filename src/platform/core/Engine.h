@@ -7,11 +7,13 @@
 // FixedUpdate, tweens, step hooks, routines waiting for a physics step); Start of new
 // components; Update; routines waiting for a frame or seconds; delayed calls; LateUpdate;
 // the message queue; end-of-frame hooks (rendering); destroyed objects freed.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -45,7 +47,9 @@ struct EngineOptions {
     std::filesystem::path settingsFile;  // extra settings over assets/settings.json
 };
 
-enum class EnginePhase { PhysicsStep, BeforeUpdate, AfterUpdate, EndOfFrame };
+// BeforeMessages runs after AfterUpdate, just before the message queue is delivered (a
+// backend whose answers come from other threads waits for them there).
+enum class EnginePhase { PhysicsStep, BeforeUpdate, AfterUpdate, EndOfFrame, BeforeMessages };
 
 class Engine {
 public:
@@ -134,6 +138,10 @@ public:
     // phase; an unknown object or method is logged and dropped ---
     void SendMessage(std::string objectName, std::string method, std::string arg);
     size_t pendingMessages() const { return messages_.size(); }
+    // The same from any thread (a Java thread's answer): queued under a lock and delivered
+    // at the next message phase after the messages sent on the main thread, in the order
+    // posted.
+    void PostMessage(std::string objectName, std::string method, std::string arg);
 
     // --- process-long timers (not tied to an object), in unscaled simulated seconds ---
     void ScheduleCall(double delaySeconds, std::function<void()> fn);
@@ -223,7 +231,10 @@ private:
     std::vector<Message> messages_, messagesScratch_;
     std::vector<DelayedCall> delayed_;
     std::vector<ProcessTimer> timers_;
-    std::deque<std::function<void()>> hooks_[4];  // deque: a hook may add hooks while it runs
+    std::mutex inboxMutex_;     // guards inbox_: PostMessage may come from any thread
+    std::vector<Message> inbox_;
+    std::atomic<bool> inboxFilled_{false};  // spares the main thread the lock while nothing was posted
+    std::deque<std::function<void()>> hooks_[5];  // deque: a hook may add hooks while it runs
     uint64_t nextOrder_ = 1;
     size_t storeErrorsSeen_ = 0;
     bool storeWaiting_ = false;

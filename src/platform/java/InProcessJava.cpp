@@ -274,7 +274,25 @@ JavaCallResult InProcessJavaBackend::CallStatic(std::string_view cls, std::strin
 
 void InProcessJavaBackend::Send(std::string object, std::string method, std::string arg) {
     log_.LogSend(object, method, arg);
-    engine_.SendMessage(std::move(object), std::move(method), std::move(arg));
+    if (route_)
+        route_(std::move(object), std::move(method), std::move(arg));
+    else
+        engine_.SendMessage(std::move(object), std::move(method), std::move(arg));
+}
+
+std::vector<std::string> InProcessJavaBackend::ClassNames() const {
+    std::vector<std::string> out;
+    for (const auto& [name, c] : classes_) out.push_back(name);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> InProcessJavaBackend::Methods(std::string_view cls) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto c = classes_.find(cls);
+    if (c == classes_.end()) return out;
+    for (const auto& [name, overloads] : c->second.methods)
+        for (const auto& o : overloads) out.emplace_back(name, o.signature);
+    return out;
 }
 
 }  // namespace eng

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,9 +70,19 @@ public:
     bool HasMethod(std::string_view cls, std::string_view method, std::string_view jniSignature) const;
     JavaCallResult CallStatic(std::string_view cls, std::string_view method, std::string_view jniSignature,
                               std::span<const JavaValue> args) override;
+    InProcessJavaBackend* javaSide() override { return this; }
 
-    // A stand-in's asynchronous answer: logged, then queued with Engine::SendMessage.
+    // A stand-in's asynchronous answer: logged, then queued with Engine::SendMessage, or
+    // handed to the answer route when one is set (the JNI backend sends it from a Java thread).
     void Send(std::string object, std::string method, std::string arg);
+    using AnswerRoute = std::function<void(std::string object, std::string method, std::string arg)>;
+    void SetAnswerRoute(AnswerRoute route) { route_ = std::move(route); }
+
+    // The registered classes (fully qualified dotted names) and, per class, each method's
+    // name and signature: what a Java side in another form must declare.
+    std::vector<std::string> ClassNames() const;
+    std::vector<std::pair<std::string, std::string>> Methods(std::string_view cls) const;
+
 
     JavaCallLog& callLog() { return log_; }
     Engine& engine() { return engine_; }
@@ -94,6 +105,7 @@ private:
     Engine& engine_;
     JavaCallLog log_;
     std::map<std::string, Class, std::less<>> classes_;
+    AnswerRoute route_;
 };
 
 // Checks a JavaValue against a JNI type code ("I", "Z", "Ljava/lang/String;", "[I", "V").

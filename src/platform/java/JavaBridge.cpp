@@ -15,18 +15,22 @@ const char* JavaTypeName(const JavaValue& v) {
     }
 }
 
-JavaBridge::JavaBridge(Engine& engine) : engine_(engine) {
-    auto inProcess = std::make_unique<InProcessJavaBackend>(engine);
-    inProcess_ = inProcess.get();
-    backend_ = std::move(inProcess);
+JavaBridge::JavaBridge(Engine& engine) : engine_(engine), builtIn_(std::make_unique<InProcessJavaBackend>(engine)) {
+    backend_ = builtIn_.get();
+    inProcess_ = builtIn_.get();
 }
 
-JavaBridge::~JavaBridge() = default;
+JavaBridge::~JavaBridge() {
+    // The replacement may forward to the built-in side: it goes first.
+    replacement_.reset();
+    builtIn_.reset();
+}
 
 void JavaBridge::SetBackend(std::unique_ptr<JavaBackend> backend) {
     if (!backend) return;
-    inProcess_ = dynamic_cast<InProcessJavaBackend*>(backend.get());
-    backend_ = std::move(backend);
+    inProcess_ = backend->javaSide();
+    replacement_ = std::move(backend);
+    backend_ = replacement_.get();
 }
 
 JavaCallResult JavaBridge::Call(std::string_view cls, std::string_view method, std::string_view jniSignature,

@@ -20,8 +20,9 @@
 // error — as JNI would throw — and gives the default value of the result type.
 //
 // The backend is replaceable: the default is the in-process Java side (the stand-ins
-// register into InProcessJavaBackend, see InProcessJava.h); a JNI backend over a real JVM
-// implements the same JavaBackend interface.
+// register into InProcessJavaBackend, see InProcessJava.h); the JNI backend over a real
+// JVM (platform/java/jni) implements the same JavaBackend interface, and its Java classes
+// forward to the same in-process stand-ins.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,9 @@ public:
     // "(ILjava/lang/String;)Z". Must not throw.
     virtual JavaCallResult CallStatic(std::string_view cls, std::string_view method, std::string_view jniSignature,
                                       std::span<const JavaValue> args) = 0;
+    // The in-process Java side that serves this backend's calls (the stand-ins' registry and
+    // the call log), or null for a backend with none.
+    virtual InProcessJavaBackend* javaSide() { return nullptr; }
 };
 
 // The engine facility holding the backend: engine.Get<eng::JavaBridge>().
@@ -77,8 +81,12 @@ public:
     JavaBridge& operator=(const JavaBridge&) = delete;
 
     JavaBackend& backend() { return *backend_; }
-    // The in-process Java side, or null once another backend has been set.
+    // The in-process Java side the stand-ins register into: the default backend itself, or
+    // the one a JNI backend forwards to; null once a backend without one has been set.
     InProcessJavaBackend* inProcess() { return inProcess_; }
+    // The in-process Java side made with the bridge; it lives as long as the bridge, so a
+    // backend built over it (JNI) may keep a reference.
+    InProcessJavaBackend& builtInJavaSide() { return *builtIn_; }
     void SetBackend(std::unique_ptr<JavaBackend> backend);
 
     // Calls through the backend; a failure is logged as an error and counted.
@@ -91,7 +99,9 @@ public:
 
 private:
     Engine& engine_;
-    std::unique_ptr<JavaBackend> backend_;
+    std::unique_ptr<InProcessJavaBackend> builtIn_;
+    std::unique_ptr<JavaBackend> replacement_;
+    JavaBackend* backend_ = nullptr;
     InProcessJavaBackend* inProcess_ = nullptr;
     size_t failed_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/base/SecretMask.h"
 #include "platform/core/Engine.h"
 #include "platform/java/InProcessJava.h"
+#include "platform/java/JavaActivities.h"
 #include "platform/ads/simulated/AdOverlay.h"
 #include "platform/store/OptionReader.h"
 
@@ -325,6 +326,7 @@ void SimulatedAdNetwork::Show(AdKind kind, const std::string& adUnitId) {
     }
     const double now = Now();
     display_ = AdDisplay{kind, adUnitId, now, now + options_.displayTime, nextShowSerial_++, false};
+    engine_.Get<JavaActivities>().Opened();  // a full-screen ad is an activity of its own
     if (kind == AdKind::Interstitial)
         ++counters_.interstitialsShown;
     else
@@ -354,6 +356,7 @@ void SimulatedAdNetwork::PlayerClickAd() {
 void SimulatedAdNetwork::Close(bool watchedToEnd) {
     const AdDisplay shown = std::move(display_);
     display_ = AdDisplay{};
+    engine_.Get<JavaActivities>().Closed();
     const Format format = FormatOf(shown.kind);
     if (shown.kind == AdKind::Rewarded && watchedToEnd) {
         ++counters_.rewardsGranted;

@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/store/RewardTable.h"
+#include "platform/java/JavaActivities.h"
 
 namespace eng::javaside {
 
@@ -56,6 +57,16 @@ OrboKestroSDKStandIn::OrboKestroSDKStandIn(Engine& engine, JavaSideConfig::Cash 
     : StandIn(engine), config_(std::move(config)) {
     Load();
 }
+
+OrboKestroSDKStandIn::~OrboKestroSDKStandIn() {
+    // A replaced Java side leaves no screen holding the game's focus (Find: the engine may
+    // be shutting down).
+    if (auto* activities = engine_.Find<JavaActivities>())
+        for (size_t i = 0; i < kScreenCount; ++i)
+            if (open_[i] && TakesFocus(static_cast<Screen>(i))) activities->Closed();
+}
+
+bool OrboKestroSDKStandIn::TakesFocus(Screen s) { return s != Screen::GiftCard; }
 
 std::filesystem::path OrboKestroSDKStandIn::statePath() const {
     if (engine_.dataDir().empty() || config_.stateFile.empty()) return {};
@@ -289,7 +300,18 @@ void OrboKestroSDKStandIn::OpenScreen(Screen s) {
         engine_.log().Warning(std::string("Cash SDK stand-in: not ready, the ") + ScreenName(s) + " screen stays shut");
         return;
     }
-    open_[static_cast<size_t>(s)] = true;
+    const size_t i = static_cast<size_t>(s);
+    if (!open_[i] && TakesFocus(s)) {
+        engine_.Get<JavaActivities>().Opened();
+        // Headless, nobody taps the close control: the player looks for a while and leaves.
+        if (engine_.options().headless) {
+            const uint64_t serial = ++openSerial_[i];
+            Later(kHeadlessScreenSeconds, [this, s, serial] {
+                if (openSerial_[static_cast<size_t>(s)] == serial) CloseScreen(s);
+            });
+        }
+    }
+    open_[i] = true;
     ++screensOpened_;
     ++openedByKind_[static_cast<size_t>(s)];
     engine_.log().Info(std::string("Cash SDK stand-in: ") + ScreenName(s) + " screen open" +
@@ -300,6 +322,8 @@ void OrboKestroSDKStandIn::CloseScreen(Screen s) {
     auto& o = open_[static_cast<size_t>(s)];
     if (!o) return;
     o = false;
+    ++openSerial_[static_cast<size_t>(s)];
+    if (TakesFocus(s)) engine_.Get<JavaActivities>().Closed();
     engine_.log().Info(std::string("Cash SDK stand-in: ") + ScreenName(s) + " screen closed");
     if (s == Screen::GiftCard && config_.giftExitNotification)
         SendNow(kReceiverOfNotifications, "OnReceiveKestroNotification", "CSGiftExitNotificationName");

@@ -53,6 +53,11 @@ public:
     enum class Screen { CashOut, Detail, Slot, GiftCard };
     static constexpr size_t kScreenCount = 4;
     static const char* ScreenName(Screen s);
+    // Whether the screen is an activity that takes the game's focus while open (cash-out,
+    // detail, slot; see JavaActivities).
+    static bool TakesFocus(Screen s);
+    // Headless, a screen that takes the focus closes by itself after this many seconds.
+    static constexpr double kHeadlessScreenSeconds = 5.0;
 
     struct CatalogueEntry {
         int32_t id = 0;
@@ -66,6 +71,7 @@ public:
     using Account = CashAccount;
 
     OrboKestroSDKStandIn(Engine& engine, JavaSideConfig::Cash config);
+    ~OrboKestroSDKStandIn() override;
     const char* javaClass() const override { return kClass; }
     void Register(InProcessJavaBackend& backend) override;
 
@@ -119,6 +125,7 @@ private:
     std::array<bool, kScreenCount> open_{};
     int screensOpened_ = 0;
     std::array<int, kScreenCount> openedByKind_{};
+    std::array<uint64_t, kScreenCount> openSerial_{};  // a headless self-close meets only its own opening
 };
 
 }  // namespace eng::javaside

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "support/FocusRecorder.h"
 #include "support/JavaSideFixture.h"
 
 namespace {
@@ -260,6 +261,61 @@ TEST(CashService, ScreensOpenWhenReadyAndTheGiftCardTellsItsExit) {
     e.Frame(1.0f / 60);
     EXPECT_EQ(rig.receiver->Args("OnReceiveKestroNotification"),
               std::vector<std::string>{"CSGiftExitNotificationName"});
+}
+
+}  // namespace
+
+// Cash-out, detail and slot are screens of their own: the game loses the focus while one
+// is up. Headless, each closes by itself after a while; the gift card holds no focus.
+namespace {
+
+TEST(CashScreenFocus, TheFocusTakingScreensHoldTheFocusUntilTheyClose) {
+    Rig rig;
+    eng::Engine& e = rig.Start();
+    auto* focus = testsupport::MakeFocusRecorder(e);
+    rig.Ready();
+    const JavaClass sdk(kKestro);
+    sdk.CallStatic("openGiftCard");
+    e.RunHeadless(1);
+    EXPECT_TRUE(focus->changes.empty()) << "the gift card takes no focus";
+
+    sdk.CallStatic("openCashOut");
+    e.Frame(1.0f / 60);
+    EXPECT_FALSE(e.focused());
+    sdk.CallStatic("openDetail");
+    e.RunHeadless(2);
+    rig.cash().CloseScreen(Cash::Screen::CashOut);
+    e.RunHeadless(1);
+    EXPECT_FALSE(e.focused()) << "the detail screen is still up";
+    rig.cash().CloseScreen(Cash::Screen::Detail);
+    e.Frame(1.0f / 60);
+    EXPECT_TRUE(e.focused());
+    ASSERT_EQ(focus->changes.size(), 2u);
+    EXPECT_FALSE(focus->changes[0].focused);
+    EXPECT_TRUE(focus->changes[1].focused);
+
+    // Headless, the slot screen closes by itself, and the focus comes back.
+    EXPECT_TRUE(sdk.CallStatic<bool>("showSlot", 1));
+    e.RunHeadless(Cash::kHeadlessScreenSeconds - 0.5);
+    EXPECT_TRUE(rig.cash().IsScreenOpen(Cash::Screen::Slot));
+    EXPECT_FALSE(e.focused());
+    e.RunHeadless(1);
+    EXPECT_FALSE(rig.cash().IsScreenOpen(Cash::Screen::Slot));
+    EXPECT_TRUE(e.focused());
+    EXPECT_TRUE(rig.cash().IsScreenOpen(Cash::Screen::GiftCard)) << "the gift card does not close by itself";
+    EXPECT_EQ(focus->changes.size(), 4u);
+}
+
+TEST(CashScreenFocus, AReplacedJavaSideGivesTheFocusBack) {
+    Rig rig;
+    eng::Engine& e = rig.Start();
+    rig.Ready();
+    JavaClass(kKestro).CallStatic("openCashOut");
+    e.Frame(1.0f / 60);
+    ASSERT_FALSE(e.focused());
+    eng::JavaSide::Install(e);
+    e.Frame(1.0f / 60);
+    EXPECT_TRUE(e.focused());
 }
 
 }  // namespace
