@@ -1,4 +1,6 @@
 // Command line of the game: a windowed run, or a headless run with simulated time.
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -12,6 +14,8 @@
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
 #include "platform/render/Window.h"
+#include "harness/RecordingSession.h"
+#include "harness/ReplaySession.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
@@ -66,7 +70,44 @@ struct Options {
     bool verbose = false;
     float skill = 0.9f;
     float reviveRate = 0.5f;
+    std::string record, replay, replayDir;
 };
+
+// The command line a recording keeps: without the options that name this machine's
+// files (the data directory, the recording itself) or files the recording holds whole.
+std::vector<std::string> RecordedArgs(int argc, char** argv) {
+    const std::vector<std::string> drop{"--record", "--data-dir", "--settings", "--javaside", "--ads"};
+    std::vector<std::string> out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        bool dropped = false;
+        for (const auto& d : drop) {
+            if (a == d) {
+                ++i;  // and its value
+                dropped = true;
+            } else if (a.rfind(d + "=", 0) == 0) {
+                dropped = true;
+            }
+        }
+        if (!dropped) out.push_back(a);
+    }
+    return out;
+}
+
+// Removes a replay's scratch directories once the engine that used them is gone.
+struct RemoveOnExit {
+    std::vector<std::filesystem::path> paths;
+    ~RemoveOnExit() {
+        std::error_code ec;
+        for (const auto& p : paths) std::filesystem::remove_all(p, ec);
+    }
+};
+
+std::filesystem::path MakeTempDir(const char* prefix) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (mkdtemp(tmpl.data()) == nullptr) return {};
+    return tmpl;
+}
 
 }  // namespace
 
@@ -76,7 +117,8 @@ int main(int argc, char** argv) {
     Options o;
     app.add_flag("--headless", o.headless, "Run with no window or audio, in simulated time, as fast as possible");
     app.add_flag("--autoplay", o.autoplay, "A bot plays (headless or in the window)");
-    app.add_option("--seconds", o.seconds, "Simulated seconds of a headless run (default 10)")
+    app.add_option("--seconds", o.seconds,
+                   "Simulated seconds of a headless run (default 10); in the window, play time before it closes")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--levels", o.levels, "End the run once this many levels have been won (0: no limit)")
         ->check(CLI::NonNegativeNumber);
@@ -104,6 +146,14 @@ int main(int argc, char** argv) {
                    "The bot's chance of watching the revive video when it dies, 0..1 (default 0.5)")
         ->check(CLI::Range(0.0f, 1.0f));
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
+    app.add_option("--record", o.record,
+                   "Record the session (window or headless) into FILE: its start state, every frame's time, "
+                   "input and clock reading, and digests of what it left, for --replay");
+    app.add_option("--replay", o.replay,
+                   "Replay a recorded session in a fresh data directory and compare its outputs with the "
+                   "recording (with --headless as fast as possible, else in the window at the recorded pace)");
+    app.add_option("--replay-dir", o.replayDir,
+                   "Fresh data directory of a replay (default: a temporary one, removed afterwards)");
     auto* prefs = app.add_subcommand("prefs", "Print the key-value store as one JSON object");
     std::string prefsDir;
     prefs->add_option("--data-dir", prefsDir, "Data directory");
@@ -139,6 +189,55 @@ int main(int argc, char** argv) {
         return PrintPrefs(o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir));
     }
 
+    if (!o.record.empty() && !o.replay.empty()) {
+        std::cerr << "zindle: --record and --replay cannot be combined.\n";
+        return 2;
+    }
+    RemoveOnExit scratch;  // declared before the engine: removed after it is gone
+    std::unique_ptr<ReplaySession> replay;
+    bool replayHeadless = false;
+    if (!o.replay.empty()) {
+        // The recorded command line, parsed as it was; this command keeps only how to show it.
+        replay = std::make_unique<ReplaySession>();
+        std::string err;
+        if (!replay->Load(o.replay, &err)) {
+            std::cerr << "zindle: " << err << "\n";
+            return 2;
+        }
+        const Options asked = o;
+        o = Options{};
+        std::vector<std::string> args(replay->args().rbegin(), replay->args().rend());
+        try {
+            app.parse(args);
+        } catch (const CLI::ParseError& e) {
+            std::cerr << "zindle: The recording's start options are not valid for this build (" << e.what() << ").\n";
+            return 2;
+        }
+        replayHeadless = asked.headless;
+        std::filesystem::path dir = asked.replayDir;
+        const auto options = MakeTempDir("zindle-replay-options");
+        if (!options.empty()) scratch.paths.push_back(options);
+        if (dir.empty()) {
+            dir = MakeTempDir("zindle-replay");
+            if (!dir.empty()) scratch.paths.push_back(dir);
+        }
+        if (dir.empty() || options.empty()) {
+            std::cerr << "zindle: Cannot create a temporary directory for the replay.\n";
+            return 2;
+        }
+        if (!replay->Prepare(eng::Resources::DefaultRoot(), dir, options, &err)) {
+            std::cerr << "zindle: " << err << "\n";
+            return 2;
+        }
+        o.dataDir = dir.string();
+        o.settingsFile = replay->optionFile("--settings").string();
+        o.javasideFile = replay->optionFile("--javaside").string();
+        o.adsFile = replay->optionFile("--ads").string();
+        o.screenshot.clear();
+        // A windowed session replayed headless keeps its windowed services; it plays no sound.
+        if (replayHeadless && !o.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
     eng::EngineOptions opt;
     opt.headless = o.headless;
     opt.dataDir = o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
@@ -159,9 +258,39 @@ int main(int argc, char** argv) {
         opt.utcOffsetSeconds = static_cast<int>(tm.tm_gmtoff);
     }
     opt.systemClock = !o.headless && o.clock.empty();
+    if (replay) {
+        // "Now" was the session's launch; the machine's clock is the recorded readings.
+        const auto& st = replay->start();
+        opt.clockStart = eng::DateTime::FromTicks(st.value("clock_start_ticks", opt.clockStart.Ticks()));
+        opt.utcOffsetSeconds = st.value("utc_offset", 0);
+        opt.systemClock = st.value("system_clock", false);
+    }
+
+    std::unique_ptr<RecordingSession> recording;
+    if (!o.record.empty()) {
+        RecordingStart start;
+        start.args = RecordedArgs(argc, argv);
+        start.seed = o.seed;
+        start.clockStartTicks = opt.clockStart.Ticks();
+        start.utcOffset = opt.utcOffsetSeconds;
+        start.systemClock = opt.systemClock;
+        start.headless = o.headless;
+        start.assetsRoot = eng::Resources::DefaultRoot();
+        if (!o.settingsFile.empty()) start.optionFiles.emplace_back("--settings", o.settingsFile);
+        if (!o.javasideFile.empty()) start.optionFiles.emplace_back("--javaside", o.javasideFile);
+        if (!o.adsFile.empty()) start.optionFiles.emplace_back("--ads", o.adsFile);
+        std::string err;
+        recording = RecordingSession::Begin(o.record, start, opt.dataDir, &err);
+        if (!recording) {
+            std::cerr << "zindle: " << err << "\n";
+            return 2;
+        }
+    }
 
     const auto wallStart = std::chrono::steady_clock::now();
     eng::Engine engine(opt);
+    if (recording) recording->Attach(engine);
+    if (replay) replay->Attach(engine, replayHeadless);
     engine.log().SetEcho(o.verbose);
     if (!engine.startupError().empty()) {
         std::cerr << "zindle: " << engine.startupError() << "\n";
@@ -195,6 +324,8 @@ int main(int argc, char** argv) {
     if (o.adDisplayTime >= 0) ads.displayTime = o.adDisplayTime;
     if (o.adAlwaysFail) ads.alwaysFail = true;
     const auto network = eng::SimulatedAdNetwork::Install(engine, ads);
+    if (recording) recording->SetAdNetwork(network);
+    if (replay) replay->SetAdNetwork(network);
 
     RegisterStartScene(engine);
     RegisterGameScene(engine);
@@ -211,15 +342,36 @@ int main(int argc, char** argv) {
         return 3;
     }
 
-    if (!o.headless) {
+    const bool windowed = replay ? !replayHeadless : !o.headless;
+    int result = 0;
+    if (windowed) {
         eng::render::WindowOptions w;
         w.screenshotPath = o.screenshot;
         w.screenshotAfterSeconds = o.screenshotAfter;
-        return eng::render::RunWindowed(engine, w);
+        if (!replay && app.count("--seconds") > 0) w.maxSeconds = o.seconds;
+        if (recording) recording->RecordWindowInput(engine);
+        if (replay) {
+            w.title += " (replay)";
+            w.frameSource = [&](float& dt) { return replay->NextFrame(engine, dt); };
+            w.progress = [&] { return replay->progress(); };
+        }
+        result = eng::render::RunWindowed(engine, w);
+        if (!recording && !replay) return result;
+    } else if (replay) {
+        replay->RunHeadless(engine);
+    } else {
+        engine.RunHeadless(o.seconds, [&] { return o.levels <= 0 || LevelsWonThisRun(engine) < o.levels; });
     }
-
-    engine.RunHeadless(o.seconds, [&] { return o.levels <= 0 || LevelsWonThisRun(engine) < o.levels; });
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::cout << BuildRunSummary(engine, network.get(), wall).dump() << std::endl;
-    return 0;
+    const auto summary = BuildRunSummary(engine, network.get(), wall);
+    if (replay) return replay->Finish(engine, summary, std::cout, std::cerr);
+    if (recording) {
+        recording->Finish(engine, summary);
+        if (const auto err = recording->error(); !err.empty()) {
+            std::cerr << "zindle: " << err << "\n";
+            result = result ? result : 1;
+        }
+    }
+    if (!windowed) std::cout << summary.dump() << std::endl;
+    return result;
 }

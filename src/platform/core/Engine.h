@@ -132,6 +132,9 @@ public:
 
     // --- hooks for platform facilities (physics sync, rendering, input) ---
     void AddHook(EnginePhase phase, std::function<void()> fn);
+    // Called first in every Frame with its dt, before anything moves: a session recording
+    // notes the frame there (see RecordingTap). Empty: none.
+    void SetFrameTap(std::function<void(float dt)> tap) { frameTap_ = std::move(tap); }
 
     // --- the loop ---
     // Advances one frame of dt unscaled seconds (capped at Time::kMaximumDeltaTime).
@@ -211,7 +214,8 @@ private:
     std::vector<Message> messages_, messagesScratch_;
     std::vector<DelayedCall> delayed_;
     std::vector<ProcessTimer> timers_;
-    std::deque<std::function<void()>> hooks_[4];  // deque: a hook may add hooks while it runs
+    std::deque<std::function<void()>> hooks_[4];
+    std::function<void(float)> frameTap_;  // deque: a hook may add hooks while it runs
     uint64_t nextOrder_ = 1;
     size_t storeErrorsSeen_ = 0;
     double accumulator_ = 0;
