@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         replayHeadless = asked.headless;
+        o.verbose = o.verbose || asked.verbose;
         std::filesystem::path dir = asked.replayDir;
         const auto options = MakeTempDir("zindle-replay-options");
         if (!options.empty()) scratch.paths.push_back(options);
@@ -268,6 +269,16 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<RecordingSession> recording;
     if (!o.record.empty()) {
+        // A recording inside the data directory would be part of the state it records.
+        std::error_code ec;
+        const auto file = std::filesystem::weakly_canonical(o.record, ec).lexically_normal();
+        const auto data = std::filesystem::weakly_canonical(opt.dataDir, ec).lexically_normal();
+        const auto rel = file.lexically_relative(data);
+        if (!rel.empty() && *rel.begin() != "..") {
+            std::cerr << "zindle: The recording " << o.record << " cannot be kept inside the data directory "
+                      << opt.dataDir.string() << ".\n";
+            return 2;
+        }
         RecordingStart start;
         start.args = RecordedArgs(argc, argv);
         start.seed = o.seed;

@@ -30,7 +30,7 @@ bool SafeRelative(const std::string& p) {
 }
 
 bool Inflate(std::string_view packed, uint64_t size, std::string& out) {
-    if (size > kMaxRecordSize * 16ull) return false;
+    if (size > kMaxRecordSize * 2ull) return false;  // no data file of ours is near it
     out.assign(size, '\0');
     uLongf n = static_cast<uLongf>(size);
     if (size == 0) return true;
@@ -50,7 +50,7 @@ bool WriteFile(const fs::path& p, const std::string& bytes) {
 std::string Where(const eng::RecordingReader& r) {
     return r.status() == eng::RecordingReader::Status::Truncated ? "it is cut short at byte " + std::to_string(r.fileBytes())
            : r.status() == eng::RecordingReader::Status::Damaged ? "it is damaged at byte " + std::to_string(r.goodBytes())
-                                                                 : "it has no end record (the session did not end normally)";
+                                                                 : "it has no end record, as a session that did not end normally leaves it";
 }
 
 }  // namespace
@@ -71,10 +71,18 @@ bool ReplaySession::Load(const fs::path& file, std::string* error) {
         return false;
     }
     start_ = nlohmann::json::parse(records.front().payload, nullptr, false);
-    if (!start_.is_object() || !start_.contains("args") || !start_["args"].is_array() || !start_.contains("assets")) {
+    // Every field of the right type, so that reading one later cannot fail.
+    const auto typed = [&](const char* key, auto check) { return start_.contains(key) && check(start_[key]); };
+    const auto isBool = [](const nlohmann::json& j) { return j.is_boolean(); };
+    const auto isInt = [](const nlohmann::json& j) { return j.is_number_integer(); };
+    if (!start_.is_object() || !typed("args", [](const nlohmann::json& j) { return j.is_array(); }) ||
+        !typed("assets", [](const nlohmann::json& j) { return j.is_string(); }) || !typed("headless", isBool) ||
+        !typed("system_clock", isBool) || !typed("clock_start_ticks", isInt) || !typed("utc_offset", isInt) ||
+        !typed("data_files", [](const nlohmann::json& j) { return j.is_number_unsigned(); })) {
         if (error) *error = "The recording " + file.string() + " cannot be replayed: its start options are not readable.";
         return false;
     }
+    recordedHeadless_ = start_.value("headless", true);
     for (const auto& a : start_["args"])
         if (a.is_string()) args_.push_back(a.get<std::string>());
     // The start state is whole only when every data file arrived before the first frame.
@@ -230,10 +238,18 @@ int ReplaySession::Finish(eng::Engine& engine, const nlohmann::json& summary, st
     }
 
     const nlohmann::json end = nlohmann::json::parse(playback_->endJson(), nullptr, false);
-    if (!end.is_object()) {
-        err << "zindle: The recording's end record is not readable: the outputs cannot be compared.\n";
-        return 2;
+    try {
+        if (end.is_object()) return Compare(engine, end, summary, frameNote, out);
+    } catch (const nlohmann::json::exception&) {
+        // A field of the wrong type: the record is as unreadable as one that does not parse.
     }
+    err << "zindle: The recording's end record is not readable: the outputs cannot be compared.\n";
+    return 2;
+}
+
+int ReplaySession::Compare(eng::Engine& engine, const nlohmann::json& end, const nlohmann::json& summary,
+                           const std::string& frameNote, std::ostream& out) {
+    const uint64_t played = playback_->framesPlayed();
     std::vector<std::string> diffs;
     if (!frameNote.empty()) diffs.push_back(frameNote);
     const uint64_t frames = end.value("frames", uint64_t{0});

@@ -36,7 +36,7 @@ public:
     // The recorded command line (without the program and --record).
     const std::vector<std::string>& args() const { return args_; }
     const nlohmann::json& start() const { return start_; }
-    bool recordedHeadless() const { return start_.value("headless", true); }
+    bool recordedHeadless() const { return recordedHeadless_; }
 
     // Checks the assets against the recording's digest, writes the data directory (which
     // must be absent or empty) and the option files (into optionsDir), and sets the
@@ -62,6 +62,8 @@ public:
 
 private:
     void AfterFrame(eng::Engine& engine);
+    int Compare(eng::Engine& engine, const nlohmann::json& end, const nlohmann::json& summary,
+                const std::string& frameNote, std::ostream& out);
 
     eng::RecordingReader reader_;
     std::unique_ptr<eng::RecordingPlayback> playback_;
@@ -72,5 +74,6 @@ private:
     std::unique_ptr<SessionDigest> digest_;
     std::vector<eng::UiElementView> views_;
     bool headlessPlayback_ = true;
+    bool recordedHeadless_ = true;
     bool quitEarly_ = false;
 };

@@ -237,6 +237,17 @@ TEST_F(Recorded, UntrustedRecordingsAreRefusedInOneSentence) {
         {"an empty file", "", "not a Zindle recording"},
     };
     TempDir tmp("zindle-replay-bad");
+    {
+        // Whole records with good checksums, but start options of the wrong types.
+        std::string err;
+        auto w = eng::RecordingWriter::Create(tmp / "typed.zrec", &err);
+        ASSERT_TRUE(w) << err;
+        w->Append(eng::recording::RecordType::Start, R"({"args":"--headless","assets":7,"headless":"yes"})");
+        w->Flush();
+    }
+    Outcome typed = Zindle({"--replay", (tmp / "typed.zrec").string(), "--headless"});
+    EXPECT_EQ(typed.exitCode, 2);
+    EXPECT_NE(typed.err.find("start options are not readable"), std::string::npos) << typed.err;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAll(tmp / "bad.zrec", c.content);

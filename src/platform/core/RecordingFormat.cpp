@@ -175,7 +175,7 @@ bool DecodeFrames(std::string_view payload, uint64_t& firstFrame, std::vector<Re
                   RecordingFrame& prev) {
     Cursor c(payload);
     uint64_t count;
-    if (!c.Varint(firstFrame) || !c.Varint(count)) return false;
+    if (!c.Varint(firstFrame) || !c.Varint(count) || count > kMaxFramesPerRecord) return false;
     for (uint64_t n = 0; n < count;) {
         uint8_t b;
         if (!c.U8(b)) return false;

@@ -32,6 +32,8 @@ inline constexpr uint32_t kFormatVersion = 1;
 inline constexpr size_t kHeaderSize = 12;
 // A record longer than this is damage, not data (the largest is a deflated data file).
 inline constexpr uint32_t kMaxRecordSize = 512u << 20;
+// Frames in one Frames record (a writer flushes far sooner): more is damage.
+inline constexpr uint64_t kMaxFramesPerRecord = 1u << 20;
 
 enum class RecordType : uint8_t { Start = 1, File = 2, Launch = 3, Frames = 4, Checkpoint = 5, End = 6 };
 enum class FileRole : uint8_t { DataDir = 0, Option = 1 };

@@ -22,7 +22,7 @@ RecordingPlayback::RecordingPlayback(const RecordingReader& reader) : alive_(std
             case RecordType::Frames: {
                 Cursor c(r.payload);
                 uint64_t first = 0, count = 0;
-                if (!c.Varint(first) || !c.Varint(count) || first != total_ || count == 0) {
+                if (!c.Varint(first) || !c.Varint(count) || first != total_ || count == 0 || count > kMaxFramesPerRecord) {
                     framesDamaged_ = true;
                     break;
                 }
