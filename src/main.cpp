@@ -1,6 +1,4 @@
 // Command line of the game: a windowed run, or a headless run with simulated time.
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -72,42 +70,6 @@ struct Options {
     float reviveRate = 0.5f;
     std::string record, replay, replayDir;
 };
-
-// The command line a recording keeps: without the options that name this machine's
-// files (the data directory, the recording itself) or files the recording holds whole.
-std::vector<std::string> RecordedArgs(int argc, char** argv) {
-    const std::vector<std::string> drop{"--record", "--data-dir", "--settings", "--javaside", "--ads"};
-    std::vector<std::string> out;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        bool dropped = false;
-        for (const auto& d : drop) {
-            if (a == d) {
-                ++i;  // and its value
-                dropped = true;
-            } else if (a.rfind(d + "=", 0) == 0) {
-                dropped = true;
-            }
-        }
-        if (!dropped) out.push_back(a);
-    }
-    return out;
-}
-
-// Removes a replay's scratch directories once the engine that used them is gone.
-struct RemoveOnExit {
-    std::vector<std::filesystem::path> paths;
-    ~RemoveOnExit() {
-        std::error_code ec;
-        for (const auto& p : paths) std::filesystem::remove_all(p, ec);
-    }
-};
-
-std::filesystem::path MakeTempDir(const char* prefix) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    if (mkdtemp(tmpl.data()) == nullptr) return {};
-    return tmpl;
-}
 
 }  // namespace
 
@@ -193,8 +155,7 @@ int main(int argc, char** argv) {
         std::cerr << "zindle: --record and --replay cannot be combined.\n";
         return 2;
     }
-    RemoveOnExit scratch;  // declared before the engine: removed after it is gone
-    std::unique_ptr<ReplaySession> replay;
+    std::unique_ptr<ReplaySession> replay;  // made before the engine: its scratch goes after it
     bool replayHeadless = false;
     if (!o.replay.empty()) {
         // The recorded command line, parsed as it was; this command keeps only how to show it.
@@ -215,28 +176,15 @@ int main(int argc, char** argv) {
         }
         replayHeadless = asked.headless;
         o.verbose = o.verbose || asked.verbose;
-        std::filesystem::path dir = asked.replayDir;
-        const auto options = MakeTempDir("zindle-replay-options");
-        if (!options.empty()) scratch.paths.push_back(options);
-        if (dir.empty()) {
-            dir = MakeTempDir("zindle-replay");
-            if (!dir.empty()) scratch.paths.push_back(dir);
-        }
-        if (dir.empty() || options.empty()) {
-            std::cerr << "zindle: Cannot create a temporary directory for the replay.\n";
-            return 2;
-        }
-        if (!replay->Prepare(eng::Resources::DefaultRoot(), dir, options, &err)) {
+        if (!replay->Prepare(eng::Resources::DefaultRoot(), asked.replayDir, replayHeadless, &err)) {
             std::cerr << "zindle: " << err << "\n";
             return 2;
         }
-        o.dataDir = dir.string();
+        o.dataDir = replay->dataDir().string();
         o.settingsFile = replay->optionFile("--settings").string();
         o.javasideFile = replay->optionFile("--javaside").string();
         o.adsFile = replay->optionFile("--ads").string();
         o.screenshot.clear();
-        // A windowed session replayed headless keeps its windowed services; it plays no sound.
-        if (replayHeadless && !o.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
     eng::EngineOptions opt;
@@ -259,34 +207,11 @@ int main(int argc, char** argv) {
         opt.utcOffsetSeconds = static_cast<int>(tm.tm_gmtoff);
     }
     opt.systemClock = !o.headless && o.clock.empty();
-    if (replay) {
-        // "Now" was the session's launch; the machine's clock is the recorded readings.
-        const auto& st = replay->start();
-        opt.clockStart = eng::DateTime::FromTicks(st.value("clock_start_ticks", opt.clockStart.Ticks()));
-        opt.utcOffsetSeconds = st.value("utc_offset", 0);
-        opt.systemClock = st.value("system_clock", false);
-    }
+    if (replay) replay->ApplyClock(opt);  // "now" was the session's launch
 
     std::unique_ptr<RecordingSession> recording;
     if (!o.record.empty()) {
-        // A recording inside the data directory would be part of the state it records.
-        std::error_code ec;
-        const auto file = std::filesystem::weakly_canonical(o.record, ec).lexically_normal();
-        const auto data = std::filesystem::weakly_canonical(opt.dataDir, ec).lexically_normal();
-        const auto rel = file.lexically_relative(data);
-        if (!rel.empty() && *rel.begin() != "..") {
-            std::cerr << "zindle: The recording " << o.record << " cannot be kept inside the data directory "
-                      << opt.dataDir.string() << ".\n";
-            return 2;
-        }
-        RecordingStart start;
-        start.args = RecordedArgs(argc, argv);
-        start.seed = o.seed;
-        start.clockStartTicks = opt.clockStart.Ticks();
-        start.utcOffset = opt.utcOffsetSeconds;
-        start.systemClock = opt.systemClock;
-        start.headless = o.headless;
-        start.assetsRoot = eng::Resources::DefaultRoot();
+        RecordingStart start(argc, argv, opt, eng::Resources::DefaultRoot());
         if (!o.settingsFile.empty()) start.optionFiles.emplace_back("--settings", o.settingsFile);
         if (!o.javasideFile.empty()) start.optionFiles.emplace_back("--javaside", o.javasideFile);
         if (!o.adsFile.empty()) start.optionFiles.emplace_back("--ads", o.adsFile);
@@ -301,7 +226,7 @@ int main(int argc, char** argv) {
     const auto wallStart = std::chrono::steady_clock::now();
     eng::Engine engine(opt);
     if (recording) recording->Attach(engine);
-    if (replay) replay->Attach(engine, replayHeadless);
+    if (replay) replay->Attach(engine);
     engine.log().SetEcho(o.verbose);
     if (!engine.startupError().empty()) {
         std::cerr << "zindle: " << engine.startupError() << "\n";

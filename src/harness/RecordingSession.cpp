@@ -45,8 +45,40 @@ bool AppendFile(eng::RecordingWriter& w, FileRole role, const std::string& path,
 
 }  // namespace
 
+RecordingStart::RecordingStart(int argc, char** argv, const eng::EngineOptions& options, fs::path assets)
+    : seed(options.seed),
+      clockStartTicks(options.clockStart.Ticks()),
+      utcOffset(options.utcOffsetSeconds),
+      systemClock(options.systemClock),
+      headless(options.headless),
+      assetsRoot(std::move(assets)) {
+    const std::vector<std::string> drop{"--record", "--data-dir", "--settings", "--javaside", "--ads"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        bool dropped = false;
+        for (const auto& d : drop) {
+            if (a == d) {
+                ++i;  // and its value
+                dropped = true;
+            } else if (a.rfind(d + "=", 0) == 0) {
+                dropped = true;
+            }
+        }
+        if (!dropped) args.push_back(a);
+    }
+}
+
 std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, const RecordingStart& start,
                                                           const fs::path& dataDir, std::string* error) {
+    std::error_code ec;
+    const auto rel = fs::weakly_canonical(file, ec).lexically_normal().lexically_relative(
+        fs::weakly_canonical(dataDir, ec).lexically_normal());
+    if (!rel.empty() && *rel.begin() != "..") {
+        if (error)
+            *error = "The recording " + file.string() + " cannot be kept inside the data directory " + dataDir.string() +
+                     ".";
+        return nullptr;
+    }
     // The data directory as this session finds it, read before anything opens the store.
     std::vector<SessionDigest::File> files;
     if (!SessionDigest::Snapshot(dataDir, files, error)) return nullptr;

@@ -17,11 +17,18 @@
 
 namespace eng {
 class Engine;
+struct EngineOptions;
 class SimulatedAdNetwork;
 }  // namespace eng
 
 struct RecordingStart {
-    std::vector<std::string> args;  // the command line without the program and --record
+    RecordingStart() = default;
+    // The command line without the program and the options that name this machine's files
+    // (--data-dir, --record) or files the recording keeps whole (--settings, --javaside,
+    // --ads: add them to optionFiles); the clocks and the mode from the engine's options.
+    RecordingStart(int argc, char** argv, const eng::EngineOptions& options, std::filesystem::path assets);
+
+    std::vector<std::string> args;
     uint64_t seed = 1;
     int64_t clockStartTicks = 0;    // the clocks' local start
     int utcOffset = 0;
@@ -36,7 +43,8 @@ class RecordingSession {
 public:
     // Creates the file and writes the start options, the assets digest, the environment's
     // setting overrides, the option files and every file of the data directory. Null and
-    // *error (one sentence) when the file cannot be made or a file cannot be read.
+    // *error (one sentence) when the file cannot be made, a file cannot be read, or the
+    // file would be inside the data directory (part of the state it records).
     static std::unique_ptr<RecordingSession> Begin(const std::filesystem::path& file, const RecordingStart& start,
                                                    const std::filesystem::path& dataDir, std::string* error);
     // Right after the engine is made, before anything reads its clock.

@@ -53,10 +53,20 @@ std::string Where(const eng::RecordingReader& r) {
                                                                  : "it has no end record, as a session that did not end normally leaves it";
 }
 
+fs::path MakeTempDir(const char* prefix) {
+    std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (mkdtemp(tmpl.data()) == nullptr) return {};
+    return tmpl;
+}
+
 }  // namespace
 
 ReplaySession::ReplaySession() = default;
-ReplaySession::~ReplaySession() = default;
+
+ReplaySession::~ReplaySession() {
+    std::error_code ec;
+    for (const auto& p : scratch_) fs::remove_all(p, ec);
+}
 
 bool ReplaySession::Load(const fs::path& file, std::string* error) {
     if (!reader_.Load(file)) {
@@ -108,14 +118,26 @@ bool ReplaySession::Load(const fs::path& file, std::string* error) {
     return true;
 }
 
-bool ReplaySession::Prepare(const fs::path& assetsRoot, const fs::path& dataDir, const fs::path& optionsDir,
+bool ReplaySession::Prepare(const fs::path& assetsRoot, const fs::path& dir, bool headlessPlayback,
                             std::string* error) {
+    headlessPlayback_ = headlessPlayback;
     const std::string have = Hex64(SessionDigest::AssetsDigest(assetsRoot));
     const std::string want = start_.value("assets", std::string());
     if (have != want) {
         if (error)
             *error = "The recording was made with other assets (digest " + want + "; the assets in " + assetsRoot.string() +
                      " have " + have + "), so its replay cannot be trusted.";
+        return false;
+    }
+    fs::path dataDir = dir;
+    const fs::path optionsDir = MakeTempDir("zindle-replay-options");
+    if (!optionsDir.empty()) scratch_.push_back(optionsDir);
+    if (dataDir.empty()) {
+        dataDir = MakeTempDir("zindle-replay");
+        if (!dataDir.empty()) scratch_.push_back(dataDir);
+    }
+    if (dataDir.empty() || optionsDir.empty()) {
+        if (error) *error = "Cannot create a temporary directory for the replay.";
         return false;
     }
     std::error_code ec;
@@ -163,7 +185,15 @@ bool ReplaySession::Prepare(const fs::path& assetsRoot, const fs::path& dataDir,
     if (start_.contains("environment") && start_["environment"].is_object())
         for (const auto& [k, v] : start_["environment"].items())
             if (v.is_string()) setenv(k.c_str(), v.get<std::string>().c_str(), 1);
+    // A windowed session played with no window keeps its windowed services, without sound.
+    if (headlessPlayback && !recordedHeadless()) setenv("SDL_AUDIODRIVER", "dummy", 1);
     return true;
+}
+
+void ReplaySession::ApplyClock(eng::EngineOptions& options) const {
+    options.clockStart = eng::DateTime::FromTicks(start_["clock_start_ticks"].get<int64_t>());
+    options.utcOffsetSeconds = start_["utc_offset"].get<int>();
+    options.systemClock = start_["system_clock"].get<bool>();
 }
 
 fs::path ReplaySession::optionFile(const std::string& option) const {
@@ -171,8 +201,7 @@ fs::path ReplaySession::optionFile(const std::string& option) const {
     return it == optionFiles_.end() ? fs::path() : it->second;
 }
 
-void ReplaySession::Attach(eng::Engine& engine, bool headlessPlayback) {
-    headlessPlayback_ = headlessPlayback;
+void ReplaySession::Attach(eng::Engine& engine) {
     digest_ = std::make_unique<SessionDigest>(engine, dataDir_);
     playback_->Attach(engine, [d = digest_.get()] { return d->FrameCheck(); }, [d = digest_.get()] { return d->Checkpoint(); });
 }

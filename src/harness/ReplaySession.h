@@ -20,6 +20,7 @@
 
 namespace eng {
 class Engine;
+struct EngineOptions;
 class SimulatedAdNetwork;
 struct UiElementView;
 }  // namespace eng
@@ -38,16 +39,21 @@ public:
     const nlohmann::json& start() const { return start_; }
     bool recordedHeadless() const { return recordedHeadless_; }
 
-    // Checks the assets against the recording's digest, writes the data directory (which
-    // must be absent or empty) and the option files (into optionsDir), and sets the
-    // environment's setting overrides as they were. False and one sentence otherwise.
-    bool Prepare(const std::filesystem::path& assetsRoot, const std::filesystem::path& dataDir,
-                 const std::filesystem::path& optionsDir, std::string* error);
+    // Checks the assets against the recording's digest, writes the data directory (`dir`,
+    // which must be absent or empty; empty: a temporary one) and the option files, and sets
+    // the environment's setting overrides as they were. A windowed session played with no
+    // window gets the dummy audio driver. False and one sentence otherwise. Temporary
+    // directories are removed with the session (so: make it before the engine).
+    bool Prepare(const std::filesystem::path& assetsRoot, const std::filesystem::path& dir, bool headlessPlayback,
+                 std::string* error);
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    // The clocks as the session had them: its launch's "now" and the machine's clock.
+    void ApplyClock(eng::EngineOptions& options) const;
     // Where Prepare put the file given to an option ("--settings"...), or empty.
     std::filesystem::path optionFile(const std::string& option) const;
 
-    // Right after the engine is made (as a recording attaches). `headlessPlayback`: no window.
-    void Attach(eng::Engine& engine, bool headlessPlayback);
+    // Right after the engine is made (as a recording attaches).
+    void Attach(eng::Engine& engine);
     void SetAdNetwork(std::shared_ptr<eng::SimulatedAdNetwork> network);
     // Every recorded frame, one after the other, as fast as possible.
     void RunHeadless(eng::Engine& engine);
@@ -71,6 +77,7 @@ private:
     std::vector<std::string> args_;
     std::map<std::string, std::filesystem::path> optionFiles_;
     std::filesystem::path dataDir_;
+    std::vector<std::filesystem::path> scratch_;  // removed with the session
     std::unique_ptr<SessionDigest> digest_;
     std::vector<eng::UiElementView> views_;
     bool headlessPlayback_ = true;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +58,17 @@ std::string WithoutWallTime(const std::string& summaryLine) {
 }
 
 bool LongRunsSkipped() { return std::getenv("ZINDLE_SKIP_LONG_RUNS") != nullptr; }
+
+// The number right after `before` in `text`, or -1.
+long long NumberAfter(const std::string& text, const std::string& before) {
+    const size_t at = text.find(before);
+    if (at == std::string::npos) return -1;
+    size_t end = at + before.size();
+    long long n = 0;
+    bool any = false;
+    for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end, any = true) n = n * 10 + (text[end] - '0');
+    return any ? n : -1;
+}
 
 int Lines(const std::string& s) {
     int n = 0;
@@ -209,9 +219,9 @@ TEST_F(Recorded, ACutRecordingReplaysItsPrefixAndSaysWhereItEnded) {
             EXPECT_NE(r.err.find("cannot be replayed"), std::string::npos) << r.err;
             continue;
         }
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(r.err, m, std::regex("its ([0-9]+) frames were replayed"))) << r.err;
-        const long long frames = std::stoll(m[1]);
+        ASSERT_NE(r.err.find("frames were replayed"), std::string::npos) << r.err;
+        const long long frames = NumberAfter(r.err, "): its ");
+        ASSERT_GE(frames, 0) << r.err;
         EXPECT_GE(frames, lastFrames);  // a longer prefix replays no fewer frames
         lastFrames = frames;
         EXPECT_NE(r.err.find("as recorded"), std::string::npos) << r.err;  // the prefix itself agreed
@@ -309,8 +319,9 @@ TEST_F(Recorded, AReplayThatGoesAnotherWayNamesTheFirstFrame) {
 
     Outcome r = Zindle({"--replay", changed.string(), "--headless"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("replay differs: frame ([0-9]+) differs first"))) << r.out;
-    EXPECT_GE(std::stoll(m[1]), 900);
-    EXPECT_LT(std::stoll(m[1]), 900 + 600);  // within a checkpoint's span of the change
+    const long long frame = NumberAfter(r.out, "replay differs: frame ");
+    ASSERT_GE(frame, 0) << r.out;
+    EXPECT_NE(r.out.find("differs first"), std::string::npos) << r.out;
+    EXPECT_GE(frame, 900);
+    EXPECT_LT(frame, 900 + 600);  // within a checkpoint's span of the change
 }
