@@ -214,8 +214,8 @@ private:
     std::vector<Message> messages_, messagesScratch_;
     std::vector<DelayedCall> delayed_;
     std::vector<ProcessTimer> timers_;
-    std::deque<std::function<void()>> hooks_[4];
-    std::function<void(float)> frameTap_;  // deque: a hook may add hooks while it runs
+    std::deque<std::function<void()>> hooks_[4];  // deque: a hook may add hooks while it runs
+    std::function<void(float)> frameTap_;
     uint64_t nextOrder_ = 1;
     size_t storeErrorsSeen_ = 0;
     double accumulator_ = 0;
