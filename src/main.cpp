@@ -19,6 +19,8 @@
 #include "platform/render/Window.h"
 #include "harness/HeadlessProgress.h"
 #include "platform/ui/StoreNotice.h"
+#include "harness/RecordingSession.h"
+#include "harness/ReplaySession.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
@@ -86,6 +88,7 @@ struct Options {
     float reviveRate = 0.5f;
     std::string deviceClockJump;
     std::string java = "in-process";
+    std::string record, replay, replayDir;
 };
 
 }  // namespace
@@ -97,7 +100,8 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", o.headless, "Run with no window or audio, in simulated time, as fast as possible");
     app.add_flag("--autoplay", o.autoplay, "A bot plays (headless or in the window)");
     auto* secondsOpt = app.add_option("--seconds", o.seconds,
-                                      "Simulated seconds of a headless run (default 10, or no limit with --levels)")
+                                      "Simulated seconds of a headless run (default 10, or no limit with --levels); "
+                                      "in the window, play time before it closes")
                            ->check(CLI::NonNegativeNumber);
     auto* levelsOpt = app.add_option("--levels", o.levels,
                                      "End the run once this many levels have been won (0: no limit); "
@@ -134,6 +138,14 @@ int main(int argc, char** argv) {
     app.add_option("--java", o.java,
                    "Java side: in-process (default, fast start) or jvm (the game's Java classes in a real JVM over JNI)")
         ->check(CLI::IsMember({"in-process", "jvm"}));
+    app.add_option("--record", o.record,
+                   "Record the session (window or headless) into FILE: its start state, every frame's time, "
+                   "input and clock reading, and digests of what it left, for --replay");
+    app.add_option("--replay", o.replay,
+                   "Replay a recorded session in a fresh data directory and compare its outputs with the "
+                   "recording (with --headless as fast as possible, else in the window at the recorded pace)");
+    app.add_option("--replay-dir", o.replayDir,
+                   "Fresh data directory of a replay (default: a temporary one, removed afterwards)");
     auto* prefs = app.add_subcommand("prefs", "Print the key-value store as one JSON object");
     std::string prefsDir;
     prefs->add_option("--data-dir", prefsDir, "Data directory");
@@ -175,6 +187,42 @@ int main(int argc, char** argv) {
         return PrintPrefs(o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir));
     }
 
+    if (!o.record.empty() && !o.replay.empty()) {
+        std::cerr << "zindle: --record and --replay cannot be combined.\n";
+        return 2;
+    }
+    std::unique_ptr<ReplaySession> replay;  // made before the engine: its scratch goes after it
+    bool replayHeadless = false;
+    if (!o.replay.empty()) {
+        // The recorded command line, parsed as it was; this command keeps only how to show it.
+        replay = std::make_unique<ReplaySession>();
+        std::string err;
+        if (!replay->Load(o.replay, &err)) {
+            std::cerr << "zindle: " << err << "\n";
+            return 2;
+        }
+        const Options asked = o;
+        o = Options{};
+        std::vector<std::string> args(replay->args().rbegin(), replay->args().rend());
+        try {
+            app.parse(args);
+        } catch (const CLI::ParseError& e) {
+            std::cerr << "zindle: The recording's start options are not valid for this build (" << e.what() << ").\n";
+            return 2;
+        }
+        replayHeadless = asked.headless;
+        o.verbose = o.verbose || asked.verbose;
+        if (!replay->Prepare(eng::Resources::DefaultRoot(), asked.replayDir, replayHeadless, &err)) {
+            std::cerr << "zindle: " << err << "\n";
+            return 2;
+        }
+        o.dataDir = replay->dataDir().string();
+        o.settingsFile = replay->optionFile("--settings").string();
+        o.javasideFile = replay->optionFile("--javaside").string();
+        o.adsFile = replay->optionFile("--ads").string();
+        o.screenshot.clear();
+    }
+
     eng::EngineOptions opt;
     opt.headless = o.headless;
     opt.dataDir = o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
@@ -195,9 +243,26 @@ int main(int argc, char** argv) {
         opt.utcOffsetSeconds = static_cast<int>(tm.tm_gmtoff);
     }
     opt.systemClock = !o.headless && o.clock.empty();
+    if (replay) replay->ApplyClock(opt);  // "now" was the session's launch
+
+    std::unique_ptr<RecordingSession> recording;
+    if (!o.record.empty()) {
+        RecordingStart start(argc, argv, opt, eng::Resources::DefaultRoot());
+        if (!o.settingsFile.empty()) start.optionFiles.emplace_back("--settings", o.settingsFile);
+        if (!o.javasideFile.empty()) start.optionFiles.emplace_back("--javaside", o.javasideFile);
+        if (!o.adsFile.empty()) start.optionFiles.emplace_back("--ads", o.adsFile);
+        std::string err;
+        recording = RecordingSession::Begin(o.record, start, opt.dataDir, &err);
+        if (!recording) {
+            std::cerr << "zindle: " << err << "\n";
+            return 2;
+        }
+    }
 
     const auto wallStart = std::chrono::steady_clock::now();
     eng::Engine engine(opt);
+    if (recording) recording->Attach(engine);
+    if (replay) replay->Attach(engine);
     engine.log().SetEcho(o.verbose);
     if (!engine.startupError().empty()) {
         std::cerr << "zindle: " << engine.startupError() << "\n";
@@ -247,6 +312,8 @@ int main(int argc, char** argv) {
     if (o.adDisplayTime >= 0) ads.displayTime = o.adDisplayTime;
     if (o.adAlwaysFail) ads.alwaysFail = true;
     const auto network = eng::SimulatedAdNetwork::Install(engine, ads);
+    if (recording) recording->SetAdNetwork(network);
+    if (replay) replay->SetAdNetwork(network);
 
     if (!o.deviceClockJump.empty()) {
         if (!o.headless) {
@@ -272,18 +339,29 @@ int main(int argc, char** argv) {
         return 3;
     }
 
-    if (!o.headless) {
+    const bool windowed = replay ? !replayHeadless : !o.headless;
+    int result = 0;
+    if (windowed) {
         eng::StoreNotice::Create(engine);
         eng::render::WindowOptions w;
         w.screenshotPath = o.screenshot;
         w.screenshotAfterSeconds = o.screenshotAfter;
-        return eng::render::RunWindowed(engine, w);
-    }
-
-    // --levels alone runs until that many are won; with --seconds, whichever comes first.
-    const bool byLevels = levelsOpt->count() > 0 && o.levels > 0;
-    const double seconds = byLevels && secondsOpt->count() == 0 ? std::numeric_limits<double>::infinity() : o.seconds;
-    {
+        if (!replay && app.count("--seconds") > 0) w.maxSeconds = o.seconds;
+        if (recording) recording->RecordWindowInput(engine);
+        if (replay) {
+            w.title += " (replay)";
+            w.frameSource = [&](float& dt) { return replay->NextFrame(engine, dt); };
+            w.progress = [&] { return replay->progress(); };
+        }
+        result = eng::render::RunWindowed(engine, w);
+        if (!recording && !replay) return result;
+    } else if (replay) {
+        replay->RunHeadless(engine);
+    } else {
+        // --levels alone runs until that many are won; with --seconds, whichever comes first.
+        const bool byLevels = levelsOpt->count() > 0 && o.levels > 0;
+        const double seconds =
+            byLevels && secondsOpt->count() == 0 ? std::numeric_limits<double>::infinity() : o.seconds;
         HeadlessProgress progress;
         engine.RunHeadless(seconds, [&] {
             const int won = LevelsWonThisRun(engine);
@@ -292,5 +370,18 @@ int main(int argc, char** argv) {
         });
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    return FinishHeadlessRun(engine, network.get(), wall);
+    if (replay) return replay->Finish(engine, BuildRunSummary(engine, network.get(), wall), std::cout, std::cerr);
+    if (recording) {
+        recording->Finish(engine, BuildRunSummary(engine, network.get(), wall));
+        if (const auto err = recording->error(); !err.empty()) {
+            std::cerr << "zindle: " << err << "\n";
+            result = result ? result : 1;
+        }
+    }
+    if (!windowed) {
+        // Prints the summary; exit 4 when progress could not all be saved.
+        const int code = FinishHeadlessRun(engine, network.get(), wall);
+        return result ? result : code;
+    }
+    return result;
 }

@@ -13,12 +13,12 @@ int64_t SecondsToTicks(double seconds) {
 }
 
 // The machine's clock in UTC ticks, and its current offset of local time.
-int64_t SystemUtcTicks() {
+int64_t MachineUtcTicks() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     return kUnixEpochTicks + std::chrono::duration_cast<std::chrono::microseconds>(since).count() * 10;
 }
 
-int SystemUtcOffset() {
+int MachineUtcOffset() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -37,6 +37,12 @@ void DeviceClock::SetSimulated(const DateTime& startLocal, int utcOffsetSeconds)
 }
 
 void DeviceClock::SetSystem() { simulated_ = false; }
+
+DeviceClock::SystemReading DeviceClock::ReadSystem() { return {MachineUtcTicks(), MachineUtcOffset()}; }
+
+int64_t DeviceClock::SystemUtcTicks() const { return holding_ ? held_.utcTicks : MachineUtcTicks(); }
+
+int DeviceClock::SystemUtcOffset() const { return holding_ ? held_.utcOffsetSeconds : MachineUtcOffset(); }
 
 void DeviceClock::SetNow(const DateTime& local) {
     if (!simulated_) {

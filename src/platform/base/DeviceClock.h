@@ -17,6 +17,18 @@ public:
     void SetSimulated(const DateTime& startLocal, int utcOffsetSeconds = 0);
     // Uses the machine's clock and time zone.
     void SetSystem();
+    // One reading of the machine's clock. A recording reads it once a frame and holds the
+    // clock there (Hold) so that the frame sees one time; a replay holds it at what was read.
+    struct SystemReading {
+        int64_t utcTicks = 0;
+        int32_t utcOffsetSeconds = 0;
+    };
+    static SystemReading ReadSystem();
+    void Hold(const SystemReading& reading) {
+        held_ = reading;
+        holding_ = true;
+    }
+    void Release() { holding_ = false; }
     bool simulated() const { return simulated_; }
     // Feeds the simulated clock with the run's elapsed (unscaled) seconds.
     void SetElapsed(double seconds) { elapsed_ = seconds; }
@@ -34,6 +46,8 @@ private:
     friend class TamperResistantClock;
     int64_t LocalTicks() const;
     int64_t TrueLocalTicks(double elapsed) const;
+    int64_t SystemUtcTicks() const;
+    int SystemUtcOffset() const;
 
     bool simulated_ = true;
     int64_t baseLocalTicks_ = 0;   // local ticks at elapsed == baseElapsed_
@@ -42,6 +56,8 @@ private:
     double trueBaseElapsed_ = 0;
     double elapsed_ = 0;
     int utcOffset_ = 0;
+    SystemReading held_;
+    bool holding_ = false;
 };
 
 // The current local date-time independently of the device clock setting. On a phone this

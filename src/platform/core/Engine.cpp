@@ -434,6 +434,7 @@ void Engine::PhysicsStep() {
 }
 
 void Engine::Frame(float dt) {
+    if (frameTap_) frameTap_(dt);
     if (dt < 0) dt = 0;
     const float capped = std::min(dt, Time::kMaximumDeltaTime);
     time_.unscaledDeltaTime_ = capped;

@@ -149,6 +149,9 @@ public:
 
     // --- hooks for platform facilities (physics sync, rendering, input) ---
     void AddHook(EnginePhase phase, std::function<void()> fn);
+    // Called first in every Frame with its dt, before anything moves: a session recording
+    // notes the frame there (see RecordingTap). Empty: none.
+    void SetFrameTap(std::function<void(float dt)> tap) { frameTap_ = std::move(tap); }
 
     // --- the loop ---
     // Advances one frame of dt unscaled seconds (capped at Time::kMaximumDeltaTime).
@@ -235,6 +238,7 @@ private:
     std::vector<Message> inbox_;
     std::atomic<bool> inboxFilled_{false};  // spares the main thread the lock while nothing was posted
     std::deque<std::function<void()>> hooks_[5];  // deque: a hook may add hooks while it runs
+    std::function<void(float)> frameTap_;
     uint64_t nextOrder_ = 1;
     size_t storeErrorsSeen_ = 0;
     bool storeWaiting_ = false;

@@ -91,15 +91,17 @@ namespace {
 // Maps SDL's events onto the input system, in reference units.
 class EventPump {
 public:
-    EventPump(Engine& engine, GlWindow& window) : engine_(engine), window_(window) {}
+    EventPump(Engine& engine, GlWindow& window, bool live) : engine_(engine), window_(window), live_(live) {}
 
     // Returns false when the window was closed.
     bool Poll() {
         InputSystem& input = engine_.Get<InputSystem>();
+        const InputSystem::ExternalScope external(input);  // a recording sees these calls
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) return false;
+            if (!live_) continue;
             switch (e.type) {
-                case SDL_QUIT: return false;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                         input.MouseDown(FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
@@ -168,8 +170,27 @@ private:
 
     Engine& engine_;
     GlWindow& window_;
+    bool live_;
     std::map<SDL_FingerID, int> fingers_;
 };
+
+// A replay's progress: a dark strip along the bottom, filled from the left.
+void DrawProgressBar(GlWindow& window, double progress) {
+    int w = 0, h = 0;
+    window.DrawableSize(w, h);
+    const int barHeight = std::max(4, h / 120);
+    const int filled = static_cast<int>(std::clamp(progress, 0.0, 1.0) * w);
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(0, 0, w, barHeight);
+    gl.ClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    if (filled > 0) {
+        gl.Scissor(0, 0, filled, barHeight);
+        gl.ClearColor(0.95f, 0.75f, 0.2f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    gl.Disable(GL_SCISSOR_TEST);
+}
 
 }  // namespace
 
@@ -225,7 +246,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
                       reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)));
     // The sound device opens in the background from here, before the first frame asks for it.
     engine.Get<AudioController>();
-    EventPump pump(engine, *window);
+    EventPump pump(engine, *window, !options.frameSource);
     FrameTimes times;
     double startup = 0;
     const bool wantShot = !options.screenshotPath.empty();
@@ -241,12 +262,15 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         const double dt = firstFrame ? 1.0 / 60.0 : static_cast<double>(frameStart - last) / frequency;
         last = frameStart;
         firstFrame = false;
+        float frameDt = static_cast<float>(dt);
+        if (options.frameSource && !options.frameSource(frameDt)) break;
         const double before = engine.time().realtimeSinceStartup();
         const Uint64 logicStart = SDL_GetPerformanceCounter();
-        engine.Frame(static_cast<float>(dt));
+        engine.Frame(frameDt);
         const Uint64 logicEnd = SDL_GetPerformanceCounter();
         playTime += engine.time().realtimeSinceStartup() - before;
         window->Render(engine);
+        if (options.progress) DrawProgressBar(*window, options.progress());
         if (wantShot && playTime >= options.screenshotAfterSeconds) {
             int w = 0, h = 0;
             window->DrawableSize(w, h);
@@ -265,7 +289,11 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         times.Add(static_cast<double>(logicEnd - logicStart) / frequency, static_cast<double>(frameEnd - frameStart) / frequency);
         if (engine.quitRequested()) break;
         if (options.maxSeconds > 0 && playTime >= options.maxSeconds) break;
-        if (options.vsync) {
+        if (options.frameSource) {
+            // A replay keeps the recorded pace: this frame lasts as long as it did then.
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+            if (spent < frameDt - 0.001) SDL_Delay(static_cast<Uint32>((frameDt - spent) * 1000.0));
+        } else if (options.vsync) {
             // Drivers without a real vsync (offscreen, Xvfb) return from the swap at once:
             // pace to 60 frames a second rather than spin the CPU. A synced swap already waited.
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;

@@ -3,6 +3,7 @@
 // loop in real time, SDL input mapped to the input system, and screenshots. Headless runs
 // never call anything here, so they never touch SDL video or GL.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,11 @@ struct WindowOptions {
     double screenshotAfterSeconds = 0.0;
     // Ends the run after this much play time (0: until the window is closed or the engine quits).
     double maxSeconds = 0.0;
+    // A replay drives the frames: frameSource gives each frame's time (false: no frame is
+    // left and the run ends), frames are paced to those times, the player's input is not
+    // passed on, and a bar along the bottom shows progress() (0..1).
+    std::function<bool(float& dt)> frameSource;
+    std::function<double()> progress;
 };
 
 // An SDL window with a current GL context and a renderer. The video driver is taken from

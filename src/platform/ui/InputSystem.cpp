@@ -17,30 +17,41 @@ InputSystem::InputSystem(Engine& engine)
 void InputSystem::Push(Kind k, int pointer, const glm::vec2& p, bool flag) { queue_.push_back(Event{k, pointer, p, flag}); }
 
 void InputSystem::MouseDown(const glm::vec2& p) {
+    Note(RecordedInputKind::MouseDown, 0, p);
     mouse_ = p;
     Push(Kind::Down, UiSystem::kMousePointer, p);
 }
 
 void InputSystem::MouseUp(const glm::vec2& p) {
+    Note(RecordedInputKind::MouseUp, 0, p);
     mouse_ = p;
     Push(Kind::Up, UiSystem::kMousePointer, p);
 }
 
 void InputSystem::MouseMove(const glm::vec2& p) {
+    Note(RecordedInputKind::MouseMove, 0, p);
     mouse_ = p;
     Push(Kind::Move, UiSystem::kMousePointer, p);
 }
 
-void InputSystem::TouchDown(int finger, const glm::vec2& p) { Push(Kind::Down, UiSystem::kFirstTouch + finger, p); }
+void InputSystem::TouchDown(int finger, const glm::vec2& p) {
+    Note(RecordedInputKind::TouchDown, finger, p);
+    Push(Kind::Down, UiSystem::kFirstTouch + finger, p);
+}
 
 void InputSystem::TouchUp(int finger, const glm::vec2& p) {
+    Note(RecordedInputKind::TouchUp, finger, p);
     Push(Kind::Up, UiSystem::kFirstTouch + finger, p);
     Push(Kind::Leave, UiSystem::kFirstTouch + finger, p);  // a lifted finger hovers nothing
 }
 
-void InputSystem::TouchMove(int finger, const glm::vec2& p) { Push(Kind::Move, UiSystem::kFirstTouch + finger, p); }
+void InputSystem::TouchMove(int finger, const glm::vec2& p) {
+    Note(RecordedInputKind::TouchMove, finger, p);
+    Push(Kind::Move, UiSystem::kFirstTouch + finger, p);
+}
 
 void InputSystem::SpaceDown() {
+    Note(RecordedInputKind::SpaceDown, 0, mouse_);
     if (spaceHeld_) return;  // key repeat
     spaceHeld_ = true;
     spacePoint_ = mouse_;
@@ -48,6 +59,7 @@ void InputSystem::SpaceDown() {
 }
 
 void InputSystem::SpaceUp() {
+    Note(RecordedInputKind::SpaceUp, 0, mouse_);
     if (!spaceHeld_) return;
     spaceHeld_ = false;
     Push(Kind::Up, UiSystem::kKeyPointer, spacePoint_);
@@ -55,6 +67,7 @@ void InputSystem::SpaceUp() {
 }
 
 void InputSystem::SetFocus(bool focused) {
+    Note(focused ? RecordedInputKind::FocusGained : RecordedInputKind::FocusLost, 0, mouse_);
     if (!focused) spaceHeld_ = false;  // the key-up goes to another window
     Push(Kind::Focus, 0, mouse_, focused);
 }
@@ -62,6 +75,22 @@ void InputSystem::SetFocus(bool focused) {
 void InputSystem::Tap(const glm::vec2& p) {
     MouseDown(p);
     MouseUp(p);
+}
+
+void InputSystem::Apply(const RecordedInput& in) {
+    const glm::vec2 p(in.x, in.y);
+    switch (in.kind) {
+        case RecordedInputKind::MouseDown: MouseDown(p); break;
+        case RecordedInputKind::MouseUp: MouseUp(p); break;
+        case RecordedInputKind::MouseMove: MouseMove(p); break;
+        case RecordedInputKind::TouchDown: TouchDown(in.finger, p); break;
+        case RecordedInputKind::TouchUp: TouchUp(in.finger, p); break;
+        case RecordedInputKind::TouchMove: TouchMove(in.finger, p); break;
+        case RecordedInputKind::SpaceDown: SpaceDown(); break;
+        case RecordedInputKind::SpaceUp: SpaceUp(); break;
+        case RecordedInputKind::FocusGained: SetFocus(true); break;
+        case RecordedInputKind::FocusLost: SetFocus(false); break;
+    }
 }
 
 void InputSystem::DispatchPending() {

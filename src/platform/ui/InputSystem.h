@@ -8,9 +8,12 @@
 // The Space key presses the pointer kKeyPointer at the last mouse position (the screen
 // centre before the mouse has moved). Losing the focus releases every held pointer, as a
 // cancelled touch, before the focus change reaches the components.
+#include <functional>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "platform/core/RecordedInput.h"
 
 namespace eng {
 
@@ -35,6 +38,22 @@ public:
     // A tap: down and up at the same point (mouse pointer), queued like the rest.
     void Tap(const glm::vec2& point);
 
+    // A session recording sees the window's calls: those made while an ExternalScope is
+    // open (the window's event pump), not the bot's or a test's. A replay makes them again
+    // with Apply.
+    void SetExternalTap(std::function<void(const RecordedInput&)> tap) { tap_ = std::move(tap); }
+    class ExternalScope {
+    public:
+        explicit ExternalScope(InputSystem& input) : input_(input) { input_.external_ = true; }
+        ~ExternalScope() { input_.external_ = false; }
+        ExternalScope(const ExternalScope&) = delete;
+        ExternalScope& operator=(const ExternalScope&) = delete;
+
+    private:
+        InputSystem& input_;
+    };
+    void Apply(const RecordedInput& input);
+
     void DispatchPending();
     size_t pendingCount() const { return queue_.size(); }
     // Any pointer (mouse button, finger or Space) held, as dispatched so far.
@@ -50,6 +69,9 @@ private:
         bool flag;
     };
     void Push(Kind k, int pointer, const glm::vec2& p, bool flag = false);
+    void Note(RecordedInputKind kind, int finger, const glm::vec2& p) {
+        if (external_ && tap_) tap_(RecordedInput{kind, finger, p.x, p.y});
+    }
 
     Engine& engine_;
     std::vector<Event> queue_, dispatching_;
@@ -58,6 +80,8 @@ private:
     glm::vec2 spacePoint_;
     bool spaceHeld_ = false;
     int held_ = 0;
+    bool external_ = false;
+    std::function<void(const RecordedInput&)> tap_;
 };
 
 }  // namespace eng

@@ -1,0 +1,161 @@
+#include "harness/RecordingSession.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <zlib.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/RecordingFormat.h"
+#include "platform/ui/InputSystem.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace eng::recording;
+
+namespace {
+
+// The settings the environment overrides (ZINDLE_SETTING_*) enter the session too.
+constexpr std::string_view kSettingPrefix = "ZINDLE_SETTING_";
+
+bool AppendFile(eng::RecordingWriter& w, FileRole role, const std::string& path, const std::string& bytes,
+                std::string* error) {
+    uLongf packed = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out;
+    PutU8(out, static_cast<uint8_t>(role));
+    PutBytes(out, path);
+    PutVarint(out, bytes.size());
+    const size_t head = out.size();
+    out.resize(head + packed);
+    if (compress2(reinterpret_cast<Bytef*>(out.data() + head), &packed, reinterpret_cast<const Bytef*>(bytes.data()),
+                  static_cast<uLong>(bytes.size()), 6) != Z_OK) {
+        if (error) *error = "Cannot compress " + path + " for the recording.";
+        return false;
+    }
+    out.resize(head + packed);
+    if (out.size() > kMaxRecordSize) {
+        if (error) *error = "The file " + path + " is too large for a recording.";
+        return false;
+    }
+    w.Append(RecordType::File, out);
+    return true;
+}
+
+}  // namespace
+
+RecordingStart::RecordingStart(int argc, char** argv, const eng::EngineOptions& options, fs::path assets)
+    : seed(options.seed),
+      clockStartTicks(options.clockStart.Ticks()),
+      utcOffset(options.utcOffsetSeconds),
+      systemClock(options.systemClock),
+      headless(options.headless),
+      assetsRoot(std::move(assets)) {
+    const std::vector<std::string> drop{"--record", "--data-dir", "--settings", "--javaside", "--ads"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        bool dropped = false;
+        for (const auto& d : drop) {
+            if (a == d) {
+                ++i;  // and its value
+                dropped = true;
+            } else if (a.rfind(d + "=", 0) == 0) {
+                dropped = true;
+            }
+        }
+        if (!dropped) args.push_back(a);
+    }
+}
+
+std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, const RecordingStart& start,
+                                                          const fs::path& dataDir, std::string* error) {
+    std::error_code ec;
+    const auto rel = fs::weakly_canonical(file, ec).lexically_normal().lexically_relative(
+        fs::weakly_canonical(dataDir, ec).lexically_normal());
+    if (!rel.empty() && *rel.begin() != "..") {
+        if (error)
+            *error = "The recording " + file.string() + " cannot be kept inside the data directory " + dataDir.string() +
+                     ".";
+        return nullptr;
+    }
+    // The data directory as this session finds it, read before anything opens the store.
+    std::vector<SessionDigest::File> files;
+    if (!SessionDigest::Snapshot(dataDir, files, error)) return nullptr;
+    std::unique_ptr<RecordingSession> s(new RecordingSession());
+    s->writer_ = eng::RecordingWriter::Create(file, error);
+    if (!s->writer_) return nullptr;
+    s->dataDir_ = dataDir;
+    s->systemClock_ = start.systemClock;
+    s->headless_ = start.headless;
+
+    nlohmann::json env = nlohmann::json::object();
+    for (char** e = environ; e && *e; ++e) {
+        const std::string_view entry(*e);
+        const size_t eq = entry.find('=');
+        if (entry.substr(0, kSettingPrefix.size()) == kSettingPrefix && eq != std::string_view::npos)
+            env[std::string(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
+    }
+    const nlohmann::json j = {
+        {"args", start.args},
+        {"seed", start.seed},
+        {"clock_start_ticks", start.clockStartTicks},
+        {"utc_offset", start.utcOffset},
+        {"system_clock", start.systemClock},
+        {"headless", start.headless},
+        {"assets", Hex64(SessionDigest::AssetsDigest(start.assetsRoot))},
+        {"environment", env},
+        {"data_files", files.size()},
+    };
+    s->writer_->Append(RecordType::Start, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    for (const auto& [option, path] : start.optionFiles) {
+        std::vector<SessionDigest::File> one;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            if (error) *error = "Cannot read " + path.string() + " (" + option + ") for the recording.";
+            return nullptr;
+        }
+        if (!AppendFile(*s->writer_, FileRole::Option, option,
+                        std::string(std::istreambuf_iterator<char>(in), {}), error))
+            return nullptr;
+    }
+    for (const auto& f : files)
+        if (!AppendFile(*s->writer_, FileRole::DataDir, f.path, f.bytes, error)) return nullptr;
+    s->writer_->Flush();
+    if (s->writer_->failed()) {
+        if (error) *error = s->writer_->error();
+        return nullptr;
+    }
+    return s;
+}
+
+void RecordingSession::Attach(eng::Engine& engine) {
+    digest_ = std::make_unique<SessionDigest>(engine, dataDir_);
+    eng::RecordingTapOptions o;
+    o.systemClock = systemClock_;
+    // A windowed session loses at most a quarter of a second to a kill; a headless one
+    // a few simulated seconds, a moment of wall time.
+    o.framesPerBlock = headless_ ? 240 : 16;
+    o.frameCheck = [d = digest_.get()] { return d->FrameCheck(); };
+    o.checkpoint = [d = digest_.get()] { return d->Checkpoint(); };
+    tap_ = std::make_unique<eng::RecordingTap>(engine, *writer_, std::move(o));
+    tap_->Attach();
+}
+
+void RecordingSession::SetAdNetwork(std::shared_ptr<eng::SimulatedAdNetwork> network) {
+    if (digest_) digest_->SetAdNetwork(std::move(network));
+}
+
+void RecordingSession::RecordWindowInput(eng::Engine& engine) {
+    engine.Get<eng::InputSystem>().SetExternalTap([t = tap_.get()](const eng::RecordedInput& in) { t->AddInput(in); });
+}
+
+void RecordingSession::Finish(eng::Engine& engine, const nlohmann::json& summary) {
+    if (!tap_) return;
+    if (auto* input = engine.Find<eng::InputSystem>()) input->SetExternalTap(nullptr);
+    nlohmann::json end = SessionDigest::Outputs(dataDir_, engine.store());
+    end["frames"] = tap_->frames();
+    end["summary"] = SessionDigest::SummaryText(summary);
+    tap_->Finish(end.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    tap_.reset();
+}

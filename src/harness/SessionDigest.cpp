@@ -1,0 +1,208 @@
+#include "harness/SessionDigest.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/ads/simulated/SimulatedAdNetwork.h"
+#include "platform/core/Engine.h"
+#include "platform/core/RecordingFormat.h"
+#include "platform/java/InProcessJava.h"
+#include "platform/java/JavaBridge.h"
+
+namespace fs = std::filesystem;
+using eng::recording::Fnv1a;
+
+namespace {
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    const std::string_view bytes(reinterpret_cast<const char*>(&v), sizeof v);
+    return Fnv1a(bytes, h);
+}
+
+bool Volatile(const std::string& name) {
+    // The debug log carries the window's own lines; SQLite's journals are not content.
+    auto ends = [&](std::string_view s) { return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0; };
+    return name == "log.txt" || ends("-wal") || ends("-shm") || ends("-journal");
+}
+
+bool LooksLikeSqlite(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    char head[16] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == 16 && std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
+}
+
+// Every row of every table, each row as typed text, sorted: the file's content apart
+// from page layout, free space and journal salts.
+std::string SqliteRows(const fs::path& file) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "unreadable";
+    }
+    std::vector<std::string> tables;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const auto& t : tables) {
+        std::string quoted = "\"";
+        for (char c : t) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        quoted += '"';
+        std::vector<std::string> rows;
+        if (sqlite3_prepare_v2(db, ("SELECT * FROM " + quoted).c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::string row;
+                for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                    const int type = sqlite3_column_type(st, i);
+                    row += static_cast<char>('0' + type);
+                    const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+                    const int n = sqlite3_column_bytes(st, i);
+                    eng::recording::PutBytes(row, std::string_view(p ? p : "", p ? static_cast<size_t>(n) : 0));
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+        sqlite3_finalize(st);
+        std::sort(rows.begin(), rows.end());
+        eng::recording::PutBytes(out, t);
+        for (const auto& r : rows) eng::recording::PutBytes(out, r);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+std::string ReadFile(const fs::path& p, bool* ok = nullptr) {
+    std::ifstream in(p, std::ios::binary);
+    if (ok) *ok = static_cast<bool>(in);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+uint8_t SessionDigest::FrameCheck() {
+    eng::Random copy = engine_.random();  // the next draw names the state without taking it
+    uint64_t h = Mix(0xcbf29ce484222325ull, copy.NextU64());
+    h = Mix(h, engine_.objectCount());
+    h = Mix(h, engine_.pendingMessages());
+    if (auto* bridge = engine_.Find<eng::JavaBridge>(); bridge && bridge->inProcess()) {
+        const auto& log = bridge->inProcess()->callLog();
+        if (log.lineCount() != javaLines_) {
+            javaLines_ = log.lineCount();
+            javaLast_ = log.recent().empty() ? 0 : Fnv1a(log.recent().back());
+        }
+        h = Mix(Mix(h, javaLines_), javaLast_);
+    }
+    if (network_) h = Mix(h, network_->callLog().lineCount());
+    uint8_t b = 0;
+    for (int i = 0; i < 8; ++i) b ^= static_cast<uint8_t>(h >> (8 * i));
+    return b;
+}
+
+uint64_t SessionDigest::Checkpoint() {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const auto& [key, value] : engine_.store().All()) {
+        h = Fnv1a(key, h);
+        if (const auto* i = std::get_if<int32_t>(&value))
+            h = Mix(h, static_cast<uint64_t>(static_cast<int64_t>(*i)));
+        else
+            h = Fnv1a(std::get<std::string>(value), Mix(h, 0x5a5a));
+    }
+    if (dataDir_.empty()) return h;
+    // Files grow by appends (the call logs) or are rewritten whole (service state): the
+    // bytes past what was hashed before are folded in, all of them when a file shrank.
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dataDir_, ec))
+        if (e.is_regular_file(ec) && !Volatile(e.path().filename().string())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        const fs::path p = dataDir_ / name;
+        auto [it, fresh] = isSqlite_.try_emplace(name, false);
+        if (fresh) it->second = LooksLikeSqlite(p);
+        if (it->second) continue;  // a store file: its rows count at the end, its pages do not
+        const uint64_t size = fs::file_size(p, ec);
+        if (ec) continue;
+        Tail& t = tails_[name];
+        if (size < t.size) t = Tail{};
+        if (size > t.size) {
+            std::ifstream in(p, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(t.size));
+            std::string more(size - t.size, '\0');
+            in.read(more.data(), static_cast<std::streamsize>(more.size()));
+            more.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+            t.hash = Fnv1a(more, t.hash ? t.hash : 0xcbf29ce484222325ull);
+            t.size += more.size();
+        }
+        h = Mix(Fnv1a(name, h), Mix(t.size, t.hash));
+    }
+    return h;
+}
+
+bool SessionDigest::Snapshot(const fs::path& dir, std::vector<File>& out, std::string* error) {
+    out.clear();
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) return true;  // a first launch: nothing there yet
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        bool ok = false;
+        File f{fs::relative(it->path(), dir, ec).generic_string(), ReadFile(it->path(), &ok)};
+        if (!ok) {
+            if (error) *error = "Cannot read " + it->path().string() + " for the recording.";
+            return false;
+        }
+        out.push_back(std::move(f));
+    }
+    if (ec) {
+        if (error) *error = "Cannot list the data directory " + dir.string() + ": " + ec.message() + ".";
+        return false;
+    }
+    std::sort(out.begin(), out.end(), [](const File& a, const File& b) { return a.path < b.path; });
+    return true;
+}
+
+std::vector<std::pair<std::string, bool>> SessionDigest::DataFiles(const fs::path& dataDir) {
+    std::vector<std::pair<std::string, bool>> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dataDir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || Volatile(it->path().filename().string())) continue;
+        out.emplace_back(fs::relative(it->path(), dataDir, ec).generic_string(), LooksLikeSqlite(it->path()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+nlohmann::json SessionDigest::Outputs(const fs::path& dataDir, const eng::KeyValueStore& store) {
+    nlohmann::json files = nlohmann::json::object();
+    nlohmann::json entries = nlohmann::json::object();
+    for (const auto& [name, sqlite] : DataFiles(dataDir)) {
+        const fs::path p = dataDir / name;
+        const std::string content = sqlite ? SqliteRows(p) : ReadFile(p);
+        files[name] = std::to_string(content.size()) + ":" + eng::recording::Hex64(Fnv1a(content));
+    }
+    // The store's entries themselves, so that a replay can name the first that differs.
+    for (const auto& [key, value] : store.All()) {
+        if (const auto* i = std::get_if<int32_t>(&value))
+            entries[key] = *i;
+        else
+            entries[key] = std::get<std::string>(value);
+    }
+    return {{"files", files}, {"store", entries}};
+}
+
+std::string SessionDigest::SummaryText(nlohmann::json summary) {
+    if (summary.is_object()) summary.erase("wall_seconds");
+    return summary.dump();
+}
+
+uint64_t SessionDigest::AssetsDigest(const fs::path& root) {
+    std::vector<File> files;
+    Snapshot(root, files, nullptr);
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const auto& f : files) h = Fnv1a(f.bytes, Mix(Fnv1a(f.path, h), f.bytes.size()));
+    return h;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What a recording and its replay compare: a check byte of cheap in-memory state after
+// every frame, a checkpoint digest of the store and the data files every few seconds, and
+// at the end digests of the outputs (every data file, SQLite files by their rows, and the
+// run summary without its wall time). Also the digest of the assets and the copy of the
+// data directory taken at launch.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+class Engine;
+class KeyValueStore;
+class SimulatedAdNetwork;
+}  // namespace eng
+
+class SessionDigest {
+public:
+    SessionDigest(eng::Engine& engine, std::filesystem::path dataDir) : engine_(engine), dataDir_(std::move(dataDir)) {}
+    void SetAdNetwork(std::shared_ptr<eng::SimulatedAdNetwork> network) { network_ = std::move(network); }
+
+    // The engine's random state, object and message counts, the call logs' line counts
+    // and newest lines, folded to a byte.
+    uint8_t FrameCheck();
+    // The store's entries and what the data files (SQLite files aside) grew by since the
+    // last checkpoint.
+    uint64_t Checkpoint();
+
+    // One data file as a replay rebuilds it.
+    struct File {
+        std::string path;  // relative to the data directory, '/'-separated
+        std::string bytes;
+    };
+    // Every regular file under dir (sub-folders too), in path order.
+    static bool Snapshot(const std::filesystem::path& dir, std::vector<File>& out, std::string* error);
+    // {"files": {path: "size:digest"}, "store": {key: value}}; log.txt and SQLite's
+    // journals are left out (the log holds the window's own lines), SQLite files are
+    // read by their rows.
+    static nlohmann::json Outputs(const std::filesystem::path& dataDir, const eng::KeyValueStore& store);
+    static std::string SummaryText(nlohmann::json summary);
+    static uint64_t AssetsDigest(const std::filesystem::path& root);
+    // The data files and whether each is a SQLite file, in path order.
+    static std::vector<std::pair<std::string, bool>> DataFiles(const std::filesystem::path& dataDir);
+
+private:
+    struct Tail {
+        uint64_t size = 0;
+        uint64_t hash = 0;
+    };
+    eng::Engine& engine_;
+    std::filesystem::path dataDir_;
+    std::shared_ptr<eng::SimulatedAdNetwork> network_;
+    size_t javaLines_ = 0;
+    uint64_t javaLast_ = 0;
+    std::map<std::string, Tail> tails_;
+    std::map<std::string, bool> isSqlite_;
+};

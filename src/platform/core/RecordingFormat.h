@@ -1,0 +1,97 @@
+#pragma once
+// The layout of a session recording (zindle --record FILE), shared by its writer and reader.
+//
+//   file    := magic "ZINDLREC" | u32 format version | record*
+//   record  := u32 payload length | u8 type | payload | u32 CRC-32 of type and payload
+//
+// Every number is little-endian; "varint" is LEB128, "zigzag" maps signed to unsigned.
+// Records are appended as the session runs and flushed every block of frames, so a
+// killed session leaves a file whose complete records replay as a prefix; a record cut
+// short or failing its checksum ends what can be trusted.
+//
+// Record types:
+//   Start       JSON: start options, seed, clock, assets digest, environment
+//   File        u8 role | varint path length | path | varint size | zlib-deflated bytes
+//               (role 0: a data-directory file at launch; 1: a file named by an option)
+//   Launch      u8 has reading | i64 UTC ticks | i32 UTC offset: the system clock held
+//               from attach to the first frame (windowed runs on the machine's clock)
+//   Frames      varint first frame | varint count | frame*  (see RecordingFrame)
+//   Checkpoint  varint frame | u64 digest of the store and the data files after it
+//   End         JSON: frame count, digests of the outputs, the summary
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/RecordedInput.h"
+
+namespace eng::recording {
+
+inline constexpr std::string_view kMagic = "ZINDLREC";
+inline constexpr uint32_t kFormatVersion = 1;
+inline constexpr size_t kHeaderSize = 12;
+// A record longer than this is damage, not data (the largest is a deflated data file).
+inline constexpr uint32_t kMaxRecordSize = 512u << 20;
+// Frames in one Frames record (a writer flushes far sooner): more is damage.
+inline constexpr uint64_t kMaxFramesPerRecord = 1u << 20;
+
+enum class RecordType : uint8_t { Start = 1, File = 2, Launch = 3, Frames = 4, Checkpoint = 5, End = 6 };
+enum class FileRole : uint8_t { DataDir = 0, Option = 1 };
+
+// One frame as it entered the simulation: its time, the window's input queued before it,
+// the system clock held during it, and a check byte of the state after it.
+struct RecordingFrame {
+    float dt = 0;
+    std::vector<RecordedInput> inputs;
+    bool hasClock = false;
+    int64_t utcTicks = 0;
+    int32_t utcOffset = 0;
+    uint8_t check = 0;
+};
+
+// --- encoding helpers ---
+void PutU8(std::string& out, uint8_t v);
+void PutU32(std::string& out, uint32_t v);
+void PutU64(std::string& out, uint64_t v);
+void PutVarint(std::string& out, uint64_t v);
+void PutZigzag(std::string& out, int64_t v);
+void PutBytes(std::string& out, std::string_view bytes);  // varint length + bytes
+
+// Reads from a byte range; every getter fails (returns false) past the end and then
+// keeps failing, so a parser checks once at the end.
+class Cursor {
+public:
+    explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
+    bool U8(uint8_t& v);
+    bool U32(uint32_t& v);
+    bool U64(uint64_t& v);
+    bool Varint(uint64_t& v);
+    bool Zigzag(int64_t& v);
+    bool Bytes(std::string_view& v);
+    // The bytes not read yet.
+    std::string_view Rest() const { return ok_ ? bytes_.substr(pos_) : std::string_view(); }
+    bool ok() const { return ok_; }
+    bool atEnd() const { return pos_ == bytes_.size(); }
+
+private:
+    std::string_view bytes_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+uint32_t Crc32(std::string_view a, std::string_view b = {});
+// FNV-1a, 64 bits: the digests compared by a replay (a check of sameness, not a seal).
+uint64_t Fnv1a(std::string_view bytes, uint64_t seed = 0xcbf29ce484222325ull);
+std::string Hex64(uint64_t v);
+
+// Frames: consecutive frames with the previous frame's time, no input, no clock reading
+// and the previous check byte are stored as one run byte. `previous` is the last frame
+// before these and becomes the last of them (the writer keeps it across payloads).
+void EncodeFrames(std::string& out, uint64_t firstFrame, const std::vector<RecordingFrame>& frames,
+                  RecordingFrame& previous);
+// Appends the frames of one Frames payload; `previous` carries the last frame across
+// payloads. False when the payload is malformed.
+bool DecodeFrames(std::string_view payload, uint64_t& firstFrame, std::vector<RecordingFrame>& frames,
+                  RecordingFrame& previous);
+
+}  // namespace eng::recording

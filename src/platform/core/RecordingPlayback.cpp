@@ -1,0 +1,109 @@
+#include "platform/core/RecordingPlayback.h"
+
+#include "platform/core/Engine.h"
+
+namespace eng {
+
+using namespace recording;
+
+RecordingPlayback::RecordingPlayback(const RecordingReader& reader) : alive_(std::make_shared<RecordingPlayback*>(this)) {
+    for (const auto& r : reader.records()) {
+        if (framesDamaged_) break;
+        switch (r.type) {
+            case RecordType::Launch: {
+                Cursor c(r.payload);
+                uint8_t has;
+                uint64_t ticks;
+                uint32_t offset;
+                if (c.U8(has) && c.U64(ticks) && c.U32(offset) && has)
+                    launch_ = DeviceClock::SystemReading{static_cast<int64_t>(ticks), static_cast<int32_t>(offset)};
+                break;
+            }
+            case RecordType::Frames: {
+                Cursor c(r.payload);
+                uint64_t first = 0, count = 0;
+                if (!c.Varint(first) || !c.Varint(count) || first != total_ || count == 0 || count > kMaxFramesPerRecord) {
+                    framesDamaged_ = true;
+                    break;
+                }
+                blocks_.push_back(r.payload);
+                total_ += count;
+                break;
+            }
+            case RecordType::Checkpoint: {
+                Cursor c(r.payload);
+                uint64_t frame, digest;
+                if (c.Varint(frame) && c.U64(digest)) checkpoints_[frame] = digest;
+                break;
+            }
+            case RecordType::End: end_ = std::string(r.payload); break;
+            default: break;
+        }
+    }
+    if (framesDamaged_) end_.reset();  // the outputs of frames we do not have
+}
+
+RecordingPlayback::~RecordingPlayback() = default;  // the hook holds it weakly
+
+void RecordingPlayback::Attach(Engine& engine, std::function<uint8_t()> frameCheck, std::function<uint64_t()> checkpoint) {
+    engine_ = &engine;
+    frameCheck_ = std::move(frameCheck);
+    checkpoint_ = std::move(checkpoint);
+    if (launch_) engine.clock().Hold(*launch_);
+    std::weak_ptr<RecordingPlayback*> weak = alive_;
+    engine.AddHook(EnginePhase::EndOfFrame, [weak] {
+        if (auto p = weak.lock()) (*p)->OnFrameEnd();
+    });
+}
+
+bool RecordingPlayback::DecodeNextBlock() {
+    if (nextBlock_ >= blocks_.size()) return false;
+    frames_.clear();
+    inBlock_ = 0;
+    uint64_t first = 0;
+    if (!DecodeFrames(blocks_[nextBlock_++], first, frames_, previous_)) {
+        // A block that passed its checksum but does not decode: the frames end here.
+        framesDamaged_ = true;
+        frames_.clear();
+        blocks_.resize(nextBlock_ - 1);
+        total_ = played_;
+        end_.reset();
+        return false;
+    }
+    return true;
+}
+
+const RecordingFrame* RecordingPlayback::Next() {
+    if (played_ >= total_) return nullptr;
+    if (inBlock_ >= frames_.size() && !DecodeNextBlock()) return nullptr;
+    const RecordingFrame& f = frames_[inBlock_++];
+    ++played_;
+    lastCheck_ = f.check;
+    if (f.hasClock && engine_) engine_->clock().Hold({f.utcTicks, f.utcOffset});
+    inFrame_ = true;
+    return &f;
+}
+
+void RecordingPlayback::OnFrameEnd() {
+    if (!inFrame_) return;
+    inFrame_ = false;
+    const uint64_t frame = played_ - 1;
+    if (firstDiff_) return;
+    if (frameCheck_) {
+        const uint8_t check = frameCheck_();
+        if (check != lastCheck_) {
+            firstDiff_ = frame;
+            firstDiffWhat_ = "the state after it (random draws, objects, messages, call-log lines) is not the recorded one";
+            return;
+        }
+    }
+    if (auto it = checkpoints_.find(frame); it != checkpoints_.end() && checkpoint_) {
+        ++checkpointsCompared_;
+        if (checkpoint_() != it->second) {
+            firstDiff_ = frame;
+            firstDiffWhat_ = "the store or the data files at its checkpoint are not the recorded ones";
+        }
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,65 @@
+#pragma once
+// The engine side of a session recording: attached to an engine, it notes every frame's
+// time, the window's input queued before it and (on the machine's clock) one clock
+// reading per frame that the frame then sees; after each frame it keeps a check byte of
+// cheap state, and every few seconds a checkpoint digest, so that a replay can name the
+// first frame that went another way. Frames are written in blocks and flushed with each,
+// so a killed session loses at most one block.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/RecordingFormat.h"
+#include "platform/core/RecordingWriter.h"
+
+namespace eng {
+
+class Engine;
+
+struct RecordingTapOptions {
+    size_t framesPerBlock = 16;      // a windowed run: a kill loses at most ~1/4 s
+    uint64_t checkpointEvery = 600;  // frames between checkpoints
+    bool systemClock = false;        // read and hold the machine's clock each frame
+    // A byte of cheap state after a frame, and a stronger digest at a checkpoint; both
+    // must be the same functions in the recording and the replay.
+    std::function<uint8_t()> frameCheck;
+    std::function<uint64_t()> checkpoint;
+};
+
+class RecordingTap {
+public:
+    RecordingTap(Engine& engine, RecordingWriter& writer, RecordingTapOptions options);
+    ~RecordingTap();
+    RecordingTap(const RecordingTap&) = delete;
+    RecordingTap& operator=(const RecordingTap&) = delete;
+
+    // Installs the frame tap and the end-of-frame hook; holds the clock at its launch reading.
+    void Attach();
+    // One input call of the window, queued for the next frame.
+    void AddInput(const RecordedInput& input) { pending_.push_back(input); }
+    // Writes what is left of the frames and the End record; the tap stops recording.
+    void Finish(const std::string& endJson);
+    uint64_t frames() const { return frameIndex_; }
+
+private:
+    void OnFrame(float dt);
+    void OnFrameEnd();
+    void WriteBlock();
+
+    Engine& engine_;
+    RecordingWriter& writer_;
+    RecordingTapOptions options_;
+    std::shared_ptr<RecordingTap*> alive_;  // the engine's hook holds it weakly
+    std::vector<RecordedInput> pending_;
+    std::vector<recording::RecordingFrame> block_;
+    recording::RecordingFrame previous_;
+    uint64_t blockFirst_ = 0;
+    uint64_t frameIndex_ = 0;  // frames begun so far
+    bool inFrame_ = false;
+    bool finished_ = false;
+    std::string scratch_;
+};
+
+}  // namespace eng

@@ -1,0 +1,101 @@
+// What a replay compares: data files by content, SQLite files by their rows (not their
+// pages), the debug log and SQLite's journals left out; checkpoints follow what the files
+// grew by.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness/SessionDigest.h"
+#include "platform/core/Engine.h"
+#include "platform/store/KeyValueStore.h"
+#include "support/TempDir.h"
+
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+namespace {
+
+// A store holding the same entries, reached by another history of writes.
+void FillStore(const std::filesystem::path& dir, bool longWay) {
+    std::string err;
+    auto store = eng::KeyValueStore::Open(dir / "prefs.db", &err);
+    ASSERT_TRUE(store) << err;
+    if (longWay) {
+        for (int i = 0; i < 300; ++i) store->SetString("scratch" + std::to_string(i), std::string(200, 'x'));
+        for (int i = 0; i < 300; ++i) store->DeleteKey("scratch" + std::to_string(i));
+        store->SetInt("level", 3);
+    }
+    store->SetInt("level", 7);
+    store->SetString("cash", "1.25");
+}
+
+}  // namespace
+
+TEST(SessionDigestTest, OutputsCompareContentNotHistory) {
+    TempDir a, b;
+    FillStore(a.path(), false);
+    FillStore(b.path(), true);
+    WriteAll(a / "java-calls.jsonl", "{\"t\":1}\n");
+    WriteAll(b / "java-calls.jsonl", "{\"t\":1}\n");
+    WriteAll(a / "log.txt", "window: OpenGL 4.5\n");  // the window's own lines
+    WriteAll(b / "log.txt", "");
+    WriteAll(b / "prefs.db-journal", "left over");
+    ASSERT_NE(testsupport::ReadAll(a / "prefs.db"), testsupport::ReadAll(b / "prefs.db"));  // other pages
+
+    std::string err;
+    auto storeA = eng::KeyValueStore::Open(a / "prefs.db", &err);
+    auto storeB = eng::KeyValueStore::Open(b / "prefs.db", &err);
+    ASSERT_TRUE(storeA && storeB) << err;
+    const auto outA = SessionDigest::Outputs(a.path(), *storeA);
+    EXPECT_EQ(outA, SessionDigest::Outputs(b.path(), *storeB));
+    EXPECT_EQ(outA["store"]["level"], 7);
+    EXPECT_EQ(outA["store"]["cash"], "1.25");
+    EXPECT_FALSE(outA["files"].contains("log.txt"));
+
+    // One value or one byte of a log apart: the outputs differ, and say where.
+    storeB->SetString("cash", "1.26");
+    auto outB = SessionDigest::Outputs(b.path(), *storeB);
+    EXPECT_NE(outB["files"]["prefs.db"], outA["files"]["prefs.db"]);
+    EXPECT_EQ(outB["store"]["cash"], "1.26");
+    storeB->SetString("cash", "1.25");
+    WriteAll(b / "java-calls.jsonl", "{\"t\":2}\n");
+    outB = SessionDigest::Outputs(b.path(), *storeB);
+    EXPECT_EQ(outB["files"]["prefs.db"], outA["files"]["prefs.db"]);
+    EXPECT_NE(outB["files"]["java-calls.jsonl"], outA["files"]["java-calls.jsonl"]);
+}
+
+TEST(SessionDigestTest, CheckpointsFollowTheStoreAndWhatFilesGrewBy) {
+    TempDir a, b;
+    eng::EngineOptions oa, ob;
+    oa.dataDir = a.path();
+    ob.dataDir = b.path();
+    eng::Engine ea(oa);
+    eng::Engine eb(ob);
+    SessionDigest da(ea, a.path()), db(eb, b.path());
+    EXPECT_EQ(da.Checkpoint(), db.Checkpoint());
+    EXPECT_EQ(da.FrameCheck(), db.FrameCheck());
+
+    for (const auto& dir : {a.path(), b.path()}) WriteAll(dir / "calls.jsonl", "one\n");
+    EXPECT_EQ(da.Checkpoint(), db.Checkpoint());
+    // The same length appended, other bytes: the next checkpoint differs.
+    WriteAll(a / "calls.jsonl", "one\ntwo\n");
+    WriteAll(b / "calls.jsonl", "one\nTWO\n");
+    EXPECT_NE(da.Checkpoint(), db.Checkpoint());
+
+    TempDir c, d;
+    eng::EngineOptions oc, od;
+    oc.dataDir = c.path();
+    od.dataDir = d.path();
+    eng::Engine ec(oc);
+    eng::Engine ed(od);
+    SessionDigest dc(ec, c.path()), dd(ed, d.path());
+    ec.store().SetInt("level", 1);
+    ed.store().SetInt("level", 2);
+    EXPECT_NE(dc.Checkpoint(), dd.Checkpoint());
+    // The random source's state is in the frame check (seeded: the same bytes every run),
+    // and reading the check draws nothing from it.
+    const uint8_t before = dc.FrameCheck();
+    EXPECT_EQ(dc.FrameCheck(), before);
+    ec.random().NextU64();
+    EXPECT_NE(dc.FrameCheck(), before);
+}

@@ -1,0 +1,322 @@
+// The session recording's format, its reader's distrust of a cut or damaged file, and the
+// engine side of recording and replaying frames (times, input calls, clock readings).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/base/Random.h"
+#include "platform/core/Engine.h"
+#include "platform/core/RecordingFormat.h"
+#include "platform/core/RecordingPlayback.h"
+#include "platform/core/RecordingReader.h"
+#include "platform/core/RecordingTap.h"
+#include "platform/core/RecordingWriter.h"
+#include "support/TempDir.h"
+
+using namespace eng;
+using namespace eng::recording;
+
+namespace {
+
+RecordingFrame Frame(float dt, uint8_t check = 0) {
+    RecordingFrame f;
+    f.dt = dt;
+    f.check = check;
+    return f;
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void ExpectSameFrames(const std::vector<RecordingFrame>& want, const std::vector<RecordingFrame>& got) {
+    ASSERT_EQ(want.size(), got.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_TRUE(SameBits(want[i].dt, got[i].dt)) << want[i].dt << " vs " << got[i].dt;
+        EXPECT_EQ(want[i].inputs, got[i].inputs);
+        EXPECT_EQ(want[i].hasClock, got[i].hasClock);
+        if (want[i].hasClock) {
+            EXPECT_EQ(want[i].utcTicks, got[i].utcTicks);
+            EXPECT_EQ(want[i].utcOffset, got[i].utcOffset);
+        }
+        EXPECT_EQ(want[i].check, got[i].check);
+    }
+}
+
+}  // namespace
+
+TEST(RecordingFormatTest, FramesSurviveEncodingAcrossBlocks) {
+    // Runs of plain frames longer than a run byte holds, times that change by one bit,
+    // input of every kind, clock readings going backwards, an offset change, check bytes.
+    std::vector<RecordingFrame> frames;
+    for (int i = 0; i < 300; ++i) frames.push_back(Frame(1.0f / 60.0f, 7));
+    float odd = 1.0f / 60.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &odd, 4);
+    ++bits;
+    std::memcpy(&odd, &bits, 4);
+    frames.push_back(Frame(odd, 7));
+    RecordingFrame withInput = Frame(0.031f, 200);
+    for (int k = 0; k <= static_cast<int>(RecordedInputKind::FocusLost); ++k)
+        withInput.inputs.push_back({static_cast<RecordedInputKind>(k), k % 3 - 1, 12.5f * k, -3.25f * k});
+    frames.push_back(withInput);
+    int64_t ticks = 639'000'000'000'000'000LL;
+    for (int i = 0; i < 50; ++i) {
+        RecordingFrame f = Frame(0.016f + 0.0001f * i, static_cast<uint8_t>(i));
+        f.hasClock = true;
+        ticks += (i == 20) ? -36'000'000'000LL : 166'666;  // the player set the clock back an hour
+        f.utcTicks = ticks;
+        f.utcOffset = i < 30 ? 3600 : -18000;
+        frames.push_back(f);
+    }
+    for (int i = 0; i < 10; ++i) frames.push_back(Frame(0.3333f, 9));
+
+    // Written in blocks of 37 frames, read back block by block.
+    RecordingFrame writePrev, readPrev;
+    std::vector<RecordingFrame> decoded;
+    for (size_t first = 0; first < frames.size(); first += 37) {
+        const std::vector<RecordingFrame> block(frames.begin() + static_cast<long>(first),
+                                                frames.begin() + static_cast<long>(std::min(frames.size(), first + 37)));
+        std::string payload;
+        EncodeFrames(payload, first, block, writePrev);
+        uint64_t gotFirst = 0;
+        ASSERT_TRUE(DecodeFrames(payload, gotFirst, decoded, readPrev));
+        EXPECT_EQ(gotFirst, first);
+    }
+    ExpectSameFrames(frames, decoded);
+}
+
+TEST(RecordingFormatTest, PlainFramesCostAByteForUpToAHundredAndTwentyEight) {
+    std::vector<RecordingFrame> frames(1280, Frame(1.0f / 60.0f, 3));
+    RecordingFrame prev = Frame(1.0f / 60.0f, 3);
+    std::string payload;
+    EncodeFrames(payload, 0, frames, prev);
+    EXPECT_LE(payload.size(), 4u + 10u);  // first and count varints, then ten run bytes
+}
+
+TEST(RecordingFormatTest, MalformedFramePayloadsAreRejected) {
+    std::vector<RecordingFrame> frames{Frame(0.016f, 1)};
+    frames[0].inputs.push_back({RecordedInputKind::MouseDown, 0, 1, 2});
+    RecordingFrame prev;
+    std::string payload;
+    EncodeFrames(payload, 0, frames, prev);
+    for (size_t cut = 0; cut < payload.size(); ++cut) {
+        std::vector<RecordingFrame> out;
+        RecordingFrame p;
+        uint64_t first;
+        EXPECT_FALSE(DecodeFrames(std::string_view(payload).substr(0, cut), first, out, p)) << "cut at " << cut;
+    }
+    std::string extra = payload + "x";
+    std::vector<RecordingFrame> out;
+    RecordingFrame p;
+    uint64_t first;
+    EXPECT_FALSE(DecodeFrames(extra, first, out, p));
+}
+
+namespace {
+
+// A small recording file: a start record, a file record, frames and an end record.
+std::string SmallRecording(const testsupport::TempDir& dir, std::vector<uint64_t>& recordEnds) {
+    const auto path = dir / "small.zrec";
+    std::string err;
+    auto w = RecordingWriter::Create(path, &err);
+    EXPECT_TRUE(w) << err;
+    recordEnds.push_back(w->bytesWritten());
+    w->Append(RecordType::Start, R"({"args":[]})");
+    recordEnds.push_back(w->bytesWritten());
+    w->Append(RecordType::File, std::string(300, 'f'));
+    recordEnds.push_back(w->bytesWritten());
+    for (int b = 0; b < 5; ++b) {
+        std::string payload;
+        RecordingFrame prev;
+        EncodeFrames(payload, b * 4, std::vector<RecordingFrame>(4, Frame(0.02f * (b + 1))), prev);
+        w->Append(RecordType::Frames, payload);
+        recordEnds.push_back(w->bytesWritten());
+    }
+    w->Append(RecordType::End, "{}");
+    recordEnds.push_back(w->bytesWritten());
+    w->Flush();
+    return testsupport::ReadAll(path);
+}
+
+}  // namespace
+
+TEST(RecordingReaderTest, ACutAtAnyByteKeepsTheRecordsBeforeIt) {
+    testsupport::TempDir dir;
+    std::vector<uint64_t> ends;
+    const std::string bytes = SmallRecording(dir, ends);
+    RecordingReader whole;
+    ASSERT_TRUE(whole.LoadBytes(bytes));
+    EXPECT_EQ(whole.status(), RecordingReader::Status::Complete);
+    EXPECT_EQ(whole.records().size(), ends.size() - 1);
+
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        RecordingReader r;
+        const bool usable = r.LoadBytes(bytes.substr(0, cut));
+        if (cut < kHeaderSize) {
+            EXPECT_FALSE(usable);
+            EXPECT_EQ(r.status(), RecordingReader::Status::Unreadable);
+            continue;
+        }
+        // The records kept are exactly those that end at or before the cut.
+        size_t complete = 0;
+        while (complete + 1 < ends.size() && ends[complete + 1] <= cut) ++complete;
+        EXPECT_EQ(r.records().size(), complete);
+        EXPECT_EQ(r.goodBytes(), ends[complete]);
+        EXPECT_EQ(r.status(), cut == ends[complete] ? RecordingReader::Status::Complete : RecordingReader::Status::Truncated);
+        if (r.status() == RecordingReader::Status::Truncated) {
+            EXPECT_NE(r.problem().find("cut short at byte " + std::to_string(cut)), std::string::npos) << r.problem();
+        }
+    }
+}
+
+TEST(RecordingReaderTest, DamageAndForeignFilesAreNamed) {
+    testsupport::TempDir dir;
+    std::vector<uint64_t> ends;
+    const std::string bytes = SmallRecording(dir, ends);
+    struct Case {
+        const char* name;
+        size_t at;
+        char value;
+        RecordingReader::Status status;
+        const char* says;
+        size_t recordsKept;
+    };
+    const Case cases[] = {
+        {"magic", 0, 'X', RecordingReader::Status::Unreadable, "not a Zindle recording", 0},
+        {"version", 8, 9, RecordingReader::Status::Unreadable, "format version 9", 0},
+        {"a payload byte of the file record", static_cast<size_t>(ends[1]) + 40, 'g', RecordingReader::Status::Damaged,
+         "damaged at byte", 1},
+        {"a checksum byte of a frames record", static_cast<size_t>(ends[4]) - 1, 0, RecordingReader::Status::Damaged,
+         "damaged at byte", 3},
+        {"a record type", static_cast<size_t>(ends[2]) + 4, 99, RecordingReader::Status::Damaged, "damaged at byte", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string b = bytes;
+        b[c.at] = b[c.at] == c.value ? static_cast<char>(c.value + 1) : c.value;
+        RecordingReader r;
+        r.LoadBytes(b);
+        EXPECT_EQ(r.status(), c.status);
+        EXPECT_NE(r.problem().find(c.says), std::string::npos) << r.problem();
+        EXPECT_EQ(r.records().size(), c.recordsKept);
+    }
+}
+
+// --- the engine side ---
+
+namespace {
+
+struct Observed {
+    std::vector<float> frameTimes;
+    std::vector<int64_t> clockInFrame;  // device clock read twice per frame, must agree
+    bool clockSteady = true;
+};
+
+void Observe(Engine& e, Observed& o) {
+    e.AddHook(EnginePhase::BeforeUpdate, [&e, &o] {
+        o.frameTimes.push_back(e.time().unscaledDeltaTime());
+        const int64_t a = e.clock().UnixMillis();
+        o.clockInFrame.push_back(a);
+    });
+    e.AddHook(EnginePhase::AfterUpdate, [&e, &o] {
+        if (e.clock().UnixMillis() != o.clockInFrame.back()) o.clockSteady = false;
+    });
+}
+
+}  // namespace
+
+TEST(RecordingTapTest, AWindowedSessionOnTheMachineClockPlaysBackAsRecorded) {
+    testsupport::TempDir dir;
+    const auto file = dir / "s.zrec";
+    const std::vector<float> times{1.0f / 60, 0.0171f, 0.0159f, 0.25f, 0.5f /* over the cap */, 0.0166f};
+    Observed recorded;
+    {
+        EngineOptions opt;
+        opt.systemClock = true;
+        Engine e(opt);
+        std::string err;
+        auto w = RecordingWriter::Create(file, &err);
+        ASSERT_TRUE(w) << err;
+        w->Append(RecordType::Start, "{}");
+        RecordingTapOptions to;
+        to.systemClock = true;
+        to.framesPerBlock = 4;
+        to.checkpointEvery = 3;
+        // A check that changes each frame and a checkpoint of the objects made so far.
+        to.frameCheck = [&e] { return static_cast<uint8_t>(e.objectCount() * 5 + e.time().frameCount()); };
+        to.checkpoint = [&e] { return e.objectCount(); };
+        RecordingTap tap(e, *w, to);
+        tap.Attach();
+        const int64_t atLaunch = e.clock().UnixMillis();
+        EXPECT_EQ(atLaunch, e.clock().UnixMillis());  // held until the first frame
+        Observe(e, recorded);
+        for (size_t i = 0; i < times.size(); ++i) {
+            if (i == 2) tap.AddInput({RecordedInputKind::MouseDown, 0, 270, 480});
+            if (i == 3) tap.AddInput({RecordedInputKind::FocusLost, 0, 0, 0});
+            e.Frame(times[i]);
+            e.CreateGameObject("made");
+        }
+        tap.Finish("{\"end\":1}");
+    }
+    EXPECT_TRUE(recorded.clockSteady);
+
+    RecordingReader reader;
+    ASSERT_TRUE(reader.Load(file));
+    ASSERT_EQ(reader.status(), RecordingReader::Status::Complete) << reader.problem();
+    RecordingPlayback playback(reader);
+    ASSERT_EQ(playback.totalFrames(), times.size());
+    ASSERT_TRUE(playback.hasEnd());
+    EXPECT_EQ(playback.endJson(), "{\"end\":1}");
+
+    Observed replayed;
+    EngineOptions opt;
+    opt.systemClock = true;
+    Engine e(opt);
+    playback.Attach(e, [&e] { return static_cast<uint8_t>(e.objectCount() * 5 + e.time().frameCount()); },
+                    [&e] { return static_cast<uint64_t>(e.objectCount()); });
+    Observe(e, replayed);
+    std::vector<std::vector<RecordedInput>> inputs;
+    while (const auto* f = playback.Next()) {
+        inputs.push_back(f->inputs);
+        e.Frame(f->dt);
+        e.CreateGameObject("made");
+    }
+    EXPECT_EQ(replayed.frameTimes, recorded.frameTimes);
+    EXPECT_EQ(replayed.clockInFrame, recorded.clockInFrame);
+    ASSERT_EQ(inputs.size(), times.size());
+    EXPECT_EQ(inputs[2], (std::vector<RecordedInput>{{RecordedInputKind::MouseDown, 0, 270, 480}}));
+    EXPECT_EQ(inputs[3], (std::vector<RecordedInput>{{RecordedInputKind::FocusLost, 0, 0, 0}}));
+    EXPECT_TRUE(inputs[0].empty() && inputs[4].empty());
+    EXPECT_FALSE(playback.firstDifferentFrame().has_value()) << playback.firstDifference();
+    EXPECT_EQ(playback.checkpointsCompared(), 2u);
+}
+
+TEST(RecordingTapTest, TheFirstFrameThatGoesAnotherWayIsNamed) {
+    testsupport::TempDir dir;
+    const auto file = dir / "s.zrec";
+    {
+        Engine e;
+        std::string err;
+        auto w = RecordingWriter::Create(file, &err);
+        ASSERT_TRUE(w);
+        RecordingTapOptions to;
+        to.frameCheck = [&e] { return static_cast<uint8_t>(e.random().Range(0, 256)); };
+        RecordingTap tap(e, *w, to);
+        tap.Attach();
+        for (int i = 0; i < 100; ++i) e.Frame(1.0f / 60);
+        tap.Finish("{}");
+    }
+    RecordingReader reader;
+    ASSERT_TRUE(reader.Load(file));
+    RecordingPlayback playback(reader);
+    Engine e;
+    playback.Attach(e, [&e] { return static_cast<uint8_t>(e.random().Range(0, 256)); }, nullptr);
+    int frame = 0;
+    while (const auto* f = playback.Next()) {
+        if (frame++ == 37) e.random().NextU64();  // one draw the session did not make
+        e.Frame(f->dt);
+    }
+    ASSERT_TRUE(playback.firstDifferentFrame().has_value());
+    EXPECT_EQ(*playback.firstDifferentFrame(), 37u);
+}
