@@ -12,6 +12,7 @@
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
 #include "platform/render/Window.h"
+#include "harness/EconomyLauncher.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
@@ -111,6 +112,11 @@ int main(int argc, char** argv) {
                                         "Rename an unreadable store (prefs.db) so the next launch starts a fresh one");
     std::string asideDir;
     setAside->add_option("--data-dir", asideDir, "Data directory");
+    // Everything after "economy" belongs to the simulator, its --help included.
+    auto* economy = app.add_subcommand("economy", "Simulate a cohort of players and report on the reward economy "
+                                                  "(zindle economy --help)");
+    economy->prefix_command();
+    economy->set_help_flag();
 
     try {
         app.parse(argc, argv);
@@ -125,6 +131,7 @@ int main(int argc, char** argv) {
         if (!sub.empty()) return std::filesystem::path(sub);
         return o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
     };
+    if (*economy) return EconomyLauncher::Exec(economy->remaining());
     if (*setAside) {
         std::string newName, err;
         if (!eng::KeyValueStore::MoveAside(dataDirOf(asideDir) / "prefs.db", &newName, &err)) {
