@@ -7,6 +7,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libglm-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 libcli11-dev libfmt-dev libstb-dev
   fonts-dejavu-core xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0
+  python3-pandas python3-matplotlib python3-distributed
 )
 
 zindle_install_deps() {
