@@ -208,8 +208,6 @@ def _clock(date, seconds):
 def _read_new_calls(path, offset):
     """Grants answered during the launch: (sim time, id, type, amount text)."""
     grants = []
-    if not os.path.exists(path):
-        return grants
     with open(path, "rb") as f:
         f.seek(offset)
         for raw in f:
@@ -293,7 +291,13 @@ def run_player(params, index, zindle, data_dir, assets, keep_logs=False):
                         "--clock", _clock(day["date"], s["start"]), "--seconds", str(s["seconds"]),
                         "--data-dir", data_dir, "--skill", repr(plan["skill"]),
                         "--revive-rate", repr(plan["revive_rate"])], env)
-            summary = json.loads(out.strip().splitlines()[-1])
+            try:
+                summary = json.loads(out.strip().splitlines()[-1])
+            except (ValueError, IndexError):
+                raise CohortError(f"player {index}: the game printed no summary line")
+            if not os.path.exists(calls):
+                # Grant amounts and times come from the call log: without it they would read as zero.
+                raise CohortError(f"player {index}: the game wrote no {CALL_LOG} in {data_dir}")
             for t, rid, typ, amount in _read_new_calls(calls, offset):
                 slot = paid.setdefault(str(rid), {"n": 0, "cash": decimal.Decimal(0), "coins": 0})
                 slot["n"] += 1
