@@ -388,7 +388,8 @@ def write_html(outdir, cohorts, labels, tables, files, ecpm):
         table = "another reward table" if pr["rewards"]["swapped"] else "the shipped reward table"
         items.append(f"<li><b>{html.escape(label)}</b>: {html.escape(where)}, {pr['players']} players &times; "
                      f"{pr['days']} days from {pr['start_date']}, seed {pr['seed']}, {table} "
-                     f"(sha256 {pr['rewards']['sha256'][:12]})</li>")
+                     f"(sha256 {pr['rewards']['sha256'][:12]})<details><summary>player distributions</summary>"
+                     f"<pre>{html.escape(json.dumps(pr['distributions'], indent=1, sort_keys=True))}</pre></details></li>")
     parts.append("<ul>" + "".join(items) + "</ul>\n")
     if len(cohorts) > 1:
         parts.append(f"<p>Tables show both cohorts side by side; <i>diff</i> columns are "
