@@ -9,6 +9,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-font-awesome fonts-noto-color-emoji xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0
   clang libclang-rt-14-dev
   openjdk-17-jdk-headless
+  python3-pandas python3-matplotlib python3-distributed
 )
 
 zindle_install_deps() {

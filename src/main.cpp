@@ -21,6 +21,7 @@
 #include "platform/ui/StoreNotice.h"
 #include "harness/RecordingSession.h"
 #include "harness/ReplaySession.h"
+#include "harness/EconomyLauncher.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
@@ -153,6 +154,11 @@ int main(int argc, char** argv) {
                                         "Rename an unreadable store (prefs.db) so the next launch starts a fresh one");
     std::string asideDir;
     setAside->add_option("--data-dir", asideDir, "Data directory");
+    // Everything after "economy" belongs to the simulator, its --help included.
+    auto* economy = app.add_subcommand("economy", "Simulate a cohort of players and report on the reward economy "
+                                                  "(zindle economy --help)");
+    economy->prefix_command();
+    economy->set_help_flag();
 
     try {
         app.parse(argc, argv);
@@ -167,6 +173,7 @@ int main(int argc, char** argv) {
         if (!sub.empty()) return std::filesystem::path(sub);
         return o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
     };
+    if (*economy) return EconomyLauncher::Exec(economy->remaining());
     if (*setAside) {
         std::string newName, err, warning;
         // Never from under a running game.
