@@ -1,3 +1,13 @@
+// TowerBot: plays the game through the player's own input.
+//
+// Sections:
+//   geometry of the tower           ObstacleAngles, AnyInWindow, ObstacleInWindow, CachedObstacleAngles,
+//                                   ShowsObstacleUnderBall, SafeToHold, Misjudges, Chance
+//   the frame                       OnNewScene, OnDeath, Update, WatchOverlays, PlayTower
+//   answering screens               AnswerScreens, AnswerMenu, AnswerMessageBox, AnswerRating,
+//                                   AnswerDaily, AnswerGift, AnswerTip
+//   taps and pop-ups                CoveringPopup, AnswerPopup, TapButton, Tap, Press, Release
+
 #include "harness/TowerBot.h"
 
 #include <algorithm>

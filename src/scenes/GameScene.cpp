@@ -1,3 +1,12 @@
+// The game scene: builds its objects and wires their fields, as a scene file would.
+//
+// Sections:
+//   layout constants                the 3D scene, the HUD (reference units, 1080 x 1920)
+//   UI pieces                       Ui, Stretched, AddImage, AddText, AddBurst
+//   the ball                        BallObjects, BuildBall
+//   panels                          BuildMessageBox, BuildHowToWin
+//   the scene                       BuildGameScene, RegisterGameScene
+
 #include "scenes/GameScene.h"
 
 #include <string>

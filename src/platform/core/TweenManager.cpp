@@ -1,3 +1,14 @@
+// TweenManager: tweens in slots, advanced on the physics step or per frame.
+//
+// Sections:
+//   easing                          Evaluate
+//   handle                          IsComplete, IsActive, the Set... options, Kill
+//   waiting visual tweens           SetSkipVisual, StepDone, Wake, WakeAll, CheckFrees, MaybeWait,
+//                                   StartFixedPass (visited only on the step they finish)
+//   slots                           Create, MarkRunning, ClearRunning, NextRunning, Free
+//   kinds                           MoveX, MoveY, MoveLocal, Scale, LocalRotate, Float, KillAll, Clear
+//   advancing                       AdvanceFixed, Apply, Advance
+
 #include "platform/core/TweenManager.h"
 
 #include <algorithm>

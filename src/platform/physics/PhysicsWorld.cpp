@@ -1,3 +1,12 @@
+// PhysicsWorld: colliders, the sphere query and rigid bodies.
+//
+// Sections:
+//   node records                    Watch, Unwatch, MarkDirty, OnTransformChanged, OnTransformDestroyed
+//   keeping heights current         FlushDirty, Refresh, Recompute, RebuildChainsUnder
+//   colliders                       Add, Remove, Refresh, ComputeInterval, LocalBound, Place, Unplace
+//   the query                       OverlapSphere
+//   rigid bodies                    Add, Remove, Step
+
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>

@@ -1,3 +1,10 @@
+// Batch2D: batched 2D quads with signed-distance shapes, for the UI.
+//
+// Sections:
+//   shaders                         vertex shader, shape functions, fragment shader
+//   set-up                          IsSimple, ~Batch2D, Init
+//   drawing                         Begin, Quad, Rect, Flush
+
 #include "platform/render/Batch2D.h"
 
 #include <algorithm>

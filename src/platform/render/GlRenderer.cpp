@@ -1,3 +1,12 @@
+// GlRenderer: draws the scene's meshes, particles and UI with OpenGL 3.3.
+//
+// Sections:
+//   shaders and small helpers       (anonymous namespace)
+//   set-up and tear-down            ~GlRenderer, Init
+//   scene collection                Collect, Upload (meshes, textures), EvictDead
+//   the frame                       Render, DrawMeshes, DrawParticles
+//   the UI                          DrawUi, DrawImage, DrawText, DrawUiParticles
+
 #include "platform/render/GlRenderer.h"
 
 #include <algorithm>

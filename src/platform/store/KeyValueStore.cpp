@@ -1,3 +1,13 @@
+// KeyValueStore: int32 and text values by key on SQLite, committed at once.
+//
+// Sections:
+//   helpers and the file registry   Quoted, FileVersion (stores of one file see each other's writes)
+//   Impl                            statements, the read cache, pending writes and their retry
+//   opening                         Open, OpenInMemory, MoveAside
+//   values                          GetInt, SetInt, GetString, SetString, HasKey, DeleteAll
+//   durability                      Flush, All
+//   groups                          Transaction, BeginGroup, EndGroup, retry of what is pending
+
 #include "platform/store/KeyValueStore.h"
 
 #include <fcntl.h>

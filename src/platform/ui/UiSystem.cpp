@@ -1,3 +1,12 @@
+// UiSystem: canvases, layout, the draw list, hit tests and pointer events of the UI model.
+//
+// Sections:
+//   registration                    Register, Unregister, canvases, SortCanvases
+//   layout and the draw list        UpdateLayout, BuildDrawList, Collect
+//   hit tests                       Raycast, HitIn, RaycastAll, ScreenRect
+//   pointer events                  PointerDown, PointerUp, PointerMove, PointerLeave, ReleaseAll
+//   URLs and the window mapping     OpenURL, ReferenceViewport, WindowToReference
+
 #include "platform/ui/UiSystem.h"
 
 #include <SDL.h>

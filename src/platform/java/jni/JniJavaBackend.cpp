@@ -1,3 +1,13 @@
+// JniJavaBackend: the Java bridge's calls into the game's Java classes in a real JVM.
+//
+// Sections:
+//   java.lang and exceptions        JavaLang, GlobalClass, ResolveJavaLang, TakeException, ThrowText
+//   values across the boundary      FromJava, ToJavaObject
+//   natives the Java side calls     NativeInvoke, NativeSendMessage
+//   creation and binding            Create, ProgramOptions, Install, Bind, ~JniJavaBackend
+//   answers from Java threads       HandOver, AwaitAnswers
+//   classes, methods and calls      ClassNameOf, HasClass, FindClass, FindMethod, CallStatic
+
 #include "platform/java/jni/JniJavaBackend.h"
 
 #include <array>

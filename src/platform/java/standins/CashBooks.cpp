@@ -1,3 +1,11 @@
+// CashBooks: the simulated cash service's account and ledger in SQLite.
+//
+// Sections:
+//   files                           Exists, WithSuffix, UnusedName
+//   rows                            BindAccount, BindGrant, Row, QuickCheck, ReadAccount
+//   the state of earlier versions   JsonReal, JsonInt, JsonText, ReadLegacy
+//   the books                       Impl, Open (take in, set aside), Record, SaveAccount
+
 #include "platform/java/standins/CashBooks.h"
 
 #include <sqlite3.h>
