@@ -266,6 +266,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (recording) RecordingSession::ApplyClock(opt);
     const auto wallStart = std::chrono::steady_clock::now();
     eng::Engine engine(opt);
     if (recording) recording->Attach(engine);
@@ -346,10 +347,11 @@ int main(int argc, char** argv) {
         return 3;
     }
 
+    // The notice is part of a windowed session's scene, also when it is replayed with no window.
+    if (!o.headless) eng::StoreNotice::Create(engine);
     const bool windowed = replay ? !replayHeadless : !o.headless;
     int result = 0;
     if (windowed) {
-        eng::StoreNotice::Create(engine);
         eng::render::WindowOptions w;
         w.screenshotPath = o.screenshot;
         w.screenshotAfterSeconds = o.screenshotAfter;

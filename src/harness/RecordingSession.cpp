@@ -129,6 +129,10 @@ std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, 
     return s;
 }
 
+void RecordingSession::ApplyClock(eng::EngineOptions& options) {
+    if (options.systemClock) options.launchClock = eng::DeviceClock::ReadLaunch();
+}
+
 void RecordingSession::Attach(eng::Engine& engine) {
     digest_ = std::make_unique<SessionDigest>(engine, dataDir_);
     eng::RecordingTapOptions o;

@@ -47,6 +47,10 @@ public:
     // file would be inside the data directory (part of the state it records).
     static std::unique_ptr<RecordingSession> Begin(const std::filesystem::path& file, const RecordingStart& start,
                                                    const std::filesystem::path& dataDir, std::string* error);
+    // Just before the engine is made: a session on the machine's clock reads its launch
+    // (boot id, boot-time and wall clocks) here, for the engine to anchor its trusted clock
+    // on and the recording to keep.
+    static void ApplyClock(eng::EngineOptions& options);
     // Right after the engine is made, before anything reads its clock.
     void Attach(eng::Engine& engine);
     void SetAdNetwork(std::shared_ptr<eng::SimulatedAdNetwork> network);

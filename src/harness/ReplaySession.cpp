@@ -194,6 +194,8 @@ void ReplaySession::ApplyClock(eng::EngineOptions& options) const {
     options.clockStart = eng::DateTime::FromTicks(start_["clock_start_ticks"].get<int64_t>());
     options.utcOffsetSeconds = start_["utc_offset"].get<int>();
     options.systemClock = start_["system_clock"].get<bool>();
+    // The trusted clock anchors on the recorded launch, not on this machine's boot.
+    options.launchClock = options.systemClock ? playback_->launch() : std::nullopt;
 }
 
 fs::path ReplaySession::optionFile(const std::string& option) const {

@@ -47,7 +47,8 @@ public:
     bool Prepare(const std::filesystem::path& assetsRoot, const std::filesystem::path& dir, bool headlessPlayback,
                  std::string* error);
     const std::filesystem::path& dataDir() const { return dataDir_; }
-    // The clocks as the session had them: its launch's "now" and the machine's clock.
+    // The clocks as the session had them: its launch's "now", the machine's clock and its
+    // launch reading (boot id, boot-time and wall clocks) that the trusted clock anchors on.
     void ApplyClock(eng::EngineOptions& options) const;
     // Where Prepare put the file given to an option ("--settings"...), or empty.
     std::filesystem::path optionFile(const std::string& option) const;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/base/ClockAnchor.h"
+
 namespace eng {
 
 namespace {
@@ -38,7 +40,16 @@ void DeviceClock::SetSimulated(const DateTime& startLocal, int utcOffsetSeconds)
 
 void DeviceClock::SetSystem() { simulated_ = false; }
 
-DeviceClock::SystemReading DeviceClock::ReadSystem() { return {MachineUtcTicks(), MachineUtcOffset()}; }
+DeviceClock::SystemReading DeviceClock::ReadSystem() {
+    return {MachineUtcTicks(), MachineUtcOffset(), ClockAnchor::SystemBootTicks()};
+}
+
+DeviceClock::LaunchReading DeviceClock::ReadLaunch() {
+    LaunchReading r;
+    r.bootId = ClockAnchor::SystemBootId();
+    r.clock = ReadSystem();
+    return r;
+}
 
 int64_t DeviceClock::SystemUtcTicks() const { return holding_ ? held_.utcTicks : MachineUtcTicks(); }
 
@@ -97,8 +108,12 @@ void TamperResistantClock::Anchor(int64_t utcAtAnchor, int64_t bootAtAnchor, int
 }
 
 int64_t TamperResistantClock::UtcTicks() const {
-    if (bootNow_ && !own_) return anchorUtc_ + (bootNow_() - anchorBoot_);
+    if (bootNow_ && !own_) return anchorUtc_ + (BootNow() - anchorBoot_);
     return Now().Ticks() - static_cast<int64_t>(device_->utcOffsetSeconds()) * DateTime::kTicksPerSecond;
+}
+
+int64_t TamperResistantClock::BootNow() const {
+    return device_->holding_ ? device_->held_.bootTicks : bootNow_();
 }
 
 void TamperResistantClock::SetNow(const DateTime& local) {

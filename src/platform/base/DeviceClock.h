@@ -4,6 +4,7 @@
 // a given local date-time and advances with the engine's simulated real time. Tests can
 // set it anywhere (forwards or backwards) to play a player changing the clock.
 #include <cstdint>
+#include <string>
 
 #include "platform/base/DateTime.h"
 
@@ -17,13 +18,22 @@ public:
     void SetSimulated(const DateTime& startLocal, int utcOffsetSeconds = 0);
     // Uses the machine's clock and time zone.
     void SetSystem();
-    // One reading of the machine's clock. A recording reads it once a frame and holds the
+    // One reading of the machine's clocks. A recording reads it once a frame and holds the
     // clock there (Hold) so that the frame sees one time; a replay holds it at what was read.
+    // The boot-time clock is in it because the tamper-resistant clock follows that one.
     struct SystemReading {
         int64_t utcTicks = 0;
         int32_t utcOffsetSeconds = 0;
+        int64_t bootTicks = 0;  // ClockAnchor::SystemBootTicks
+    };
+    // A session's first reading and the id of the boot it was taken in: what the trusted
+    // clock's anchor is made of, so a recording keeps it and a replay gives it back.
+    struct LaunchReading {
+        SystemReading clock;
+        std::string bootId;
     };
     static SystemReading ReadSystem();
+    static LaunchReading ReadLaunch();
     void Hold(const SystemReading& reading) {
         held_ = reading;
         holding_ = true;
@@ -72,6 +82,7 @@ public:
     DateTime Now() const;
     // Follows `bootNow` (a monotonic clock in 100 ns ticks) from an anchor: UTC ticks
     // `utcAtAnchor` at reading `bootAtAnchor`, shown in local time with `utcOffsetSeconds`.
+    // While the device clock is held, the boot-time clock is the held reading's instead.
     void Anchor(int64_t utcAtAnchor, int64_t bootAtAnchor, int utcOffsetSeconds, int64_t (*bootNow)());
     bool anchored() const { return bootNow_ != nullptr; }
     // The trusted UTC time now (anchored clocks; otherwise Now() less the device's offset).
@@ -86,6 +97,8 @@ public:
     }
 
 private:
+    int64_t BootNow() const;
+
     const DeviceClock* device_;
     bool own_ = false;
     int64_t (*bootNow_)() = nullptr;

@@ -38,9 +38,10 @@ Engine::Engine(EngineOptions options)
     g_current = this;
     log_.SetTimeSource(time_.realClock());
     random_.Seed(options_.seed);
-    if (options_.systemClock)
+    if (options_.systemClock) {
         clock_.SetSystem();
-    else
+        if (options_.launchClock) clock_.Hold(options_.launchClock->clock);
+    } else
         clock_.SetSimulated(options_.clockStart, options_.utcOffsetSeconds);
 
     if (!options_.dataDir.empty()) {
@@ -103,8 +104,12 @@ void Engine::AnchorTrustedClock() {
     int64_t last = 0;
     const std::string lastText = store_->GetString(kClockLastKey);
     std::from_chars(lastText.data(), lastText.data() + lastText.size(), last);
-    const ClockAnchor a = ClockAnchor::ForRun(stored, last, ClockAnchor::SystemBootId(), ClockAnchor::SystemBootTicks(),
-                                              ClockAnchor::SystemUtcTicks());
+    // A recorded or replayed session anchors on its launch reading, not on the machine now.
+    const auto& launch = options_.launchClock;
+    const ClockAnchor a =
+        launch ? ClockAnchor::ForRun(stored, last, launch->bootId, launch->clock.bootTicks, launch->clock.utcTicks)
+               : ClockAnchor::ForRun(stored, last, ClockAnchor::SystemBootId(), ClockAnchor::SystemBootTicks(),
+                                     ClockAnchor::SystemUtcTicks());
     const std::string text = a.Encode();
     if (!stored || stored->Encode() != text) store_->SetString(kClockAnchorKey, text);
     trustedClock_.Anchor(a.utcTicks, a.bootTicks, clock_.utcOffsetSeconds(), &ClockAnchor::SystemBootTicks);

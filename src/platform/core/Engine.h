@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -44,6 +45,9 @@ struct EngineOptions {
     DateTime clockStart{2026, 1, 1, 12, 0, 0, 0};
     bool systemClock = false;        // windowed runs read the machine's clock
     int utcOffsetSeconds = 0;
+    // On the machine's clock: the launch reading to hold the device clock at and anchor the
+    // trusted clock on (a recorded or replayed session); unset, both read the machine.
+    std::optional<DeviceClock::LaunchReading> launchClock;
     std::filesystem::path settingsFile;  // extra settings over assets/settings.json
 };
 

@@ -158,7 +158,10 @@ void EncodeFrames(std::string& out, uint64_t firstFrame, const std::vector<Recor
                 PutU32(out, FloatBits(in.y));
             }
         }
-        if (flags & kClock) PutZigzag(out, f.utcTicks - prev.utcTicks);
+        if (flags & kClock) {
+            PutZigzag(out, f.utcTicks - prev.utcTicks);
+            PutZigzag(out, static_cast<int64_t>(static_cast<uint64_t>(f.bootTicks) - static_cast<uint64_t>(prev.bootTicks)));
+        }
         if (flags & kOffset) PutZigzag(out, f.utcOffset);
         if (flags & kNewCheck) PutU8(out, f.check);
         prev.dt = f.dt;
@@ -166,6 +169,7 @@ void EncodeFrames(std::string& out, uint64_t firstFrame, const std::vector<Recor
         if (f.hasClock) {
             prev.utcTicks = f.utcTicks;
             prev.utcOffset = f.utcOffset;
+            prev.bootTicks = f.bootTicks;
         }
         ++i;
     }
@@ -208,11 +212,13 @@ bool DecodeFrames(std::string_view payload, uint64_t& firstFrame, std::vector<Re
             }
         }
         if (b & kClock) {
-            int64_t delta;
-            if (!c.Zigzag(delta)) return false;
+            int64_t delta, bootDelta;
+            if (!c.Zigzag(delta) || !c.Zigzag(bootDelta)) return false;
             f.hasClock = true;
             f.utcTicks = prev.utcTicks + delta;
             f.utcOffset = prev.utcOffset;
+            // Wrapping: a damaged delta must not overflow.
+            f.bootTicks = static_cast<int64_t>(static_cast<uint64_t>(prev.bootTicks) + static_cast<uint64_t>(bootDelta));
         }
         if (b & kOffset) {
             int64_t off;
@@ -226,6 +232,7 @@ bool DecodeFrames(std::string_view payload, uint64_t& firstFrame, std::vector<Re
         if (f.hasClock) {
             prev.utcTicks = f.utcTicks;
             prev.utcOffset = f.utcOffset;
+            prev.bootTicks = f.bootTicks;
         }
         frames.push_back(std::move(f));
         ++n;

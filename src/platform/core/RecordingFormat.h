@@ -13,8 +13,10 @@
 //   Start       JSON: start options, seed, clock, assets digest, environment
 //   File        u8 role | varint path length | path | varint size | zlib-deflated bytes
 //               (role 0: a data-directory file at launch; 1: a file named by an option)
-//   Launch      u8 has reading | i64 UTC ticks | i32 UTC offset: the system clock held
-//               from attach to the first frame (windowed runs on the machine's clock)
+//   Launch      u8 has reading | i64 UTC ticks | i32 UTC offset | i64 boot-time ticks |
+//               varint length | boot id: the machine's clocks held from the engine's start
+//               to the first frame, which the trusted clock anchors on (windowed runs on
+//               the machine's clock)
 //   Frames      varint first frame | varint count | frame*  (see RecordingFrame)
 //   Checkpoint  varint frame | u64 digest of the store and the data files after it
 //   End         JSON: frame count, digests of the outputs, the summary
@@ -28,7 +30,8 @@
 namespace eng::recording {
 
 inline constexpr std::string_view kMagic = "ZINDLREC";
-inline constexpr uint32_t kFormatVersion = 1;
+// 2: the boot-time clock and the boot id enter the Launch record and the frames.
+inline constexpr uint32_t kFormatVersion = 2;
 inline constexpr size_t kHeaderSize = 12;
 // A record longer than this is damage, not data (the largest is a deflated data file).
 inline constexpr uint32_t kMaxRecordSize = 512u << 20;
@@ -46,6 +49,7 @@ struct RecordingFrame {
     bool hasClock = false;
     int64_t utcTicks = 0;
     int32_t utcOffset = 0;
+    int64_t bootTicks = 0;  // the boot-time clock, read with the UTC ticks
     uint8_t check = 0;
 };
 

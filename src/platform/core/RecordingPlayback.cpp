@@ -13,10 +13,13 @@ RecordingPlayback::RecordingPlayback(const RecordingReader& reader) : alive_(std
             case RecordType::Launch: {
                 Cursor c(r.payload);
                 uint8_t has;
-                uint64_t ticks;
+                uint64_t ticks, boot;
                 uint32_t offset;
-                if (c.U8(has) && c.U64(ticks) && c.U32(offset) && has)
-                    launch_ = DeviceClock::SystemReading{static_cast<int64_t>(ticks), static_cast<int32_t>(offset)};
+                std::string_view bootId;
+                if (c.U8(has) && c.U64(ticks) && c.U32(offset) && c.U64(boot) && c.Bytes(bootId) && has)
+                    launch_ = DeviceClock::LaunchReading{
+                        {static_cast<int64_t>(ticks), static_cast<int32_t>(offset), static_cast<int64_t>(boot)},
+                        std::string(bootId)};
                 break;
             }
             case RecordType::Frames: {
@@ -49,7 +52,7 @@ void RecordingPlayback::Attach(Engine& engine, std::function<uint8_t()> frameChe
     engine_ = &engine;
     frameCheck_ = std::move(frameCheck);
     checkpoint_ = std::move(checkpoint);
-    if (launch_) engine.clock().Hold(*launch_);
+    if (launch_) engine.clock().Hold(launch_->clock);
     std::weak_ptr<RecordingPlayback*> weak = alive_;
     engine.AddHook(EnginePhase::EndOfFrame, [weak] {
         if (auto p = weak.lock()) (*p)->OnFrameEnd();
@@ -79,7 +82,7 @@ const RecordingFrame* RecordingPlayback::Next() {
     const RecordingFrame& f = frames_[inBlock_++];
     ++played_;
     lastCheck_ = f.check;
-    if (f.hasClock && engine_) engine_->clock().Hold({f.utcTicks, f.utcOffset});
+    if (f.hasClock && engine_) engine_->clock().Hold({f.utcTicks, f.utcOffset, f.bootTicks});
     inFrame_ = true;
     return &f;
 }

@@ -29,12 +29,16 @@ public:
     RecordingPlayback(const RecordingPlayback&) = delete;
     RecordingPlayback& operator=(const RecordingPlayback&) = delete;
 
-    // Holds the clock at the launch reading (when the recording has one) and hooks the
+    // Holds the clock at the launch reading (when the recording has one; an engine made with
+    // launch() holds it already) and hooks the
     // comparison after each frame. frameCheck and checkpoint as in RecordingTapOptions.
     void Attach(Engine& engine, std::function<uint8_t()> frameCheck, std::function<uint64_t()> checkpoint);
     // The next frame, or null at the end of the recorded frames; holds its clock reading.
     const recording::RecordingFrame* Next();
 
+    // The recorded launch reading (a session on the machine's clock): the engine of the
+    // replay is made with it (EngineOptions::launchClock) so that it anchors as recorded.
+    const std::optional<DeviceClock::LaunchReading>& launch() const { return launch_; }
     uint64_t totalFrames() const { return total_; }
     uint64_t framesPlayed() const { return played_; }
     bool hasEnd() const { return end_.has_value(); }
@@ -62,7 +66,7 @@ private:
     uint8_t lastCheck_ = 0;
     std::map<uint64_t, uint64_t> checkpoints_;
     std::optional<std::string> end_;
-    std::optional<DeviceClock::SystemReading> launch_;
+    std::optional<DeviceClock::LaunchReading> launch_;
     std::function<uint8_t()> frameCheck_;
     std::function<uint64_t()> checkpoint_;
     std::shared_ptr<RecordingPlayback*> alive_;

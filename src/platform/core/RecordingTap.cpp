@@ -9,6 +9,7 @@ using namespace recording;
 RecordingTap::RecordingTap(Engine& engine, RecordingWriter& writer, RecordingTapOptions options)
     : engine_(engine), writer_(writer), options_(std::move(options)), alive_(std::make_shared<RecordingTap*>(this)) {
     if (options_.framesPerBlock == 0) options_.framesPerBlock = 1;
+    if (!options_.readClock) options_.readClock = &DeviceClock::ReadSystem;
 }
 
 // The engine may be gone already (it is made after the session): nothing is touched here;
@@ -18,15 +19,20 @@ RecordingTap::~RecordingTap() = default;
 void RecordingTap::Attach() {
     std::string launch;
     if (options_.systemClock) {
-        const auto r = DeviceClock::ReadSystem();
-        engine_.clock().Hold(r);
+        const auto& given = engine_.options().launchClock;
+        const DeviceClock::LaunchReading r = given ? *given : DeviceClock::ReadLaunch();
+        engine_.clock().Hold(r.clock);
         PutU8(launch, 1);
-        PutU64(launch, static_cast<uint64_t>(r.utcTicks));
-        PutU32(launch, static_cast<uint32_t>(r.utcOffsetSeconds));
+        PutU64(launch, static_cast<uint64_t>(r.clock.utcTicks));
+        PutU32(launch, static_cast<uint32_t>(r.clock.utcOffsetSeconds));
+        PutU64(launch, static_cast<uint64_t>(r.clock.bootTicks));
+        PutBytes(launch, r.bootId);
     } else {
         PutU8(launch, 0);
         PutU64(launch, 0);
         PutU32(launch, 0);
+        PutU64(launch, 0);
+        PutBytes(launch, "");
     }
     writer_.Append(RecordType::Launch, launch);
     writer_.Flush();
@@ -43,11 +49,12 @@ void RecordingTap::OnFrame(float dt) {
     f.dt = dt;
     f.inputs.swap(pending_);
     if (options_.systemClock) {
-        const auto r = DeviceClock::ReadSystem();
+        const auto r = options_.readClock();
         engine_.clock().Hold(r);
         f.hasClock = true;
         f.utcTicks = r.utcTicks;
         f.utcOffset = r.utcOffsetSeconds;
+        f.bootTicks = r.bootTicks;
     }
     if (block_.empty()) blockFirst_ = frameIndex_;
     block_.push_back(std::move(f));

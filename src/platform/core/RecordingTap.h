@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/DeviceClock.h"
 #include "platform/core/RecordingFormat.h"
 #include "platform/core/RecordingWriter.h"
 
@@ -22,6 +23,8 @@ struct RecordingTapOptions {
     size_t framesPerBlock = 16;      // a windowed run: a kill loses at most ~1/4 s
     uint64_t checkpointEvery = 600;  // frames between checkpoints
     bool systemClock = false;        // read and hold the machine's clock each frame
+    // Reads the machine's clocks once a frame (DeviceClock::ReadSystem unless replaced).
+    std::function<DeviceClock::SystemReading()> readClock;
     // A byte of cheap state after a frame, and a stronger digest at a checkpoint; both
     // must be the same functions in the recording and the replay.
     std::function<uint8_t()> frameCheck;
@@ -35,7 +38,10 @@ public:
     RecordingTap(const RecordingTap&) = delete;
     RecordingTap& operator=(const RecordingTap&) = delete;
 
-    // Installs the frame tap and the end-of-frame hook; holds the clock at its launch reading.
+    // Installs the frame tap and the end-of-frame hook and writes the launch reading: the
+    // engine's (EngineOptions::launchClock, which its trusted clock anchored on). An engine
+    // on the machine's clock made without one gets a reading now, held, but its anchor was
+    // the machine's and a replay will not find it again.
     void Attach();
     // One input call of the window, queued for the next frame.
     void AddInput(const RecordedInput& input) { pending_.push_back(input); }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/base/ClockAnchor.h"
 #include "platform/base/Random.h"
 #include "platform/core/Engine.h"
 #include "platform/core/RecordingFormat.h"
@@ -37,6 +38,7 @@ void ExpectSameFrames(const std::vector<RecordingFrame>& want, const std::vector
         if (want[i].hasClock) {
             EXPECT_EQ(want[i].utcTicks, got[i].utcTicks);
             EXPECT_EQ(want[i].utcOffset, got[i].utcOffset);
+            EXPECT_EQ(want[i].bootTicks, got[i].bootTicks);
         }
         EXPECT_EQ(want[i].check, got[i].check);
     }
@@ -60,11 +62,14 @@ TEST(RecordingFormatTest, FramesSurviveEncodingAcrossBlocks) {
         withInput.inputs.push_back({static_cast<RecordedInputKind>(k), k % 3 - 1, 12.5f * k, -3.25f * k});
     frames.push_back(withInput);
     int64_t ticks = 639'000'000'000'000'000LL;
+    int64_t boot = 52'000'000'000LL;
     for (int i = 0; i < 50; ++i) {
         RecordingFrame f = Frame(0.016f + 0.0001f * i, static_cast<uint8_t>(i));
         f.hasClock = true;
         ticks += (i == 20) ? -36'000'000'000LL : 166'666;  // the player set the clock back an hour
+        boot += (i == 40) ? -boot + 3 : 166'667;           // and a new boot's clock starts again
         f.utcTicks = ticks;
+        f.bootTicks = boot;
         f.utcOffset = i < 30 ? 3600 : -18000;
         frames.push_back(f);
     }
@@ -234,6 +239,7 @@ TEST(RecordingTapTest, AWindowedSessionOnTheMachineClockPlaysBackAsRecorded) {
     {
         EngineOptions opt;
         opt.systemClock = true;
+        opt.launchClock = DeviceClock::ReadLaunch();  // as a recording session takes it
         Engine e(opt);
         std::string err;
         auto w = RecordingWriter::Create(file, &err);
@@ -272,6 +278,7 @@ TEST(RecordingTapTest, AWindowedSessionOnTheMachineClockPlaysBackAsRecorded) {
     Observed replayed;
     EngineOptions opt;
     opt.systemClock = true;
+    opt.launchClock = playback.launch();
     Engine e(opt);
     playback.Attach(e, [&e] { return static_cast<uint8_t>(e.objectCount() * 5 + e.time().frameCount()); },
                     [&e] { return static_cast<uint64_t>(e.objectCount()); });
@@ -319,4 +326,95 @@ TEST(RecordingTapTest, TheFirstFrameThatGoesAnotherWayIsNamed) {
     }
     ASSERT_TRUE(playback.firstDifferentFrame().has_value());
     EXPECT_EQ(*playback.firstDifferentFrame(), 37u);
+}
+
+TEST(RecordingTapTest, TheTrustedClockReplaysItsAnchorAndBootClockNotTheMachines) {
+    // A session anchored on a launch reading of another boot, whose boot-time clock then
+    // runs on while the wall clock is wound an hour forward and back: a replay on this
+    // machine (another boot id, another boot-time clock) must anchor and trust as recorded.
+    const int64_t s = DateTime::kTicksPerSecond;
+    DeviceClock::LaunchReading launch;
+    launch.bootId = "0b5e55ed-boot-of-the-recording";
+    launch.clock = {DateTime{2026, 5, 1, 9, 0, 0, 0}.Ticks(), 7200, 3 * 3600 * s};
+    ASSERT_NE(ClockAnchor::SystemBootId(), launch.bootId);
+    const auto anchorText = [](Engine& e) { return e.store().GetString("TrustedClock.Anchor"); };
+    const auto lastText = [](Engine& e) { return e.store().GetString("TrustedClock.LastUtcTicks"); };
+    // The check byte and the checkpoint see the trusted time and what the store keeps of it.
+    const auto check = [](Engine& e) { return static_cast<uint8_t>(e.trustedClock().UtcTicks() / 1000 % 251); };
+    const auto checkpoint = [&](Engine& e) { return Fnv1a(anchorText(e) + "|" + lastText(e)); };
+    struct Seen {
+        std::vector<int64_t> trusted;
+        std::vector<std::string> last;
+    };
+    const auto observe = [&](Engine& e, Seen& seen) {
+        e.AddHook(EnginePhase::AfterUpdate, [&e, &seen, &lastText] {
+            seen.trusted.push_back(e.trustedClock().UtcTicks());
+            seen.last.push_back(lastText(e));
+        });
+    };
+    constexpr int kFrames = 300;  // 75 s: the last trusted time is kept again within it
+    const float dt = 0.25f;
+
+    testsupport::TempDir dir;
+    const auto file = dir / "s.zrec";
+    Seen recorded;
+    std::string recordedAnchor;
+    {
+        EngineOptions opt;
+        opt.systemClock = true;
+        opt.launchClock = launch;
+        Engine e(opt);
+        recordedAnchor = anchorText(e);
+        EXPECT_EQ(recordedAnchor, launch.bootId + ";" + std::to_string(launch.clock.bootTicks) + ";" +
+                                      std::to_string(launch.clock.utcTicks));
+        std::string err;
+        auto w = RecordingWriter::Create(file, &err);
+        ASSERT_TRUE(w) << err;
+        RecordingTapOptions to;
+        to.systemClock = true;
+        to.checkpointEvery = 50;
+        to.frameCheck = [&] { return check(e); };
+        to.checkpoint = [&] { return checkpoint(e); };
+        int frame = 0;
+        to.readClock = [&] {
+            ++frame;
+            DeviceClock::SystemReading r = launch.clock;
+            r.bootTicks += frame * s / 4;
+            r.utcTicks += frame * s / 4 + (frame >= 100 && frame < 200 ? 3600 * s : 0);
+            return r;
+        };
+        RecordingTap tap(e, *w, to);
+        tap.Attach();
+        observe(e, recorded);
+        for (int i = 0; i < kFrames; ++i) e.Frame(dt);
+        tap.Finish("{}");
+    }
+    ASSERT_EQ(recorded.trusted.size(), static_cast<size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i)  // the boot-time clock's, the wall clock's jump ignored
+        ASSERT_EQ(recorded.trusted[i], launch.clock.utcTicks + (i + 1) * s / 4) << "frame " << i;
+    EXPECT_NE(recorded.last.front(), recorded.last.back());
+
+    RecordingReader reader;
+    ASSERT_TRUE(reader.Load(file));
+    ASSERT_EQ(reader.status(), RecordingReader::Status::Complete) << reader.problem();
+    RecordingPlayback playback(reader);
+    ASSERT_TRUE(playback.launch().has_value());
+    EXPECT_EQ(playback.launch()->bootId, launch.bootId);
+    EXPECT_EQ(playback.launch()->clock.bootTicks, launch.clock.bootTicks);
+    EXPECT_EQ(playback.launch()->clock.utcTicks, launch.clock.utcTicks);
+    EXPECT_EQ(playback.launch()->clock.utcOffsetSeconds, launch.clock.utcOffsetSeconds);
+
+    EngineOptions opt;
+    opt.systemClock = true;
+    opt.launchClock = playback.launch();
+    Engine e(opt);
+    EXPECT_EQ(anchorText(e), recordedAnchor);
+    playback.Attach(e, [&] { return check(e); }, [&] { return checkpoint(e); });
+    Seen replayed;
+    observe(e, replayed);
+    while (const auto* f = playback.Next()) e.Frame(f->dt);
+    EXPECT_EQ(replayed.trusted, recorded.trusted);
+    EXPECT_EQ(replayed.last, recorded.last);
+    EXPECT_FALSE(playback.firstDifferentFrame().has_value()) << playback.firstDifference();
+    EXPECT_EQ(playback.checkpointsCompared(), static_cast<size_t>(kFrames / 50));
 }
