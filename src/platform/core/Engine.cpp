@@ -1,3 +1,19 @@
+// Engine: the context of one run and its main loop.
+//
+// Sections:
+//   the current engine              Current, CurrentOrNull
+//   construction and tear-down      the data-directory lock, the store, the clocks, ~Engine
+//   the trusted clock               AnchorTrustedClock, KeepTrustedTime, ScheduleDeviceClockJump
+//   the store                       storeNotice, ReplaceStore
+//   scene objects                   CreateGameObject, CloneInto, Instantiate, Destroy, DontDestroyOnLoad,
+//                                   Find, FindIncludingInactive, FindWithTag, Roots
+//   components                      RegisterComponent, QueueStart, OnObjectActivated, DestroyAllExceptKept
+//   messages                        SendMessage, PostMessage (any thread), ProcessMessages
+//   timers and delayed calls        ScheduleCall, RunProcessTimers, AddDelayedCall, CancelDelayedCalls,
+//                                   HasDelayedCall, RunDelayedCalls
+//   hooks                           RunHooks, AddHook
+//   the frame                       RunStarts, PhysicsStep, Frame, RunHeadless, SetFocus, FreeDestroyed
+
 #include "platform/core/Engine.h"
 
 #include <algorithm>
