@@ -38,6 +38,7 @@
 #include "screens/RewardDailyCtrl.h"
 #include "scenes/RewardLayouts.h"
 #include "scenes/EndScreenLayouts.h"
+#include "scenes/UiLayoutKit.h"
 #include "screens/GameOverPanel.h"
 #include "screens/GameWinPanel.h"
 #include "screens/LuckyRollCtrl.h"
@@ -65,56 +66,7 @@ const glm::vec4 kHudWhite{1, 1, 1, 1};
 const glm::vec4 kHudShade{0.0f, 0.0f, 0.0f, 0.28f};
 const glm::vec4 kProgressColor{1.0f, 0.86f, 0.25f, 1.0f};
 
-eng::GameObject* Ui(eng::Engine& e, const char* name, eng::Transform& parent) {
-    eng::GameObject* o = e.CreateGameObject(name, &parent);
-    o->AddComponent<eng::RectTransform>();
-    return o;
-}
-
-eng::RectTransform& Rect(eng::GameObject& o) { return *o.GetComponent<eng::RectTransform>(); }
-
-eng::GameObject* Placed(eng::Engine& e, const char* name, eng::Transform& parent, glm::vec2 anchor, glm::vec2 offset,
-                        glm::vec2 size) {
-    eng::GameObject* o = Ui(e, name, parent);
-    Rect(*o).Place(anchor, offset, size);
-    return o;
-}
-
-eng::GameObject* Stretched(eng::Engine& e, const char* name, eng::Transform& parent) {
-    eng::GameObject* o = Ui(e, name, parent);
-    Rect(*o).Stretch();
-    return o;
-}
-
-eng::UiImage* AddImage(eng::GameObject& o, const char* sprite, const glm::vec4& color, bool raycast = false) {
-    auto* img = o.AddComponent<eng::UiImage>();
-    img->sprite = sprite;
-    img->color = color;
-    img->raycastTarget = raycast;
-    return img;
-}
-
-eng::UiText* AddText(eng::GameObject& o, std::string text, int size, const glm::vec4& color, bool bold = false) {
-    auto* t = o.AddComponent<eng::UiText>();
-    t->text = std::move(text);
-    t->fontSize = size;
-    t->color = color;
-    t->bold = bold;
-    return t;
-}
-
-// A screen-space effect (drawn by the UI under its canvas).
-eng::ParticleEffect* AddBurst(eng::GameObject& o, const glm::vec4& color, int burst, float speed, float size) {
-    auto* p = o.AddComponent<eng::ParticleEffect>();
-    p->duration = 0.3f;
-    p->lifetime = 1.0f;
-    p->rate = 0.0f;
-    p->burst = burst;
-    p->speed = speed;
-    p->size = size;
-    p->color = color;
-    return p;
-}
+using namespace uikit;
 
 struct BallObjects {
     eng::GameObject* player = nullptr;

@@ -8,6 +8,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/scene/ParticleEffect.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
@@ -119,6 +120,55 @@ inline const glm::vec2 kCoinIconSize{76, 76};
 // Centre of the icon IconAndText places in a counter strip centred at `pos`.
 inline glm::vec2 CounterIconPos(glm::vec2 pos, glm::vec2 iconSize) {
     return pos + glm::vec2(-kCounterWidth * 0.5f + kCounterPad + iconSize.x * 0.5f, 0);
+}
+
+// Elements placed by anchors instead of by centre (the game scene's HUD): an element with
+// a plain rect transform, one placed at `anchor` of its parent with `offset` and `size`,
+// one stretched over its parent; and the components they carry.
+inline eng::GameObject* Ui(eng::Engine& e, const char* name, eng::Transform& parent) {
+    eng::GameObject* o = e.CreateGameObject(name, &parent);
+    o->AddComponent<eng::RectTransform>();
+    return o;
+}
+
+inline eng::RectTransform& Rect(eng::GameObject& o) { return *o.GetComponent<eng::RectTransform>(); }
+
+inline eng::GameObject* Placed(eng::Engine& e, const char* name, eng::Transform& parent, glm::vec2 anchor,
+                               glm::vec2 offset, glm::vec2 size) {
+    eng::GameObject* o = Ui(e, name, parent);
+    Rect(*o).Place(anchor, offset, size);
+    return o;
+}
+
+inline eng::GameObject* Stretched(eng::Engine& e, const char* name, eng::Transform& parent) {
+    return Stretched(e, &parent, name);
+}
+
+inline eng::UiImage* AddImage(eng::GameObject& o, const char* sprite, const glm::vec4& color, bool raycast = false) {
+    return AddImage(&o, sprite, color, raycast);
+}
+
+inline eng::UiText* AddText(eng::GameObject& o, std::string text, int size, const glm::vec4& color,
+                            bool bold = false) {
+    auto* t = o.AddComponent<eng::UiText>();
+    t->text = std::move(text);
+    t->fontSize = size;
+    t->color = color;
+    t->bold = bold;
+    return t;
+}
+
+// A screen-space burst of particles (drawn by the UI under its canvas).
+inline eng::ParticleEffect* AddBurst(eng::GameObject& o, const glm::vec4& color, int burst, float speed, float size) {
+    auto* p = o.AddComponent<eng::ParticleEffect>();
+    p->duration = 0.3f;
+    p->lifetime = 1.0f;
+    p->rate = 0.0f;
+    p->burst = burst;
+    p->speed = speed;
+    p->size = size;
+    p->color = color;
+    return p;
 }
 
 // A rounded button; its label (if any) is the child "Text".
