@@ -234,4 +234,38 @@ TEST(BadInputTest, CallLogsRotateAtTheirLimitKeepingOnePreviousFile) {
     }
 }
 
+// Links planted in the data directory under the names the program writes are never
+// followed: the files they point at, outside the directory, keep their bytes.
+TEST(BadInputTest, LinksPlantedInTheDataDirectoryAreNotFollowed) {
+    e2e::DataDir data;
+    const auto outside = data.path() / "outside";
+    fs::create_directories(outside);
+    const std::vector<std::string> names = {"log.txt", "kestro-cash.db", "kestro-cash.json.tmp", "java-calls.jsonl",
+                                            "ads-calls.jsonl", "outbox-email.txt"};
+    const auto plant = [&](const fs::path& dir, const std::string& name) {
+        const auto target = outside / (name + ".target");
+        std::ofstream(target, std::ios::binary) << "precious " << name;
+        fs::create_symlink(target, dir / name);
+        return target;
+    };
+    const auto dir = data.path() / "d";
+    fs::create_directories(dir);
+    for (const auto& name : names) plant(dir, name);
+    const auto r = RunProgram(data.path(), {"--headless", "--autoplay", "--seconds", "120", "--data-dir", dir.string(),
+                                            "--clock", "2026-03-01T10:00:00"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadAll(outside / (name + ".target")), "precious " + name);
+    }
+    // The store itself behind a link: start-up stops with one sentence and the target is untouched.
+    const auto dir2 = data.path() / "d2";
+    fs::create_directories(dir2);
+    const auto target = plant(dir2, "prefs.db");
+    const auto r2 = RunProgram(data.path(), {"--headless", "--autoplay", "--seconds", "5", "--data-dir", dir2.string()});
+    EXPECT_EQ(r2.exitCode, 3) << r2.err;
+    EXPECT_NE(r2.err.find("prefs.db"), std::string::npos) << r2.err;
+    EXPECT_EQ(ReadAll(target), "precious prefs.db");
+}
+
 }  // namespace

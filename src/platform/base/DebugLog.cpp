@@ -1,5 +1,8 @@
 #include "platform/base/DebugLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -40,8 +43,14 @@ std::filesystem::path DebugLog::PreviousFile(const std::filesystem::path& file) 
 }
 
 bool DebugLog::OpenCurrent() {
-    file_ = std::fopen(path_.c_str(), "a");
-    if (!file_) return false;
+    // A link planted at the log's name is not followed: the log writes only its own file.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, "a");
+    if (!file_) {
+        ::close(fd);
+        return false;
+    }
     std::setvbuf(file_, nullptr, _IOFBF, kFileBuffer);
     std::error_code ec;
     const auto size = std::filesystem::file_size(path_, ec);
