@@ -58,10 +58,10 @@ class PlanTest(unittest.TestCase):
                  ({"kind": "histogram", "bins": [[1, 2, 1], [10, 11, 0]]}, 1, 2),
                  ({"kind": "choice", "values": [5, 6], "weights": [0, 1]}, 6, 6),
                  (42, 42, 42)]
-        for spec, lo, hi in cases:
+        for dist, lo, hi in cases:
             for _ in range(500):
-                v = cohort.draw(rng, spec, "x")
-                self.assertTrue(lo <= v <= hi, (spec, v))
+                v = cohort.draw(rng, dist, "x")
+                self.assertTrue(lo <= v <= hi, (dist, v))
 
     def test_bad_distributions_are_refused_with_the_reason(self):
         bad = dict(common.SMALL)

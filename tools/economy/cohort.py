@@ -36,28 +36,28 @@ class CohortError(Exception):
 # ---------------------------------------------------------------- distributions
 
 
-def draw(rng, spec, name):
+def draw(rng, dist, name):
     """One draw from a distribution given as a small JSON object."""
-    if isinstance(spec, (int, float)):
-        return spec
-    kind = spec.get("kind")
+    if isinstance(dist, (int, float)):
+        return dist
+    kind = dist.get("kind")
     if kind == "const":
-        return spec["value"]
+        return dist["value"]
     if kind == "uniform":
-        return spec["min"] + (spec["max"] - spec["min"]) * rng.random()
+        return dist["min"] + (dist["max"] - dist["min"]) * rng.random()
     if kind == "normal":
         # Box-Muller from two uniform draws: the same numbers on every Python version.
         u1 = 1.0 - rng.random()
         u2 = rng.random()
         z = math.sqrt(-2.0 * math.log(u1)) * math.cos(2.0 * math.pi * u2)
-        v = spec["mean"] + spec["sd"] * z
-        return min(max(v, spec.get("min", -math.inf)), spec.get("max", math.inf))
+        v = dist["mean"] + dist["sd"] * z
+        return min(max(v, dist.get("min", -math.inf)), dist.get("max", math.inf))
     if kind == "choice":
-        values = spec["values"]
-        weights = spec.get("weights", [1] * len(values))
+        values = dist["values"]
+        weights = dist.get("weights", [1] * len(values))
         return values[_pick(rng, weights)]
     if kind == "histogram":
-        bins = spec["bins"]
+        bins = dist["bins"]
         lo, hi, _ = bins[_pick(rng, [b[2] for b in bins])]
         return lo + (hi - lo) * rng.random()
     raise CohortError(f"distribution '{name}': unknown kind {kind!r}")
