@@ -19,7 +19,7 @@
 //   the next load fills). Showing a unit that is not ready fails to display.
 //
 // The engine facility AdMediation holds the installed SDK (the simulated network of
-// platform/admediation, or a real one). Until one is installed it serves a null SDK that
+// platform/ads/simulated, or a real one). Until one is installed it serves a null SDK that
 // never fills, raises nothing and warns once in the log.
 #include <cstdint>
 #include <functional>
