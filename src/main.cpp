@@ -373,8 +373,11 @@ int main(int argc, char** argv) {
             byLevels && secondsOpt->count() == 0 ? std::numeric_limits<double>::infinity() : o.seconds;
         HeadlessProgress progress;
         engine.RunHeadless(seconds, [&] {
+            // The win count is read only when a limit or the progress line needs it.
+            const bool show = progress.Due();
+            if (!byLevels && !show) return true;
             const int won = LevelsWonThisRun(engine);
-            progress.Update(engine.time().realtimeSinceStartup(), won);
+            if (show) progress.Show(engine.time().realtimeSinceStartup(), won);
             return !byLevels || won < o.levels;
         });
     }

@@ -13,8 +13,10 @@ public:
     HeadlessProgress(const HeadlessProgress&) = delete;
     HeadlessProgress& operator=(const HeadlessProgress&) = delete;
 
-    // Called once per frame; cheap on most frames.
-    void Update(double simSeconds, int levelsWon);
+    // Called once per frame: true when the line should be rewritten now (cheap otherwise),
+    // so the caller gathers the figures only then.
+    bool Due();
+    void Show(double simSeconds, int levelsWon);
 
 private:
     using Clock = std::chrono::steady_clock;
