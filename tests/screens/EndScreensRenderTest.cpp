@@ -7,6 +7,7 @@
 #include "screens/EndScreensFixture.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
+#include "support/OffscreenWindow.h"
 #include "platform/ui/UiSystem.h"
 
 namespace endscreens {
@@ -20,12 +21,8 @@ protected:
     static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
 
     void SetUp() override {
-        eng::render::WindowOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.vsync = false;
         std::string why;
-        window = eng::render::GlWindow::Create(o, &why);
+        window = testsupport::OffscreenWindow(kWidth, kHeight, &why);
         if (!window) GTEST_SKIP() << "no GL context can be created here: " << why;
         e.store().SetString(KestroSDK::KeyLocalKestroCurrencyFlag, "$");
     }

@@ -21,6 +21,7 @@
 #include "platform/java/standins/JavaSide.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
+#include "support/OffscreenWindow.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiGridLayout.h"
 #include "platform/ui/UiSystem.h"
@@ -54,12 +55,8 @@ protected:
 
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        eng::render::WindowOptions w;
-        w.width = kWidth;
-        w.height = kHeight;
-        w.vsync = false;
         std::string why;
-        window = eng::render::GlWindow::Create(w, &why);
+        window = testsupport::OffscreenWindow(kWidth, kHeight, &why);
         if (!window) GTEST_SKIP() << "no GL context can be created here: " << why;
     }
     void TearDown() override {

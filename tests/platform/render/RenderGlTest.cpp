@@ -17,6 +17,7 @@
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
+#include "support/OffscreenWindow.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
@@ -77,12 +78,8 @@ protected:
     static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
 
     void SetUp() override {
-        eng::render::WindowOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.vsync = false;
         std::string why;
-        window = eng::render::GlWindow::Create(o, &why);
+        window = testsupport::OffscreenWindow(kWidth, kHeight, &why);
         if (!window) GTEST_SKIP() << "no GL context can be created here: " << why;
         int w = 0, h = 0;
         window->DrawableSize(w, h);

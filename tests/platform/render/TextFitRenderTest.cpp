@@ -10,6 +10,7 @@
 #include "platform/render/Screenshot.h"
 #include "platform/render/TextCache.h"
 #include "platform/render/Window.h"
+#include "support/OffscreenWindow.h"
 #include "platform/scene/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EstimatedTextMeasure.h"
@@ -44,12 +45,8 @@ class TextFitRender : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
     void SetUp() override {
-        eng::render::WindowOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.vsync = false;
         std::string why;
-        window = eng::render::GlWindow::Create(o, &why);
+        window = testsupport::OffscreenWindow(kWidth, kHeight, &why);
         if (!window) GTEST_SKIP() << "no GL context can be created here: " << why;
         auto* cam = engine.CreateGameObject("Main Camera");
         cam->SetTag("MainCamera");
