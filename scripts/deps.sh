@@ -6,6 +6,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libglm-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 zlib1g-dev libcli11-dev libfmt-dev libstb-dev
+  libgoogle-perftools-dev
   fonts-dejavu-core fonts-font-awesome fonts-noto-color-emoji xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0
   clang libclang-rt-14-dev
   openjdk-17-jdk-headless
