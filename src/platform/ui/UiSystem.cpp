@@ -26,13 +26,6 @@ namespace eng {
 
 namespace {
 
-template <class T>
-T* EnabledComponent(const GameObject& o) {
-    for (const auto& c : o.components())
-        if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed() && c->enabled()) return t;
-    return nullptr;
-}
-
 template <class H>
 bool HasHandler(const GameObject& o) {
     for (const auto& c : o.components())
@@ -55,6 +48,37 @@ void Execute(GameObject& o, F&& call) {
         Component* c = o.components()[i].get();
         if (auto* h = ComponentCast<H>(c); h && c->isActiveAndEnabled()) call(*h);
     }
+}
+
+// What the draw list and the hit test read of one object, in one pass over its components:
+// the first live rect transform, and the first enabled, live graphic of each kind and button
+// (what GetComponent and a search for the first enabled one would give, in one walk).
+struct UiParts {
+    const RectTransform* rectTransform = nullptr;
+    UiImage* image = nullptr;
+    UiRawImage* rawImage = nullptr;
+    UiText* text = nullptr;
+    UiButton* button = nullptr;
+};
+
+UiParts ReadParts(const GameObject& o, bool withButton) {
+    UiParts p;
+    for (const auto& owned : o.components()) {
+        Component* c = owned.get();
+        if (c->destroyed()) continue;
+        if (!p.rectTransform) p.rectTransform = ComponentCast<RectTransform>(c);
+        if (!c->enabled()) continue;
+        if (!p.image) p.image = ComponentCast<UiImage>(c);
+        if (!p.rawImage) p.rawImage = ComponentCast<UiRawImage>(c);
+        if (!p.text) p.text = ComponentCast<UiText>(c);
+        if (withButton && !p.button) p.button = ComponentCast<UiButton>(c);
+    }
+    return p;
+}
+
+bool IsTarget(const UiParts& p) {
+    return (p.image && p.image->raycastTarget) || (p.rawImage && p.rawImage->raycastTarget) ||
+           (p.text && p.text->raycastTarget);
 }
 
 glm::mat3 LocalMatrix2D(const Transform& t) {
@@ -158,10 +182,11 @@ void UiSystem::BuildDrawList(std::vector<UiElementView>& out) {
         v.min = -pivot * ref;
         v.max = (glm::vec2(1.0f) - pivot) * ref;
         v.depth = 0;
-        v.image = EnabledComponent<UiImage>(root);
-        v.rawImage = EnabledComponent<UiRawImage>(root);
-        v.text = EnabledComponent<UiText>(root);
-        v.button = EnabledComponent<UiButton>(root);
+        const UiParts parts = ReadParts(root, true);
+        v.image = parts.image;
+        v.rawImage = parts.rawImage;
+        v.text = parts.text;
+        v.button = parts.button;
         out.push_back(v);
         for (Transform* ch : root.transform().children()) Collect(ch->gameObject(), m, ref, pivot, *c, 1, out);
     }
@@ -170,7 +195,8 @@ void UiSystem::BuildDrawList(std::vector<UiElementView>& out) {
 void UiSystem::Collect(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize, glm::vec2 parentPivot,
                        const Canvas& canvas, int depth, std::vector<UiElementView>& out) {
     if (!o.activeInHierarchy() || o.destroyed()) return;
-    const auto* rt = o.GetComponent<RectTransform>();
+    const UiParts parts = ReadParts(o, true);
+    const RectTransform* rt = parts.rectTransform;
     const glm::vec2 size = rt ? (rt->anchorMax - rt->anchorMin) * parentSize + rt->sizeDelta : parentSize;
     const glm::vec2 pivot = rt ? rt->pivot : parentPivot;
     UiElementView v;
@@ -181,10 +207,10 @@ void UiSystem::Collect(GameObject& o, const glm::mat3& parentToScreen, glm::vec2
     v.min = -pivot * size;
     v.max = (glm::vec2(1.0f) - pivot) * size;
     v.depth = depth;
-    v.image = EnabledComponent<UiImage>(o);
-    v.rawImage = EnabledComponent<UiRawImage>(o);
-    v.text = EnabledComponent<UiText>(o);
-    v.button = EnabledComponent<UiButton>(o);
+    v.image = parts.image;
+    v.rawImage = parts.rawImage;
+    v.text = parts.text;
+    v.button = parts.button;
     const glm::mat3 m = v.localToScreen;
     out.push_back(v);
     for (Transform* ch : o.transform().children()) Collect(ch->gameObject(), m, size, pivot, canvas, depth + 1, out);
@@ -209,14 +235,12 @@ GameObject* UiSystem::Raycast(const glm::vec2& point) {
         const auto& children = root.transform().children();
         for (size_t k = children.size(); k-- > 0;)
             if (GameObject* hit = HitIn(children[k]->gameObject(), m, ref, pivot, point)) return hit;
+        if (!IsTarget(ReadParts(root, false))) continue;
         UiElementView v;
         v.localToScreen = m;
         v.min = -pivot * ref;
         v.max = (glm::vec2(1.0f) - pivot) * ref;
-        v.image = EnabledComponent<UiImage>(root);
-        v.rawImage = EnabledComponent<UiRawImage>(root);
-        v.text = EnabledComponent<UiText>(root);
-        if (v.IsRaycastTarget() && v.Contains(point)) return &root;
+        if (v.Contains(point)) return &root;
     }
     return nullptr;
 }
@@ -224,18 +248,19 @@ GameObject* UiSystem::Raycast(const glm::vec2& point) {
 GameObject* UiSystem::HitIn(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize,
                             glm::vec2 parentPivot, const glm::vec2& point) {
     if (!o.activeInHierarchy() || o.destroyed()) return nullptr;
-    const auto* rt = o.GetComponent<RectTransform>();
+    const auto& children = o.transform().children();
+    const UiParts parts = ReadParts(o, false);
+    const bool target = IsTarget(parts);
+    // A leaf that takes no touches needs no matrix: nothing below it is tested.
+    if (!target && children.empty()) return nullptr;
+    const RectTransform* rt = parts.rectTransform;
     const glm::vec2 size = rt ? (rt->anchorMax - rt->anchorMin) * parentSize + rt->sizeDelta : parentSize;
     const glm::vec2 pivot = rt ? rt->pivot : parentPivot;
     const glm::mat3 m = parentToScreen * LocalMatrix2D(o.transform());
-    const auto& children = o.transform().children();
     for (size_t k = children.size(); k-- > 0;)
         if (GameObject* hit = HitIn(children[k]->gameObject(), m, size, pivot, point)) return hit;
+    if (!target) return nullptr;
     UiElementView v;
-    v.image = EnabledComponent<UiImage>(o);
-    v.rawImage = EnabledComponent<UiRawImage>(o);
-    v.text = EnabledComponent<UiText>(o);
-    if (!v.IsRaycastTarget()) return nullptr;
     v.localToScreen = m;
     v.min = -pivot * size;
     v.max = (glm::vec2(1.0f) - pivot) * size;
@@ -249,17 +274,45 @@ void UiSystem::RaycastAll(const glm::vec2& point, std::vector<GameObject*>& out)
         if (it->canvas->blocksRaycasts && it->IsRaycastTarget() && it->Contains(point)) out.push_back(it->object);
 }
 
+// The element's entry of the draw list, found without building the list: the first canvas
+// in drawing order whose tree holds the object on a live, active path, and the matrices
+// and sizes of that path, made by the same products as Collect's.
 bool UiSystem::ScreenRect(const GameObject& o, glm::vec2& mn, glm::vec2& mx) {
-    BuildDrawList(scratch_);
-    for (const UiElementView& v : scratch_) {
-        if (v.object != &o) continue;
-        const glm::vec2 corners[4] = {{v.min.x, v.min.y}, {v.max.x, v.min.y}, {v.min.x, v.max.y}, {v.max.x, v.max.y}};
+    UpdateLayout();
+    SortCanvases();
+    pathScratch_.clear();
+    for (const Transform* t = &o.transform(); t; t = t->parent()) pathScratch_.push_back(&t->gameObject());
+    for (Canvas* c : canvases_) {
+        if (!c->isActiveAndEnabled()) continue;
+        GameObject& root = c->gameObject();
+        const auto at = std::find(pathScratch_.begin(), pathScratch_.end(), &root);
+        if (at == pathScratch_.end()) continue;
+        const glm::vec2 ref = referenceResolution();
+        glm::vec2 pivot = UiElementPivot(root);
+        glm::vec2 size = ref;
+        glm::mat3 m(1.0f);
+        m[2] = glm::vec3(pivot * ref, 1.0f);
+        bool reached = true;
+        for (auto it = std::make_reverse_iterator(at); it != pathScratch_.rend(); ++it) {
+            const GameObject& node = **it;
+            if (!node.activeInHierarchy() || node.destroyed()) {
+                reached = false;
+                break;
+            }
+            const RectTransform* rt = ReadParts(node, false).rectTransform;
+            size = rt ? (rt->anchorMax - rt->anchorMin) * size + rt->sizeDelta : size;
+            pivot = rt ? rt->pivot : pivot;
+            m = m * LocalMatrix2D(node.transform());
+        }
+        if (!reached) continue;
+        const glm::vec2 vmin = -pivot * size, vmax = (glm::vec2(1.0f) - pivot) * size;
+        const glm::vec2 corners[4] = {{vmin.x, vmin.y}, {vmax.x, vmin.y}, {vmin.x, vmax.y}, {vmax.x, vmax.y}};
         mn = glm::vec2(INFINITY);
         mx = glm::vec2(-INFINITY);
-        for (const glm::vec2& c : corners) {
-            const glm::vec2 s(v.localToScreen * glm::vec3(c, 1.0f));
-            mn = glm::min(mn, s);
-            mx = glm::max(mx, s);
+        for (const glm::vec2& corner : corners) {
+            const glm::vec2 p(m * glm::vec3(corner, 1.0f));
+            mn = glm::min(mn, p);
+            mx = glm::max(mx, p);
         }
         return true;
     }

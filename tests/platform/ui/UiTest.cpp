@@ -310,6 +310,76 @@ TEST_F(Ui, HitTestAgreesWithTheDrawListEverywhere) {
     EXPECT_GT(hits, 100);  // the points do land on elements
 }
 
+// ScreenRect finds an element's rectangle without building the draw list; it must give the
+// list's own answer to the bit (the bot taps the centre it reports) for every object:
+// nested canvases, plain grouping nodes, hidden and destroyed branches, a disabled canvas,
+// and false for objects the list does not hold.
+TEST_F(Ui, ScreenRectAgreesWithTheDrawListForEveryObject) {
+    eng::Random random;
+    random.Seed(11);
+    std::vector<eng::GameObject*> nodes;
+    for (int c = 0; c < 3; ++c) nodes.push_back(MakeCanvas("canvas" + std::to_string(c), 2 - c));
+    nodes.push_back(engine.CreateGameObject("loose"));  // under no canvas
+    for (int i = 0; i < 150; ++i) {
+        eng::GameObject* parent = nodes[static_cast<size_t>(random.Range(0, static_cast<int>(nodes.size())))];
+        const glm::vec2 centre(static_cast<float>(random.Range(0, 1080)), static_cast<float>(random.Range(0, 1920)));
+        const glm::vec2 size(static_cast<float>(random.Range(20, 500)), static_cast<float>(random.Range(20, 500)));
+        eng::GameObject* o = nullptr;
+        const int kind = random.Range(0, 10);
+        if (kind == 0) {
+            o = engine.CreateGameObject("group" + std::to_string(i), &parent->transform());  // no rect transform
+            o->transform().SetLocalPosition({centre.x * 0.1f, centre.y * 0.1f, 0.0f});
+        } else if (kind == 1) {
+            o = MakeImage("nested" + std::to_string(i), parent, centre, size);
+            o->AddComponent<eng::Canvas>()->sortingOrder = random.Range(-2, 3);
+        } else {
+            o = MakeImage("n" + std::to_string(i), parent, centre, size);
+            o->GetComponent<eng::RectTransform>()->pivot = {static_cast<float>(random.Range(0, 11)) / 10.0f,
+                                                            static_cast<float>(random.Range(0, 11)) / 10.0f};
+        }
+        o->transform().SetLocalEulerAngles({0, 0, static_cast<float>(random.Range(-40, 40))});
+        o->transform().SetLocalScale(glm::vec3(static_cast<float>(random.Range(5, 15)) / 10.0f));
+        if (random.Range(0, 12) == 0) o->SetActive(false);
+        nodes.push_back(o);
+    }
+    engine.Destroy(nodes[40]);
+    nodes[1]->GetComponent<eng::Canvas>()->SetEnabled(false);
+
+    std::vector<eng::UiElementView> list;
+    ui.BuildDrawList(list);
+    int found = 0, absent = 0;
+    for (const eng::GameObject* o : nodes) {
+        const eng::UiElementView* view = nullptr;
+        for (const eng::UiElementView& v : list)
+            if (v.object == o) {
+                view = &v;
+                break;
+            }
+        glm::vec2 mn(-1.0f), mx(-1.0f);
+        const bool has = ui.ScreenRect(*o, mn, mx);
+        ASSERT_EQ(has, view != nullptr) << o->name();
+        if (!view) {
+            ++absent;
+            continue;
+        }
+        ++found;
+        glm::vec2 emn(INFINITY), emx(-INFINITY);
+        for (const glm::vec2 c : {glm::vec2(view->min.x, view->min.y), glm::vec2(view->max.x, view->min.y),
+                                  glm::vec2(view->min.x, view->max.y), glm::vec2(view->max.x, view->max.y)}) {
+            const glm::vec2 p(view->localToScreen * glm::vec3(c, 1.0f));
+            emn = glm::min(emn, p);
+            emx = glm::max(emx, p);
+        }
+        // Exact: the same products in the same order.
+        EXPECT_EQ(mn.x, emn.x) << o->name();
+        EXPECT_EQ(mn.y, emn.y) << o->name();
+        EXPECT_EQ(mx.x, emx.x) << o->name();
+        EXPECT_EQ(mx.y, emx.y) << o->name();
+    }
+    EXPECT_GT(found, 40);
+    EXPECT_GT(absent, 10);
+}
+
 // A full-screen touch zone, the way the ball is driven: input queued, dispatched at the
 // start of the next frame, Space held as the touch, focus loss releasing it.
 class FocusProbe : public eng::Component {
