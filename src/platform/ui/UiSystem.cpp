@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -61,17 +63,43 @@ struct UiParts {
     UiButton* button = nullptr;
 };
 
+// Which of the UI kinds a component is, found once per dynamic type (a table keyed by the
+// type, as ComponentCast keeps one per kind): one lookup per component instead of five.
+enum UiKind : uint8_t { kRect = 1, kImage = 2, kRawImage = 4, kText = 8, kButton = 16 };
+
+uint8_t UiKindsOf(Component* c) {
+    struct Entry {
+        const std::type_info* type;
+        uint8_t kinds;
+    };
+    // Multiplicative hashing: type records sit close together, so their low bits repeat.
+    thread_local Entry cache[256] = {};
+    const std::type_info* dyn = &typeid(*c);
+    Entry& e = cache[(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dyn)) * 0x9E3779B97F4A7C15ull) >> 56];
+    if (e.type != dyn) {
+        e.type = dyn;
+        e.kinds = static_cast<uint8_t>((dynamic_cast<RectTransform*>(c) ? kRect : 0) |
+                                       (dynamic_cast<UiImage*>(c) ? kImage : 0) |
+                                       (dynamic_cast<UiRawImage*>(c) ? kRawImage : 0) |
+                                       (dynamic_cast<UiText*>(c) ? kText : 0) |
+                                       (dynamic_cast<UiButton*>(c) ? kButton : 0));
+    }
+    return e.kinds;
+}
+
 UiParts ReadParts(const GameObject& o, bool withButton) {
     UiParts p;
     for (const auto& owned : o.components()) {
         Component* c = owned.get();
         if (c->destroyed()) continue;
-        if (!p.rectTransform) p.rectTransform = ComponentCast<RectTransform>(c);
+        const uint8_t kinds = UiKindsOf(c);
+        if (kinds == 0) continue;
+        if ((kinds & kRect) && !p.rectTransform) p.rectTransform = static_cast<RectTransform*>(c);
         if (!c->enabled()) continue;
-        if (!p.image) p.image = ComponentCast<UiImage>(c);
-        if (!p.rawImage) p.rawImage = ComponentCast<UiRawImage>(c);
-        if (!p.text) p.text = ComponentCast<UiText>(c);
-        if (withButton && !p.button) p.button = ComponentCast<UiButton>(c);
+        if ((kinds & kImage) && !p.image) p.image = static_cast<UiImage*>(c);
+        if ((kinds & kRawImage) && !p.rawImage) p.rawImage = static_cast<UiRawImage*>(c);
+        if ((kinds & kText) && !p.text) p.text = static_cast<UiText*>(c);
+        if (withButton && (kinds & kButton) && !p.button) p.button = static_cast<UiButton*>(c);
     }
     return p;
 }

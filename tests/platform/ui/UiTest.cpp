@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Random.h"
@@ -308,6 +310,52 @@ TEST_F(Ui, HitTestAgreesWithTheDrawListEverywhere) {
             hits += expected != nullptr;
         }
     EXPECT_GT(hits, 100);  // the points do land on elements
+}
+
+// Component types for the hit test's per-type table: many distinct types (more than the
+// table has rows, so rows are shared and replaced), half of them images by inheritance.
+template <int N>
+class ImageProbe : public eng::UiImage {};
+template <int N>
+class PlainProbe : public eng::Cloneable<PlainProbe<N>> {};
+
+template <int... N>
+void AddProbes(eng::Engine& engine, eng::GameObject& canvas, std::integer_sequence<int, N...>) {
+    const auto add = [&](auto* dummy, int n) {
+        using T = std::remove_pointer_t<decltype(dummy)>;
+        auto* o = engine.CreateGameObject("probe" + std::to_string(n), &canvas.transform());
+        o->AddComponent<eng::RectTransform>()->Place({0, 0}, {static_cast<float>(n % 20) * 54.0f, static_cast<float>(n / 20) * 54.0f}, {40, 40});
+        o->AddComponent<T>();
+    };
+    (add(static_cast<std::conditional_t<N % 2 == 0, ImageProbe<N>, PlainProbe<N>>*>(nullptr), N), ...);
+}
+
+// What kind of element a component is comes from its type (a derived image is an image),
+// whatever order the types are met in; the first enabled, live graphic decides.
+TEST_F(Ui, HitTestKnowsEachComponentTypeAndTakesTheFirstEnabledGraphic) {
+    auto* canvas = MakeCanvas("canvas", 0);
+    AddProbes(engine, *canvas, std::make_integer_sequence<int, 600>{});
+    for (int pass = 0; pass < 2; ++pass)  // the second pass meets every type a second time
+        for (int n = 0; n < 600; ++n) {
+            const glm::vec2 centre(static_cast<float>(n % 20) * 54.0f + 20.0f, static_cast<float>(n / 20) * 54.0f + 20.0f);
+            eng::GameObject* hit = ui.Raycast(centre);
+            ASSERT_EQ(hit != nullptr, n % 2 == 0) << n;
+            if (hit) {
+                EXPECT_EQ(hit->name(), "probe" + std::to_string(n));
+            }
+        }
+
+    auto* top = MakeCanvas("top", 1);
+    auto* o = MakeImage("layered", top, {540, 1800}, {100, 100});  // a raycast image
+    auto* second = o->AddComponent<eng::UiImage>();
+    second->raycastTarget = false;
+    EXPECT_EQ(ui.Raycast({540, 1800}), o);
+    o->GetComponent<eng::UiImage>()->SetEnabled(false);  // now the second image decides
+    EXPECT_EQ(ui.Raycast({540, 1800}), nullptr);
+    second->raycastTarget = true;
+    EXPECT_EQ(ui.Raycast({540, 1800}), o);
+    engine.Destroy(second);
+    EXPECT_EQ(ui.Raycast({540, 1800}), nullptr);
 }
 
 // ScreenRect finds an element's rectangle without building the draw list; it must give the
