@@ -63,28 +63,37 @@ struct UiParts {
     UiButton* button = nullptr;
 };
 
-// Which of the UI kinds a component is, found once per dynamic type (a table keyed by the
-// type, as ComponentCast keeps one per kind): one lookup per component instead of five.
+// Which of the UI kinds a component is, found once per dynamic type and kept in a small
+// open-addressed table (types are never evicted, so two types cannot keep displacing each
+// other): one lookup per component instead of a cast per kind.
 enum UiKind : uint8_t { kRect = 1, kImage = 2, kRawImage = 4, kText = 8, kButton = 16 };
+
+uint8_t KindsByCast(Component* c) {
+    return static_cast<uint8_t>((dynamic_cast<RectTransform*>(c) ? kRect : 0) | (dynamic_cast<UiImage*>(c) ? kImage : 0) |
+                                (dynamic_cast<UiRawImage*>(c) ? kRawImage : 0) | (dynamic_cast<UiText*>(c) ? kText : 0) |
+                                (dynamic_cast<UiButton*>(c) ? kButton : 0));
+}
 
 uint8_t UiKindsOf(Component* c) {
     struct Entry {
         const std::type_info* type;
         uint8_t kinds;
     };
-    // Multiplicative hashing: type records sit close together, so their low bits repeat.
-    thread_local Entry cache[256] = {};
+    constexpr size_t kRows = 256;
+    thread_local Entry table[kRows] = {};
     const std::type_info* dyn = &typeid(*c);
-    Entry& e = cache[(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dyn)) * 0x9E3779B97F4A7C15ull) >> 56];
-    if (e.type != dyn) {
-        e.type = dyn;
-        e.kinds = static_cast<uint8_t>((dynamic_cast<RectTransform*>(c) ? kRect : 0) |
-                                       (dynamic_cast<UiImage*>(c) ? kImage : 0) |
-                                       (dynamic_cast<UiRawImage*>(c) ? kRawImage : 0) |
-                                       (dynamic_cast<UiText*>(c) ? kText : 0) |
-                                       (dynamic_cast<UiButton*>(c) ? kButton : 0));
+    // Multiplicative hashing: type records lie close together, so their low bits repeat.
+    size_t i = static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dyn)) * 0x9E3779B97F4A7C15ull) >> 56);
+    for (size_t probe = 0; probe < kRows; ++probe, i = (i + 1) % kRows) {
+        Entry& e = table[i];
+        if (e.type == dyn) return e.kinds;
+        if (!e.type) {
+            e.type = dyn;
+            e.kinds = KindsByCast(c);
+            return e.kinds;
+        }
     }
-    return e.kinds;
+    return KindsByCast(c);  // more types than rows: answered without keeping
 }
 
 UiParts ReadParts(const GameObject& o, bool withButton) {
