@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <typeinfo>
 
 #include "platform/core/Engine.h"
@@ -28,56 +29,41 @@ namespace eng {
 
 namespace {
 
-template <class H>
-bool HasHandler(const GameObject& o) {
-    for (const auto& c : o.components())
-        if (ComponentCast<H>(c.get()) && c->isActiveAndEnabled()) return true;
-    return false;
-}
-
-template <class H>
-GameObject* FindHandler(GameObject* from) {
-    for (GameObject* o = from; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
-        if (!o->destroyed() && HasHandler<H>(*o)) return o;
-    return nullptr;
-}
-
-// Calls every enabled handler of kind H on the object; components added meanwhile wait.
-template <class H, class F>
-void Execute(GameObject& o, F&& call) {
-    const size_t n = o.components().size();
-    for (size_t i = 0; i < n && i < o.components().size(); ++i) {
-        Component* c = o.components()[i].get();
-        if (auto* h = ComponentCast<H>(c); h && c->isActiveAndEnabled()) call(*h);
-    }
-}
-
-// What the draw list and the hit test read of one object, in one pass over its components:
-// the first live rect transform, and the first enabled, live graphic of each kind and button
-// (what GetComponent and a search for the first enabled one would give, in one walk).
-struct UiParts {
-    const RectTransform* rectTransform = nullptr;
-    UiImage* image = nullptr;
-    UiRawImage* rawImage = nullptr;
-    UiText* text = nullptr;
-    UiButton* button = nullptr;
-};
-
 // Which of the UI kinds a component is, found once per dynamic type and kept in a small
 // open-addressed table (types are never evicted, so two types cannot keep displacing each
 // other): one lookup per component instead of a cast per kind.
-enum UiKind : uint8_t { kRect = 1, kImage = 2, kRawImage = 4, kText = 8, kButton = 16 };
+enum UiKind : uint16_t {
+    kRect = 1,
+    kImage = 2,
+    kRawImage = 4,
+    kText = 8,
+    kButton = 16,
+    kDownHandler = 32,
+    kUpHandler = 64,
+    kClickHandler = 128,
+    kEnterHandler = 256,
+    kExitHandler = 512,
+};
 
-uint8_t KindsByCast(Component* c) {
-    return static_cast<uint8_t>((dynamic_cast<RectTransform*>(c) ? kRect : 0) | (dynamic_cast<UiImage*>(c) ? kImage : 0) |
-                                (dynamic_cast<UiRawImage*>(c) ? kRawImage : 0) | (dynamic_cast<UiText*>(c) ? kText : 0) |
-                                (dynamic_cast<UiButton*>(c) ? kButton : 0));
+uint16_t KindsByCast(Component* c) {
+    uint16_t k = 0;
+    if (dynamic_cast<RectTransform*>(c)) k |= kRect;
+    if (dynamic_cast<UiImage*>(c)) k |= kImage;
+    if (dynamic_cast<UiRawImage*>(c)) k |= kRawImage;
+    if (dynamic_cast<UiText*>(c)) k |= kText;
+    if (dynamic_cast<UiButton*>(c)) k |= kButton;
+    if (dynamic_cast<PointerDownHandler*>(c)) k |= kDownHandler;
+    if (dynamic_cast<PointerUpHandler*>(c)) k |= kUpHandler;
+    if (dynamic_cast<PointerClickHandler*>(c)) k |= kClickHandler;
+    if (dynamic_cast<PointerEnterHandler*>(c)) k |= kEnterHandler;
+    if (dynamic_cast<PointerExitHandler*>(c)) k |= kExitHandler;
+    return k;
 }
 
-uint8_t UiKindsOf(Component* c) {
+uint16_t UiKindsOf(Component* c) {
     struct Entry {
         const std::type_info* type;
-        uint8_t kinds;
+        uint16_t kinds;
     };
     constexpr size_t kRows = 256;
     thread_local Entry table[kRows] = {};
@@ -96,13 +82,63 @@ uint8_t UiKindsOf(Component* c) {
     return KindsByCast(c);  // more types than rows: answered without keeping
 }
 
+template <class H>
+constexpr uint16_t HandlerKind() {
+    if constexpr (std::is_same_v<H, PointerDownHandler>) return kDownHandler;
+    if constexpr (std::is_same_v<H, PointerUpHandler>) return kUpHandler;
+    if constexpr (std::is_same_v<H, PointerClickHandler>) return kClickHandler;
+    if constexpr (std::is_same_v<H, PointerEnterHandler>) return kEnterHandler;
+    if constexpr (std::is_same_v<H, PointerExitHandler>) return kExitHandler;
+}
+
+// A live, enabled handler of kind H on an active object.
+template <class H>
+bool IsActiveHandler(Component* c) {
+    return (UiKindsOf(c) & HandlerKind<H>()) != 0 && c->isActiveAndEnabled();
+}
+
+template <class H>
+bool HasHandler(const GameObject& o) {
+    for (const auto& c : o.components())
+        if (IsActiveHandler<H>(c.get())) return true;
+    return false;
+}
+
+template <class H>
+GameObject* FindHandler(GameObject* from) {
+    for (GameObject* o = from; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+        if (!o->destroyed() && HasHandler<H>(*o)) return o;
+    return nullptr;
+}
+
+// Calls every enabled handler of kind H on the object; components added meanwhile wait.
+template <class H, class F>
+void Execute(GameObject& o, F&& call) {
+    const size_t n = o.components().size();
+    for (size_t i = 0; i < n && i < o.components().size(); ++i) {
+        Component* c = o.components()[i].get();
+        if (IsActiveHandler<H>(c)) call(*dynamic_cast<H*>(c));
+    }
+}
+
+// What the draw list and the hit test read of one object, in one pass over its components:
+// the first live rect transform, and the first enabled, live graphic of each kind and button
+// (what GetComponent and a search for the first enabled one would give, in one walk).
+struct UiParts {
+    const RectTransform* rectTransform = nullptr;
+    UiImage* image = nullptr;
+    UiRawImage* rawImage = nullptr;
+    UiText* text = nullptr;
+    UiButton* button = nullptr;
+};
+
 UiParts ReadParts(const GameObject& o, bool withButton) {
     UiParts p;
     for (const auto& owned : o.components()) {
         Component* c = owned.get();
         if (c->destroyed()) continue;
-        const uint8_t kinds = UiKindsOf(c);
-        if (kinds == 0) continue;
+        const uint16_t kinds = UiKindsOf(c);
+        if ((kinds & (kRect | kImage | kRawImage | kText | kButton)) == 0) continue;
         if ((kinds & kRect) && !p.rectTransform) p.rectTransform = static_cast<RectTransform*>(c);
         if (!c->enabled()) continue;
         if ((kinds & kImage) && !p.image) p.image = static_cast<UiImage*>(c);
