@@ -1,8 +1,11 @@
 // Cost of one headless frame: an empty scene and 500 objects with per-frame and
 // per-physics-step work; routine resumes and tween updates; the UI work of the bot's taps
-// on the game scene's screens (hit test, an element's screen rectangle). Allocations per
-// frame are counted with a replaced global operator new and reported as counters.
+// on the game scene's screens (hit test, an element's screen rectangle) and the draw list
+// a windowed frame builds. Allocations are counted with a replaced global operator new and
+// reported as counters.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "AllocCounter.h"
 #include "gameplay/GameController.h"
@@ -155,5 +158,23 @@ void BM_GameSceneScreenRect(benchmark::State& state) {
     state.counters["allocs_per_call"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(n);
 }
 BENCHMARK(BM_GameSceneScreenRect);
+
+// The list the windowed renderer walks every frame.
+void BM_GameSceneDrawList(benchmark::State& state) {
+    GameSceneUi g;
+    eng::UiSystem& ui = g.engine.Get<eng::UiSystem>();
+    std::vector<eng::UiElementView> views;
+    ui.BuildDrawList(views);
+    const long long before = g_allocations.load();
+    long long n = 0;
+    for (auto _ : state) {
+        ui.BuildDrawList(views);
+        benchmark::DoNotOptimize(views.data());
+        ++n;
+    }
+    state.counters["elements"] = static_cast<double>(views.size());
+    state.counters["allocs_per_call"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(n);
+}
+BENCHMARK(BM_GameSceneDrawList);
 
 BENCHMARK_MAIN();
