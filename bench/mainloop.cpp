@@ -1,11 +1,23 @@
 // Cost of one headless frame: an empty scene and 500 objects with per-frame and
-// per-physics-step work; routine resumes and tween updates. Allocations per frame are
-// counted with a replaced global operator new and reported as counters.
+// per-physics-step work; routine resumes and tween updates; the UI work of the bot's taps
+// on the game scene's screens (hit test, an element's screen rectangle) and the draw list
+// a windowed frame builds. Allocations are counted with a replaced global operator new and
+// reported as counters.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "AllocCounter.h"
+#include "gameplay/GameController.h"
+#include "gameplay/LevelDatabase.h"
+#include "gameplay/ProjectData.h"
+#include "harness/ProcessState.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
+#include "platform/java/standins/JavaSide.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiSystem.h"
+#include "scenes/GameScene.h"
 
 namespace {
 
@@ -89,5 +101,80 @@ void BM_TweenUpdate(benchmark::State& state) {
 BENCHMARK(BM_TweenUpdate);
 
 }  // namespace
+
+// The game scene as a level starts (menu shown, HUD, hidden panels): a tap's hit test at the
+// touch point, and the start control's screen rectangle (what the bot taps).
+struct GameSceneUi {
+    eng::Engine engine;
+    LevelDatabase db;
+    ProjectData tuning;
+    GameSceneObjects scene;
+
+    GameSceneUi() {
+        ResetProcessStateForTests();
+        eng::JavaSide::Install(engine, eng::JavaSideConfig{});
+        LevelPlatformType t;
+        t.name = "Twelve";
+        t.elementsAmount = 12;
+        db.levelPlatformTypes = {t};
+        db.levelColorPresets.resize(1);
+        Level level;
+        level.levelName = "bench";
+        for (int r = 0; r < 20; ++r) level.levelPlatformsData.emplace_back(std::vector<uint8_t>(12, 0));
+        db.levels.push_back(std::move(level));
+        GameSceneOptions o;
+        o.database = &db;
+        o.tuning = &tuning;
+        scene = BuildGameScene(engine, o);
+        for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+    }
+    ~GameSceneUi() { ResetProcessStateForTests(); }
+};
+
+void BM_GameSceneRaycast(benchmark::State& state) {
+    GameSceneUi g;
+    eng::UiSystem& ui = g.engine.Get<eng::UiSystem>();
+    const long long before = g_allocations.load();
+    long long n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ui.Raycast({540.0f, 640.0f}));
+        ++n;
+    }
+    state.counters["allocs_per_call"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(n);
+}
+BENCHMARK(BM_GameSceneRaycast);
+
+void BM_GameSceneScreenRect(benchmark::State& state) {
+    GameSceneUi g;
+    eng::UiSystem& ui = g.engine.Get<eng::UiSystem>();
+    const eng::GameObject& control = g.scene.startButton->gameObject();
+    glm::vec2 mn, mx;
+    const long long before = g_allocations.load();
+    long long n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ui.ScreenRect(control, mn, mx));
+        ++n;
+    }
+    state.counters["allocs_per_call"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(n);
+}
+BENCHMARK(BM_GameSceneScreenRect);
+
+// The list the windowed renderer walks every frame.
+void BM_GameSceneDrawList(benchmark::State& state) {
+    GameSceneUi g;
+    eng::UiSystem& ui = g.engine.Get<eng::UiSystem>();
+    std::vector<eng::UiElementView> views;
+    ui.BuildDrawList(views);
+    const long long before = g_allocations.load();
+    long long n = 0;
+    for (auto _ : state) {
+        ui.BuildDrawList(views);
+        benchmark::DoNotOptimize(views.data());
+        ++n;
+    }
+    state.counters["elements"] = static_cast<double>(views.size());
+    state.counters["allocs_per_call"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(n);
+}
+BENCHMARK(BM_GameSceneDrawList);
 
 BENCHMARK_MAIN();

@@ -1,12 +1,16 @@
 #include "scenes/BallBounce.h"
 
+#include <string_view>
+
 #include "platform/core/Animator.h"
 #include "platform/core/GameObject.h"
 
 void BallBounce::LateUpdate() {
+    // Every frame: a view of known length compares sizes first, without measuring the literal.
+    static constexpr std::string_view kBounce = BOUNCE_STATE;
     const eng::Animator* a = animator.Get();
     float y = baseY;
-    if (a && a->currentState() == BOUNCE_STATE) {
+    if (a && a->currentState() == kBounce) {
         const float u = a->normalizedTime();
         y += height * 4.0f * u * (1.0f - u);
     }

@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -26,17 +29,78 @@ namespace eng {
 
 namespace {
 
-template <class T>
-T* EnabledComponent(const GameObject& o) {
-    for (const auto& c : o.components())
-        if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed() && c->enabled()) return t;
-    return nullptr;
+// Which of the UI kinds a component is, found once per dynamic type and kept in a small
+// open-addressed table (types are never evicted, so two types cannot keep displacing each
+// other): one lookup per component instead of a cast per kind.
+enum UiKind : uint16_t {
+    kRect = 1,
+    kImage = 2,
+    kRawImage = 4,
+    kText = 8,
+    kButton = 16,
+    kDownHandler = 32,
+    kUpHandler = 64,
+    kClickHandler = 128,
+    kEnterHandler = 256,
+    kExitHandler = 512,
+};
+
+uint16_t KindsByCast(Component* c) {
+    uint16_t k = 0;
+    if (dynamic_cast<RectTransform*>(c)) k |= kRect;
+    if (dynamic_cast<UiImage*>(c)) k |= kImage;
+    if (dynamic_cast<UiRawImage*>(c)) k |= kRawImage;
+    if (dynamic_cast<UiText*>(c)) k |= kText;
+    if (dynamic_cast<UiButton*>(c)) k |= kButton;
+    if (dynamic_cast<PointerDownHandler*>(c)) k |= kDownHandler;
+    if (dynamic_cast<PointerUpHandler*>(c)) k |= kUpHandler;
+    if (dynamic_cast<PointerClickHandler*>(c)) k |= kClickHandler;
+    if (dynamic_cast<PointerEnterHandler*>(c)) k |= kEnterHandler;
+    if (dynamic_cast<PointerExitHandler*>(c)) k |= kExitHandler;
+    return k;
+}
+
+uint16_t UiKindsOf(Component* c) {
+    struct Entry {
+        const std::type_info* type;
+        uint16_t kinds;
+    };
+    constexpr size_t kRows = 256;
+    thread_local Entry table[kRows] = {};
+    const std::type_info* dyn = &typeid(*c);
+    // Multiplicative hashing: type records lie close together, so their low bits repeat.
+    size_t i = static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dyn)) * 0x9E3779B97F4A7C15ull) >> 56);
+    for (size_t probe = 0; probe < kRows; ++probe, i = (i + 1) % kRows) {
+        Entry& e = table[i];
+        if (e.type == dyn) return e.kinds;
+        if (!e.type) {
+            e.type = dyn;
+            e.kinds = KindsByCast(c);
+            return e.kinds;
+        }
+    }
+    return KindsByCast(c);  // more types than rows: answered without keeping
+}
+
+template <class H>
+constexpr uint16_t HandlerKind() {
+    if constexpr (std::is_same_v<H, PointerDownHandler>) return kDownHandler;
+    if constexpr (std::is_same_v<H, PointerUpHandler>) return kUpHandler;
+    if constexpr (std::is_same_v<H, PointerClickHandler>) return kClickHandler;
+    if constexpr (std::is_same_v<H, PointerEnterHandler>) return kEnterHandler;
+    if constexpr (std::is_same_v<H, PointerExitHandler>) return kExitHandler;
+}
+
+// A live, enabled handler of kind H on an active object.
+template <class H>
+bool IsActiveHandler(Component* c) {
+    return (UiKindsOf(c) & HandlerKind<H>()) != 0 && c->isActiveAndEnabled();
 }
 
 template <class H>
 bool HasHandler(const GameObject& o) {
     for (const auto& c : o.components())
-        if (ComponentCast<H>(c.get()) && c->isActiveAndEnabled()) return true;
+        if (IsActiveHandler<H>(c.get())) return true;
     return false;
 }
 
@@ -53,8 +117,41 @@ void Execute(GameObject& o, F&& call) {
     const size_t n = o.components().size();
     for (size_t i = 0; i < n && i < o.components().size(); ++i) {
         Component* c = o.components()[i].get();
-        if (auto* h = ComponentCast<H>(c); h && c->isActiveAndEnabled()) call(*h);
+        if (IsActiveHandler<H>(c)) call(*dynamic_cast<H*>(c));
     }
+}
+
+// What the draw list and the hit test read of one object, in one pass over its components:
+// the first live rect transform, and the first enabled, live graphic of each kind and button
+// (what GetComponent and a search for the first enabled one would give, in one walk).
+struct UiParts {
+    const RectTransform* rectTransform = nullptr;
+    UiImage* image = nullptr;
+    UiRawImage* rawImage = nullptr;
+    UiText* text = nullptr;
+    UiButton* button = nullptr;
+};
+
+UiParts ReadParts(const GameObject& o, bool withButton) {
+    UiParts p;
+    for (const auto& owned : o.components()) {
+        Component* c = owned.get();
+        if (c->destroyed()) continue;
+        const uint16_t kinds = UiKindsOf(c);
+        if ((kinds & (kRect | kImage | kRawImage | kText | kButton)) == 0) continue;
+        if ((kinds & kRect) && !p.rectTransform) p.rectTransform = static_cast<RectTransform*>(c);
+        if (!c->enabled()) continue;
+        if ((kinds & kImage) && !p.image) p.image = static_cast<UiImage*>(c);
+        if ((kinds & kRawImage) && !p.rawImage) p.rawImage = static_cast<UiRawImage*>(c);
+        if ((kinds & kText) && !p.text) p.text = static_cast<UiText*>(c);
+        if (withButton && (kinds & kButton) && !p.button) p.button = static_cast<UiButton*>(c);
+    }
+    return p;
+}
+
+bool IsTarget(const UiParts& p) {
+    return (p.image && p.image->raycastTarget) || (p.rawImage && p.rawImage->raycastTarget) ||
+           (p.text && p.text->raycastTarget);
 }
 
 glm::mat3 LocalMatrix2D(const Transform& t) {
@@ -158,10 +255,11 @@ void UiSystem::BuildDrawList(std::vector<UiElementView>& out) {
         v.min = -pivot * ref;
         v.max = (glm::vec2(1.0f) - pivot) * ref;
         v.depth = 0;
-        v.image = EnabledComponent<UiImage>(root);
-        v.rawImage = EnabledComponent<UiRawImage>(root);
-        v.text = EnabledComponent<UiText>(root);
-        v.button = EnabledComponent<UiButton>(root);
+        const UiParts parts = ReadParts(root, true);
+        v.image = parts.image;
+        v.rawImage = parts.rawImage;
+        v.text = parts.text;
+        v.button = parts.button;
         out.push_back(v);
         for (Transform* ch : root.transform().children()) Collect(ch->gameObject(), m, ref, pivot, *c, 1, out);
     }
@@ -170,7 +268,8 @@ void UiSystem::BuildDrawList(std::vector<UiElementView>& out) {
 void UiSystem::Collect(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize, glm::vec2 parentPivot,
                        const Canvas& canvas, int depth, std::vector<UiElementView>& out) {
     if (!o.activeInHierarchy() || o.destroyed()) return;
-    const auto* rt = o.GetComponent<RectTransform>();
+    const UiParts parts = ReadParts(o, true);
+    const RectTransform* rt = parts.rectTransform;
     const glm::vec2 size = rt ? (rt->anchorMax - rt->anchorMin) * parentSize + rt->sizeDelta : parentSize;
     const glm::vec2 pivot = rt ? rt->pivot : parentPivot;
     UiElementView v;
@@ -181,10 +280,10 @@ void UiSystem::Collect(GameObject& o, const glm::mat3& parentToScreen, glm::vec2
     v.min = -pivot * size;
     v.max = (glm::vec2(1.0f) - pivot) * size;
     v.depth = depth;
-    v.image = EnabledComponent<UiImage>(o);
-    v.rawImage = EnabledComponent<UiRawImage>(o);
-    v.text = EnabledComponent<UiText>(o);
-    v.button = EnabledComponent<UiButton>(o);
+    v.image = parts.image;
+    v.rawImage = parts.rawImage;
+    v.text = parts.text;
+    v.button = parts.button;
     const glm::mat3 m = v.localToScreen;
     out.push_back(v);
     for (Transform* ch : o.transform().children()) Collect(ch->gameObject(), m, size, pivot, canvas, depth + 1, out);
@@ -209,14 +308,12 @@ GameObject* UiSystem::Raycast(const glm::vec2& point) {
         const auto& children = root.transform().children();
         for (size_t k = children.size(); k-- > 0;)
             if (GameObject* hit = HitIn(children[k]->gameObject(), m, ref, pivot, point)) return hit;
+        if (!IsTarget(ReadParts(root, false))) continue;
         UiElementView v;
         v.localToScreen = m;
         v.min = -pivot * ref;
         v.max = (glm::vec2(1.0f) - pivot) * ref;
-        v.image = EnabledComponent<UiImage>(root);
-        v.rawImage = EnabledComponent<UiRawImage>(root);
-        v.text = EnabledComponent<UiText>(root);
-        if (v.IsRaycastTarget() && v.Contains(point)) return &root;
+        if (v.Contains(point)) return &root;
     }
     return nullptr;
 }
@@ -224,18 +321,19 @@ GameObject* UiSystem::Raycast(const glm::vec2& point) {
 GameObject* UiSystem::HitIn(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize,
                             glm::vec2 parentPivot, const glm::vec2& point) {
     if (!o.activeInHierarchy() || o.destroyed()) return nullptr;
-    const auto* rt = o.GetComponent<RectTransform>();
+    const auto& children = o.transform().children();
+    const UiParts parts = ReadParts(o, false);
+    const bool target = IsTarget(parts);
+    // A leaf that takes no touches needs no matrix: nothing below it is tested.
+    if (!target && children.empty()) return nullptr;
+    const RectTransform* rt = parts.rectTransform;
     const glm::vec2 size = rt ? (rt->anchorMax - rt->anchorMin) * parentSize + rt->sizeDelta : parentSize;
     const glm::vec2 pivot = rt ? rt->pivot : parentPivot;
     const glm::mat3 m = parentToScreen * LocalMatrix2D(o.transform());
-    const auto& children = o.transform().children();
     for (size_t k = children.size(); k-- > 0;)
         if (GameObject* hit = HitIn(children[k]->gameObject(), m, size, pivot, point)) return hit;
+    if (!target) return nullptr;
     UiElementView v;
-    v.image = EnabledComponent<UiImage>(o);
-    v.rawImage = EnabledComponent<UiRawImage>(o);
-    v.text = EnabledComponent<UiText>(o);
-    if (!v.IsRaycastTarget()) return nullptr;
     v.localToScreen = m;
     v.min = -pivot * size;
     v.max = (glm::vec2(1.0f) - pivot) * size;
@@ -249,17 +347,45 @@ void UiSystem::RaycastAll(const glm::vec2& point, std::vector<GameObject*>& out)
         if (it->canvas->blocksRaycasts && it->IsRaycastTarget() && it->Contains(point)) out.push_back(it->object);
 }
 
+// The element's entry of the draw list, found without building the list: the first canvas
+// in drawing order whose tree holds the object on a live, active path, and the matrices
+// and sizes of that path, made by the same products as Collect's.
 bool UiSystem::ScreenRect(const GameObject& o, glm::vec2& mn, glm::vec2& mx) {
-    BuildDrawList(scratch_);
-    for (const UiElementView& v : scratch_) {
-        if (v.object != &o) continue;
-        const glm::vec2 corners[4] = {{v.min.x, v.min.y}, {v.max.x, v.min.y}, {v.min.x, v.max.y}, {v.max.x, v.max.y}};
+    UpdateLayout();
+    SortCanvases();
+    pathScratch_.clear();
+    for (const Transform* t = &o.transform(); t; t = t->parent()) pathScratch_.push_back(&t->gameObject());
+    for (Canvas* c : canvases_) {
+        if (!c->isActiveAndEnabled()) continue;
+        GameObject& root = c->gameObject();
+        const auto at = std::find(pathScratch_.begin(), pathScratch_.end(), &root);
+        if (at == pathScratch_.end()) continue;
+        const glm::vec2 ref = referenceResolution();
+        glm::vec2 pivot = UiElementPivot(root);
+        glm::vec2 size = ref;
+        glm::mat3 m(1.0f);
+        m[2] = glm::vec3(pivot * ref, 1.0f);
+        bool reached = true;
+        for (auto it = std::make_reverse_iterator(at); it != pathScratch_.rend(); ++it) {
+            const GameObject& node = **it;
+            if (!node.activeInHierarchy() || node.destroyed()) {
+                reached = false;
+                break;
+            }
+            const RectTransform* rt = ReadParts(node, false).rectTransform;
+            size = rt ? (rt->anchorMax - rt->anchorMin) * size + rt->sizeDelta : size;
+            pivot = rt ? rt->pivot : pivot;
+            m = m * LocalMatrix2D(node.transform());
+        }
+        if (!reached) continue;
+        const glm::vec2 vmin = -pivot * size, vmax = (glm::vec2(1.0f) - pivot) * size;
+        const glm::vec2 corners[4] = {{vmin.x, vmin.y}, {vmax.x, vmin.y}, {vmin.x, vmax.y}, {vmax.x, vmax.y}};
         mn = glm::vec2(INFINITY);
         mx = glm::vec2(-INFINITY);
-        for (const glm::vec2& c : corners) {
-            const glm::vec2 s(v.localToScreen * glm::vec3(c, 1.0f));
-            mn = glm::min(mn, s);
-            mx = glm::max(mx, s);
+        for (const glm::vec2& corner : corners) {
+            const glm::vec2 p(m * glm::vec3(corner, 1.0f));
+            mn = glm::min(mn, p);
+            mx = glm::max(mx, p);
         }
         return true;
     }

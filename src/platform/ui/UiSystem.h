@@ -136,6 +136,7 @@ private:
     std::deque<Pointer> pointers_;  // stable addresses: handlers may add pointers
     std::vector<UiElementView> scratch_;
     std::vector<GameObject*> chainScratch_;
+    std::vector<const GameObject*> pathScratch_;
     std::vector<std::string> openedUrls_;
     uint64_t nextCanvasOrder_ = 1;
     bool canvasesDirty_ = false;

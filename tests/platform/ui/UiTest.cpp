@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Random.h"
@@ -308,6 +310,122 @@ TEST_F(Ui, HitTestAgreesWithTheDrawListEverywhere) {
             hits += expected != nullptr;
         }
     EXPECT_GT(hits, 100);  // the points do land on elements
+}
+
+// Component types for the hit test's per-type table: many distinct types (more than the
+// table has rows, so rows are shared and replaced), half of them images by inheritance.
+template <int N>
+class ImageProbe : public eng::UiImage {};
+template <int N>
+class PlainProbe : public eng::Cloneable<PlainProbe<N>> {};
+
+template <int... N>
+void AddProbes(eng::Engine& engine, eng::GameObject& canvas, std::integer_sequence<int, N...>) {
+    const auto add = [&](auto* dummy, int n) {
+        using T = std::remove_pointer_t<decltype(dummy)>;
+        auto* o = engine.CreateGameObject("probe" + std::to_string(n), &canvas.transform());
+        o->AddComponent<eng::RectTransform>()->Place({0, 0}, {static_cast<float>(n % 20) * 54.0f, static_cast<float>(n / 20) * 54.0f}, {40, 40});
+        o->AddComponent<T>();
+    };
+    (add(static_cast<std::conditional_t<N % 2 == 0, ImageProbe<N>, PlainProbe<N>>*>(nullptr), N), ...);
+}
+
+// What kind of element a component is comes from its type (a derived image is an image),
+// whatever order the types are met in; the first enabled, live graphic decides.
+TEST_F(Ui, HitTestKnowsEachComponentTypeAndTakesTheFirstEnabledGraphic) {
+    auto* canvas = MakeCanvas("canvas", 0);
+    AddProbes(engine, *canvas, std::make_integer_sequence<int, 600>{});
+    for (int pass = 0; pass < 2; ++pass)  // the second pass meets every type a second time
+        for (int n = 0; n < 600; ++n) {
+            const glm::vec2 centre(static_cast<float>(n % 20) * 54.0f + 20.0f, static_cast<float>(n / 20) * 54.0f + 20.0f);
+            eng::GameObject* hit = ui.Raycast(centre);
+            ASSERT_EQ(hit != nullptr, n % 2 == 0) << n;
+            if (hit) {
+                EXPECT_EQ(hit->name(), "probe" + std::to_string(n));
+            }
+        }
+
+    auto* top = MakeCanvas("top", 1);
+    auto* o = MakeImage("layered", top, {540, 1800}, {100, 100});  // a raycast image
+    auto* second = o->AddComponent<eng::UiImage>();
+    second->raycastTarget = false;
+    EXPECT_EQ(ui.Raycast({540, 1800}), o);
+    o->GetComponent<eng::UiImage>()->SetEnabled(false);  // now the second image decides
+    EXPECT_EQ(ui.Raycast({540, 1800}), nullptr);
+    second->raycastTarget = true;
+    EXPECT_EQ(ui.Raycast({540, 1800}), o);
+    engine.Destroy(second);
+    EXPECT_EQ(ui.Raycast({540, 1800}), nullptr);
+}
+
+// ScreenRect finds an element's rectangle without building the draw list; it must give the
+// list's own answer to the bit (the bot taps the centre it reports) for every object:
+// nested canvases, plain grouping nodes, hidden and destroyed branches, a disabled canvas,
+// and false for objects the list does not hold.
+TEST_F(Ui, ScreenRectAgreesWithTheDrawListForEveryObject) {
+    eng::Random random;
+    random.Seed(11);
+    std::vector<eng::GameObject*> nodes;
+    for (int c = 0; c < 3; ++c) nodes.push_back(MakeCanvas("canvas" + std::to_string(c), 2 - c));
+    nodes.push_back(engine.CreateGameObject("loose"));  // under no canvas
+    for (int i = 0; i < 150; ++i) {
+        eng::GameObject* parent = nodes[static_cast<size_t>(random.Range(0, static_cast<int>(nodes.size())))];
+        const glm::vec2 centre(static_cast<float>(random.Range(0, 1080)), static_cast<float>(random.Range(0, 1920)));
+        const glm::vec2 size(static_cast<float>(random.Range(20, 500)), static_cast<float>(random.Range(20, 500)));
+        eng::GameObject* o = nullptr;
+        const int kind = random.Range(0, 10);
+        if (kind == 0) {
+            o = engine.CreateGameObject("group" + std::to_string(i), &parent->transform());  // no rect transform
+            o->transform().SetLocalPosition({centre.x * 0.1f, centre.y * 0.1f, 0.0f});
+        } else if (kind == 1) {
+            o = MakeImage("nested" + std::to_string(i), parent, centre, size);
+            o->AddComponent<eng::Canvas>()->sortingOrder = random.Range(-2, 3);
+        } else {
+            o = MakeImage("n" + std::to_string(i), parent, centre, size);
+            o->GetComponent<eng::RectTransform>()->pivot = {static_cast<float>(random.Range(0, 11)) / 10.0f,
+                                                            static_cast<float>(random.Range(0, 11)) / 10.0f};
+        }
+        o->transform().SetLocalEulerAngles({0, 0, static_cast<float>(random.Range(-40, 40))});
+        o->transform().SetLocalScale(glm::vec3(static_cast<float>(random.Range(5, 15)) / 10.0f));
+        if (random.Range(0, 12) == 0) o->SetActive(false);
+        nodes.push_back(o);
+    }
+    engine.Destroy(nodes[40]);
+    nodes[1]->GetComponent<eng::Canvas>()->SetEnabled(false);
+
+    std::vector<eng::UiElementView> list;
+    ui.BuildDrawList(list);
+    int found = 0, absent = 0;
+    for (const eng::GameObject* o : nodes) {
+        const eng::UiElementView* view = nullptr;
+        for (const eng::UiElementView& v : list)
+            if (v.object == o) {
+                view = &v;
+                break;
+            }
+        glm::vec2 mn(-1.0f), mx(-1.0f);
+        const bool has = ui.ScreenRect(*o, mn, mx);
+        ASSERT_EQ(has, view != nullptr) << o->name();
+        if (!view) {
+            ++absent;
+            continue;
+        }
+        ++found;
+        glm::vec2 emn(INFINITY), emx(-INFINITY);
+        for (const glm::vec2 c : {glm::vec2(view->min.x, view->min.y), glm::vec2(view->max.x, view->min.y),
+                                  glm::vec2(view->min.x, view->max.y), glm::vec2(view->max.x, view->max.y)}) {
+            const glm::vec2 p(view->localToScreen * glm::vec3(c, 1.0f));
+            emn = glm::min(emn, p);
+            emx = glm::max(emx, p);
+        }
+        // Exact: the same products in the same order.
+        EXPECT_EQ(mn.x, emn.x) << o->name();
+        EXPECT_EQ(mn.y, emn.y) << o->name();
+        EXPECT_EQ(mx.x, emx.x) << o->name();
+        EXPECT_EQ(mx.y, emx.y) << o->name();
+    }
+    EXPECT_GT(found, 40);
+    EXPECT_GT(absent, 10);
 }
 
 // A full-screen touch zone, the way the ball is driven: input queued, dispatched at the
