@@ -97,7 +97,9 @@ private:
     uint32_t nodeSlot_ = 0;    // the world's record of this object's transform
     Collider* nextOnNode_ = nullptr;  // other colliders on the same object
     float yMin_ = 0, yMax_ = 0;       // world height interval, while placed
+    uint32_t pendingSlot_ = 0;        // index in the world's not yet merged entries
     bool placed_ = false;
+    bool pending_ = false;            // placed, its entry not yet merged into the sorted list
 };
 
 // Exact shape tests in the collider's own frame (translation and rotation removed,
