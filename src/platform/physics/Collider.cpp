@@ -64,7 +64,9 @@ Collider::Collider(const Collider& other)
       size_(other.size_),
       center_(other.center_),
       edge0_(other.edge0_),
-      edge1_(other.edge1_) {}
+      edge1_(other.edge1_),
+      homeEngine_(other.homeEngine_),
+      home_(other.home_) {}
 
 Collider::~Collider() {
     if (world_) world_->Remove(*this);
@@ -73,18 +75,21 @@ Collider::~Collider() {
 Collider* Collider::AddRingSegment(GameObject& o, const RingSegmentShape& s) {
     auto* c = o.AddComponent<Collider>();
     c->SetRingSegment(s);
+    c->FindHomeWorld();  // clones of a template find it ready
     return c;
 }
 
 Collider* Collider::AddSphere(GameObject& o, float radius, const glm::vec3& center) {
     auto* c = o.AddComponent<Collider>();
     c->SetSphere(radius, center);
+    c->FindHomeWorld();  // clones of a template find it ready
     return c;
 }
 
 Collider* Collider::AddBox(GameObject& o, const glm::vec3& size, const glm::vec3& center) {
     auto* c = o.AddComponent<Collider>();
     c->SetBox(size, center);
+    c->FindHomeWorld();  // clones of a template find it ready
     return c;
 }
 
@@ -150,7 +155,28 @@ bool Collider::OverlapsSphere(const glm::vec3& worldCenter, float radius) const 
     return physics::OverlapsSphereAt(*this, physics::PoseOf(&transform()), worldCenter, radius);
 }
 
-void Collider::OnEnable() { engine().Get<PhysicsWorld>().Add(*this); }
+PhysicsWorld& Collider::HomeWorld() {
+    // The engine keeps its facilities till after its objects are gone, so the world found
+    // once stays valid for as long as this collider lives in that engine.
+    Engine& e = engine();
+    if (homeEngine_ != &e || !home_) {
+        home_ = &e.Get<PhysicsWorld>();
+        homeEngine_ = &e;
+    }
+    return *home_;
+}
+
+void Collider::FindHomeWorld() {
+    // Only a world that exists: making it here would register its step earlier than the
+    // first enabled collider does.
+    Engine& e = engine();
+    if (PhysicsWorld* w = e.Find<PhysicsWorld>()) {
+        home_ = w;
+        homeEngine_ = &e;
+    }
+}
+
+void Collider::OnEnable() { HomeWorld().Add(*this); }
 
 void Collider::OnDisable() {
     if (world_) world_->Remove(*this);

@@ -16,6 +16,7 @@
 
 namespace eng {
 
+class Engine;
 class PhysicsWorld;
 
 enum class ColliderShape { RingSegment, Sphere, Box };
@@ -91,6 +92,11 @@ private:
     // Edge directions of the sector in the XZ plane, as (x, -z) pairs: cos/sin of start and end.
     glm::vec2 edge0_{1, 0}, edge1_{1, 0};
 
+    // The world of this collider's engine, looked up once (clones share their template's).
+    PhysicsWorld& HomeWorld();
+    void FindHomeWorld();
+    const Engine* homeEngine_ = nullptr;
+    PhysicsWorld* home_ = nullptr;
     // Owned by the world while registered.
     PhysicsWorld* world_ = nullptr;
     uint32_t slot_ = 0;        // index in the world's collider table

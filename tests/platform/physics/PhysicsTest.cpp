@@ -330,6 +330,29 @@ TEST(PhysicsOrder, EqualHeightsKeepThePlacementOrderThroughRemovalsAndMoves) {
     }
 }
 
+// A collider remembers its engine's world; a clone takes its template's unless it lives
+// in another engine, where it joins that engine's world.
+TEST(PhysicsHome, ClonesJoinTheWorldOfTheEngineTheyLiveIn) {
+    eng::Engine a(Headless());
+    auto& worldA = a.Get<eng::PhysicsWorld>();
+    auto* templ = a.CreateGameObject("template");
+    templ->SetActive(false);
+    eng::Collider::AddSphere(*templ, 0.5f);
+    a.Instantiate(*templ)->SetActive(true);
+    EXPECT_EQ(worldA.colliderCount(), 1u);
+    {
+        eng::Engine b(Headless());
+        auto& worldB = b.Get<eng::PhysicsWorld>();
+        b.Instantiate(*templ)->SetActive(true);
+        EXPECT_EQ(worldB.colliderCount(), 1u);
+        EXPECT_EQ(worldA.colliderCount(), 1u);
+        std::vector<eng::Collider*> hits;
+        EXPECT_EQ(worldB.OverlapSphere({0, 0, 0}, 0.1f, hits), 1u);
+    }
+    a.Instantiate(*templ)->SetActive(true);
+    EXPECT_EQ(worldA.colliderCount(), 2u);
+}
+
 TEST(PhysicsShapes, SphereAndBoxColliders) {
     eng::Engine engine(Headless());
     auto& world = engine.Get<eng::PhysicsWorld>();
