@@ -56,6 +56,8 @@ float BoxDistanceSq(const glm::vec3& p, const glm::vec3& h) {
 
 }  // namespace shapes
 
+Collider::Collider() { ComputeShapeBound(); }
+
 Collider::Collider(const Collider& other)
     : Cloneable<Collider>(other),
       shape_(other.shape_),
@@ -65,6 +67,8 @@ Collider::Collider(const Collider& other)
       center_(other.center_),
       edge0_(other.edge0_),
       edge1_(other.edge1_),
+      shapeBoundCenter_(other.shapeBoundCenter_),
+      shapeBoundRadius_(other.shapeBoundRadius_),
       homeEngine_(other.homeEngine_),
       home_(other.home_) {}
 
@@ -128,7 +132,42 @@ void Collider::SetBox(const glm::vec3& size, const glm::vec3& center) {
 }
 
 void Collider::ShapeChanged() {
+    ComputeShapeBound();
     if (world_) world_->Refresh(*this);
+}
+
+void Collider::ComputeShapeBound() {
+    glm::vec3 bc(0.0f);
+    float br = 0.0f;
+    switch (shape_) {
+        case ColliderShape::Sphere:
+            bc = center_;
+            br = radius_;
+            break;
+        case ColliderShape::Box:
+            bc = center_;
+            br = glm::length(size_ * 0.5f);
+            break;
+        case ColliderShape::RingSegment: {
+            const RingSegmentShape& r = ring_;
+            const float h = r.thickness * 0.5f;
+            if (r.spanDegrees >= 180.0f) {
+                br = std::sqrt(r.outerRadius * r.outerRadius + h * h);
+            } else {
+                // Centred on the bisector at mid radius; the farthest points are corners.
+                const glm::vec2 mid = glm::normalize(edge0_ + edge1_) * ((r.innerRadius + r.outerRadius) * 0.5f);
+                float d = 0.0f;
+                for (const glm::vec2& e : {edge0_, edge1_})
+                    for (float rad : {r.innerRadius, r.outerRadius}) d = std::max(d, glm::length(e * rad - mid));
+                bc = {mid.x, 0.0f, -mid.y};
+                br = std::sqrt(d * d + h * h);
+            }
+            bc += center_;
+            break;
+        }
+    }
+    shapeBoundCenter_ = bc;
+    shapeBoundRadius_ = br;
 }
 
 const std::string& Collider::tag() const { return gameObject().tag(); }

@@ -31,7 +31,7 @@ struct RingSegmentShape {
 
 class Collider : public Cloneable<Collider> {
 public:
-    Collider() = default;
+    Collider();
     Collider(const Collider& other);  // a clone starts outside the world
     ~Collider() override;
 
@@ -91,6 +91,11 @@ private:
     glm::vec3 center_{0.0f};
     // Edge directions of the sector in the XZ plane, as (x, -z) pairs: cos/sin of start and end.
     glm::vec2 edge0_{1, 0}, edge1_{1, 0};
+    // A bounding sphere of the shape in the object's local space before its pose (the
+    // broadphase's cull), worked out when the shape changes.
+    void ComputeShapeBound();
+    glm::vec3 shapeBoundCenter_{0.0f};
+    float shapeBoundRadius_ = 0.0f;
 
     // The world of this collider's engine, looked up once (clones share their template's).
     PhysicsWorld& HomeWorld();

@@ -275,35 +275,8 @@ void PhysicsWorld::ComputeInterval(const Collider& c, const Node& n, float& yMin
 }
 
 void PhysicsWorld::LocalBound(const Collider& c, glm::vec3& center, float& radius) const {
-    glm::vec3 bc(0.0f);
-    float br = 0.0f;
-    switch (c.shape()) {
-        case ColliderShape::Sphere:
-            bc = c.center();
-            br = c.radius();
-            break;
-        case ColliderShape::Box:
-            bc = c.center();
-            br = glm::length(c.size() * 0.5f);
-            break;
-        case ColliderShape::RingSegment: {
-            const RingSegmentShape& r = c.ringSegment();
-            const float h = r.thickness * 0.5f;
-            if (r.spanDegrees >= 180.0f) {
-                br = std::sqrt(r.outerRadius * r.outerRadius + h * h);
-            } else {
-                // Centred on the bisector at mid radius; the farthest points are corners.
-                const glm::vec2 mid = glm::normalize(c.edge0() + c.edge1()) * ((r.innerRadius + r.outerRadius) * 0.5f);
-                float d = 0.0f;
-                for (const glm::vec2& e : {c.edge0(), c.edge1()})
-                    for (float rad : {r.innerRadius, r.outerRadius}) d = std::max(d, glm::length(e * rad - mid));
-                bc = {mid.x, 0.0f, -mid.y};
-                br = std::sqrt(d * d + h * h);
-            }
-            bc += c.center();
-            break;
-        }
-    }
+    const glm::vec3& bc = c.shapeBoundCenter_;
+    const float br = c.shapeBoundRadius_;
     const Transform& t = c.transform();
     const glm::vec3 ls = t.localScale();
     center = t.localPosition() + t.localRotation() * (ls * bc);

@@ -353,6 +353,47 @@ TEST(PhysicsHome, ClonesJoinTheWorldOfTheEngineTheyLiveIn) {
     EXPECT_EQ(worldA.colliderCount(), 2u);
 }
 
+// The broadphase culls with a bound of each shape kept from its last change: a collider
+// reshaped while it takes part is found where its new shape reaches, and no longer where
+// only the old one did. Each shape sits under a turned, scaled parent, as ring segments do.
+TEST(PhysicsShapes, ReshapedCollidersAreFoundWhereTheirNewShapeReaches) {
+    eng::Engine engine(Headless());
+    auto& world = engine.Get<eng::PhysicsWorld>();
+    auto* parent = engine.CreateGameObject("parent");
+    parent->transform().SetLocalEulerAngles({0, 40, 0});
+    parent->transform().SetLocalScale({1.5f, 1.5f, 1.5f});
+    auto* o = engine.CreateGameObject("shape", &parent->transform());
+    o->transform().SetLocalPosition({0.5f, 0, 0});
+    std::vector<eng::Collider*> hits;
+    auto at = [&](const glm::vec3& local) { return o->transform().TransformPoint(local); };
+    auto found = [&](const glm::vec3& local) { return world.OverlapSphere(at(local), 0.01f, hits) == 1; };
+
+    auto* c = eng::Collider::AddSphere(*o, 0.5f);
+    EXPECT_TRUE(found({0.45f, 0, 0}));
+    EXPECT_FALSE(found({1.8f, 0, 0}));
+    c->SetSphere(2.0f);
+    EXPECT_TRUE(found({1.8f, 0, 0}));
+    c->SetSphere(0.5f, {3.0f, 0, 0});  // moved off the object's origin
+    EXPECT_TRUE(found({3.4f, 0, 0}));
+    EXPECT_FALSE(found({0.0f, 0, 0}));
+
+    c->SetBox({0.2f, 0.2f, 0.2f});
+    EXPECT_FALSE(found({0.0f, 0, 2.0f}));
+    c->SetBox({0.2f, 0.2f, 5.0f});
+    EXPECT_TRUE(found({0.0f, 0, 2.0f}));
+
+    c->SetRingSegment({0.6f, 1.6f, 0.0f, 30.0f, 0.2f});
+    EXPECT_TRUE(found(AtAngle(15.0f, 1.1f, 0.0f)));
+    EXPECT_FALSE(found(AtAngle(200.0f, 1.1f, 0.0f)));
+    c->SetRingSegment({0.6f, 1.6f, 180.0f, 40.0f, 0.2f});
+    EXPECT_TRUE(found(AtAngle(200.0f, 1.1f, 0.0f)));
+    EXPECT_FALSE(found(AtAngle(15.0f, 1.1f, 0.0f)));
+    c->SetRingSegment({0.6f, 1.6f, 180.0f, 40.0f, 0.2f}, {0, 0, 4.0f});
+    EXPECT_TRUE(found(AtAngle(200.0f, 1.1f, 0.0f) + glm::vec3(0, 0, 4.0f)));
+    c->SetRingSegment({0.6f, 3.0f, 0.0f, 360.0f, 0.2f});
+    EXPECT_TRUE(found(AtAngle(290.0f, 2.8f, 0.0f)));
+}
+
 TEST(PhysicsShapes, SphereAndBoxColliders) {
     eng::Engine engine(Headless());
     auto& world = engine.Get<eng::PhysicsWorld>();
