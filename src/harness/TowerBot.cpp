@@ -290,7 +290,10 @@ bool TowerBot::WatchOverlays() {
     const bool window = !engine().options().headless;
     // What the player sees of the ad network: its full-screen ad (the network is final, so
     // a type check is enough, and cheaper than a cast every frame).
-    eng::AdMediationSdk& sdk = engine().Get<eng::AdMediation>().sdk();
+    // The facility lives as long as the engine (the bot too): looked up once. Its SDK may
+    // be replaced at any time, so that is asked for every frame.
+    if (!mediation_) mediation_ = &engine().Get<eng::AdMediation>();
+    eng::AdMediationSdk& sdk = mediation_->sdk();
     auto* net = typeid(sdk) == typeid(eng::SimulatedAdNetwork) ? static_cast<eng::SimulatedAdNetwork*>(&sdk) : nullptr;
     if (net && net->showing()) {
         if (!adShowing_) {

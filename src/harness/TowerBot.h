@@ -39,6 +39,7 @@
 #include "platform/base/Random.h"
 
 namespace eng {
+class AdMediation;
 class Engine;
 class GameObject;
 class Transform;
@@ -199,4 +200,5 @@ private:
     };
     std::array<RingFrame, 2> ringFrames_;
     size_t nextFrame_ = 0;
+    eng::AdMediation* mediation_ = nullptr;  // the engine's ad facility, once looked up
 };
