@@ -93,7 +93,10 @@ bool SameBits(const T& a, const T& b) {
 }
 
 float AngularDistance(float a, float b) {
-    float d = std::fmod(a - b, 360.0f);
+    // fmod is exact, and below a full turn it returns its argument as it is: the call is
+    // needed only beyond that.
+    const float x = a - b;
+    float d = std::fabs(x) < 360.0f ? x : std::fmod(x, 360.0f);
     if (d < -180.0f) d += 360.0f;
     if (d > 180.0f) d -= 360.0f;
     return std::fabs(d);
