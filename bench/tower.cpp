@@ -3,7 +3,8 @@
 // of the next row, then the three physics steps of a fire-mode drop). A 20-row level and
 // a 2000-row level side by side: neither may depend on the level's length. Heap
 // allocations are counted with a replaced global operator new, after a warm-up that
-// lets the pools and tween slots reach their working size.
+// lets the pools and tween slots reach their working size. Also the bot's look at the
+// ring under the ball, the old way and the kept way, side by side.
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
@@ -12,6 +13,7 @@
 #include "gameplay/Platform.h"
 #include "gameplay/ProjectData.h"
 #include "gameplay/TowerFactory.h"
+#include "harness/TowerBot.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -127,8 +129,30 @@ void BM_TowerSmash(benchmark::State& state) {
     state.counters["pool_size"] = static_cast<double>(t.engine.pools().Size("Platform"));
 }
 
+// The bot's look at the ring under the ball once per step while the tower turns: the
+// ring transform's own inverse (arg 0, as the bot did) or the bot's kept ring matrix and
+// the two inverse rows it reads (arg 1). Both give the same bits (checked in the tests).
+void BM_BotRingView(benchmark::State& state) {
+    Tower t(20);
+    TowerBot* bot = TowerBot::Install(t.engine, {});
+    const bool kept = state.range(0) == 1;
+    const Platform& ring = *t.lc->NextPlatform();
+    const glm::vec3 ball(0.0f, ring.transform().position().y, -1.1f);
+    float sum = 0.0f;
+    for (auto _ : state) {
+        t.lc->FixedUpdate();  // the tower's turn of one step
+        if (kept) {
+            sum += bot->BallInRing(ring, ball).x;
+        } else {
+            sum += ring.transform().InverseTransformPoint(ball).x;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BotRingView)->Arg(0)->Arg(1);
 BENCHMARK(BM_TowerPhysicsStep)->Arg(20)->Arg(2000);
 BENCHMARK(BM_TowerPhysicsStepFirePace)->Arg(20)->Arg(2000);
 BENCHMARK(BM_TowerSmash)->Arg(20)->Arg(2000);

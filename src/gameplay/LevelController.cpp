@@ -6,6 +6,7 @@
 #include "gameplay/LevelColorPreset.h"
 #include "gameplay/Platform.h"
 #include "gameplay/ProjectData.h"
+#include "platform/base/MathUtil.h"
 #include "platform/core/Engine.h"
 #include "economy/DataMgr.h"
 #include "economy/KestroHelper.h"
@@ -150,6 +151,14 @@ eng::ParticleEffect* LevelController::GetUnActiveEffectObj(int32_t itemID) {
 void LevelController::FixedUpdate() {
     if (eng::Transform* container = platformsContainer.Get()) {
         const float speed = projectData ? projectData->platformsRotationSpeed : 60.0f;
-        container->Rotate({0.0f, engine().time().fixedDeltaTime() * speed, 0.0f});
+        // The same turn every fixed step: its quaternion is worked out once, and the turn is
+        // applied as Transform::Rotate applies it (local rotation times the step, normalized).
+        const float step = engine().time().fixedDeltaTime() * speed;
+        if (!turnQuatValid_ || step != turnStep_) {
+            turnStep_ = step;
+            turnQuat_ = eng::QuatFromEuler({0.0f, step, 0.0f});
+            turnQuatValid_ = true;
+        }
+        container->SetLocalRotation(container->localRotation() * turnQuat_);
     }
 }

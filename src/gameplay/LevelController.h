@@ -73,6 +73,10 @@ public:
 
 private:
     int32_t rows_ = 0;
+    // The tower's turn per fixed step, as last worked out (see FixedUpdate).
+    float turnStep_ = 0.0f;
+    glm::quat turnQuat_{1.0f, 0.0f, 0.0f, 0.0f};
+    bool turnQuatValid_ = false;
 };
 
 // A transform handle tied to the life of its object.

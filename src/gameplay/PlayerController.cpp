@@ -88,7 +88,11 @@ bool PlayerController::CheckPlatformGround(const Platform* platform) {
     if (!platform || !ball) return false;
     const glm::vec3 b = ball->position();
     const glm::vec3 centre(b.x, platform->transform().position().y, b.z);
-    engine().Get<eng::PhysicsWorld>().OverlapSphere(centre, GROUND_CHECK_RADIUS, hits_);
+    if (physicsEngine_ != &engine()) {
+        physics_ = &engine().Get<eng::PhysicsWorld>();
+        physicsEngine_ = &engine();
+    }
+    physics_->OverlapSphere(centre, GROUND_CHECK_RADIUS, hits_);
     for (const eng::Collider* c : hits_)
         if (c->CompareTag(OBSTACLE_TAG)) return true;
     return false;

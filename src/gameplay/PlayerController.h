@@ -20,8 +20,10 @@
 namespace eng {
 class Animator;
 class Collider;
+class Engine;
 class GameObject;
 class ParticleEffect;
+class PhysicsWorld;
 class RigidBody;
 class Transform;
 class UiImage;
@@ -125,4 +127,7 @@ private:
     uint32_t endedRoutine_ = 0;
     uint32_t nextRoutineId_ = 0;
     std::vector<eng::Collider*> hits_;  // reused by every ground check
+    // The engine's physics world, looked up once (it lives as long as the engine).
+    const eng::Engine* physicsEngine_ = nullptr;
+    eng::PhysicsWorld* physics_ = nullptr;
 };

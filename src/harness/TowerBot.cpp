@@ -12,10 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <typeinfo>
 #include <utility>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "gameplay/GameController.h"
 #include "gameplay/LevelController.h"
@@ -52,8 +55,48 @@ const glm::vec2 kTouchPoint{540.0f, 640.0f};
 
 float AngleOf(const glm::vec3& local) { return glm::degrees(std::atan2(-local.z, local.x)); }
 
+// Rows 0 and 2 of glm::inverse(m), applied to (p, 1) as glm's matrix-vector product does:
+// the same operations in the same order as those two functions, the rows nobody reads left
+// out, so the result is InverseTransformPoint's x and z to the bit.
+glm::vec2 InverseXZ(const glm::mat4& m, const glm::vec3& p) {
+    const float c00 = m[2][2] * m[3][3] - m[3][2] * m[2][3];
+    const float c02 = m[1][2] * m[3][3] - m[3][2] * m[1][3];
+    const float c04 = m[2][1] * m[3][3] - m[3][1] * m[2][3];
+    const float c06 = m[1][1] * m[3][3] - m[3][1] * m[1][3];
+    const float c08 = m[2][1] * m[3][2] - m[3][1] * m[2][2];
+    const float c10 = m[1][1] * m[3][2] - m[3][1] * m[1][2];
+    const float c12 = m[2][0] * m[3][3] - m[3][0] * m[2][3];
+    const float c14 = m[1][0] * m[3][3] - m[3][0] * m[1][3];
+    const float c16 = m[2][0] * m[3][2] - m[3][0] * m[2][2];
+    const float c18 = m[1][0] * m[3][2] - m[3][0] * m[1][2];
+    const float c20 = m[2][0] * m[3][1] - m[3][0] * m[2][1];
+    const float c22 = m[1][0] * m[3][1] - m[3][0] * m[1][1];
+    // Row 0 of the adjugate (it also gives the determinant), then row 2.
+    const float i00 = (m[1][1] * c00 - m[1][2] * c04 + m[1][3] * c08) * 1.0f;
+    const float i10 = (m[1][0] * c00 - m[1][2] * c12 + m[1][3] * c16) * -1.0f;
+    const float i20 = (m[1][0] * c04 - m[1][1] * c12 + m[1][3] * c20) * 1.0f;
+    const float i30 = (m[1][0] * c08 - m[1][1] * c16 + m[1][2] * c20) * -1.0f;
+    const float i02 = (m[0][1] * c02 - m[0][2] * c06 + m[0][3] * c10) * 1.0f;
+    const float i12 = (m[0][0] * c02 - m[0][2] * c14 + m[0][3] * c18) * -1.0f;
+    const float i22 = (m[0][0] * c06 - m[0][1] * c14 + m[0][3] * c22) * 1.0f;
+    const float i32 = (m[0][0] * c10 - m[0][1] * c18 + m[0][2] * c22) * -1.0f;
+    const float det = (m[0][0] * i00 + m[0][1] * i10) + (m[0][2] * i20 + m[0][3] * i30);
+    const float k = 1.0f / det;
+    const float x = ((i00 * k) * p.x + (i10 * k) * p.y) + ((i20 * k) * p.z + (i30 * k) * 1.0f);
+    const float z = ((i02 * k) * p.x + (i12 * k) * p.y) + ((i22 * k) * p.z + (i32 * k) * 1.0f);
+    return {x, z};
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 float AngularDistance(float a, float b) {
-    float d = std::fmod(a - b, 360.0f);
+    // fmod is exact, and below a full turn it returns its argument as it is: the call is
+    // needed only beyond that.
+    const float x = a - b;
+    float d = std::fabs(x) < 360.0f ? x : std::fmod(x, 360.0f);
     if (d < -180.0f) d += 360.0f;
     if (d > 180.0f) d -= 360.0f;
     return std::fabs(d);
@@ -97,9 +140,14 @@ void TowerBot::ObstacleAngles(const Platform& ring, const LevelController& tower
 bool TowerBot::AnyInWindow(const Platform& ring, const glm::vec3& ballWorld, float fromTurn, float toTurn,
                            const std::vector<float>& obstacleAngles) {
     if (obstacleAngles.empty()) return false;
+    return AnyInWindowAt(ring, AngleOf(ring.transform().InverseTransformPoint(ballWorld)), fromTurn, toTurn,
+                         obstacleAngles);
+}
+
+bool TowerBot::AnyInWindowAt(const Platform& ring, float a, float fromTurn, float toTurn,
+                             const std::vector<float>& obstacleAngles) {
     // The tower turns about +Y, so in the ring's own frame the ball moves backwards: the
     // window of ball angles is [a - toTurn, a - fromTurn].
-    const float a = AngleOf(ring.transform().InverseTransformPoint(ballWorld));
     const float centre = a - 0.5f * (fromTurn + toTurn);
     const float halfWindow = 0.5f * std::fabs(toTurn - fromTurn);
     const float halfSpan = 180.0f / static_cast<float>(ring.platformParts.size());
@@ -131,6 +179,30 @@ const std::vector<float>& TowerBot::CachedObstacleAngles(const Platform& ring, c
     return c.angles;
 }
 
+glm::vec2 TowerBot::BallInRing(const Platform& ring, const glm::vec3& ballWorld) {
+    // The ring's world matrix is its parent's times its local matrix, as Transform builds
+    // it; the tower's turn changes the parent's every step, the ring's local one only
+    // changes when the ring is moved, so that one is kept per ring.
+    const eng::Transform& t = ring.transform();
+    RingFrame* f = nullptr;
+    for (RingFrame& c : ringFrames_)
+        if (c.ring == &t && SameBits(c.position, t.localPosition()) && SameBits(c.rotation, t.localRotation()) &&
+            SameBits(c.scale, t.localScale()))
+            f = &c;
+    if (!f) {
+        f = &ringFrames_[nextFrame_];
+        nextFrame_ = (nextFrame_ + 1) % ringFrames_.size();
+        f->ring = &t;
+        f->position = t.localPosition();
+        f->rotation = t.localRotation();
+        f->scale = t.localScale();
+        f->local = glm::translate(glm::mat4(1.0f), f->position) * glm::mat4_cast(f->rotation) *
+                   glm::scale(glm::mat4(1.0f), f->scale);
+    }
+    const eng::Transform* parent = t.parent();
+    return InverseXZ(parent ? parent->localToWorldMatrix() * f->local : f->local, ballWorld);
+}
+
 bool TowerBot::ShowsObstacleUnderBall(const Platform& ring, const glm::vec3& ballWorld, float turnDegrees,
                                       const LevelController& tower) {
     return ObstacleInWindow(ring, ballWorld, turnDegrees, turnDegrees, tower);
@@ -140,9 +212,14 @@ bool TowerBot::SafeToHold(const Platform& ring, const PlayerController& ball, co
                           float aheadDegrees) {
     const eng::Transform* node = ball.playerTransform.Get();
     if (!node) return false;
-    const bool obstacle = !ring.platformParts.empty() && tower.obstaclePlatformMaterial &&
-                          AnyInWindow(ring, node->position(), -kFootprint, aheadDegrees + kFootprint,
-                                      CachedObstacleAngles(ring, tower));
+    bool obstacle = false;
+    if (!ring.platformParts.empty() && tower.obstaclePlatformMaterial) {
+        const std::vector<float>& angles = CachedObstacleAngles(ring, tower);
+        if (!angles.empty()) {
+            const glm::vec2 q = BallInRing(ring, node->position());
+            obstacle = AnyInWindowAt(ring, AngleOf({q.x, 0.0f, q.y}), -kFootprint, aheadDegrees + kFootprint, angles);
+        }
+    }
     if (!obstacle) return true;
     return Misjudges(ring.platformIndex);
 }
@@ -216,7 +293,10 @@ bool TowerBot::WatchOverlays() {
     const bool window = !engine().options().headless;
     // What the player sees of the ad network: its full-screen ad (the network is final, so
     // a type check is enough, and cheaper than a cast every frame).
-    eng::AdMediationSdk& sdk = engine().Get<eng::AdMediation>().sdk();
+    // The facility lives as long as the engine (the bot too): looked up once. Its SDK may
+    // be replaced at any time, so that is asked for every frame.
+    if (!mediation_) mediation_ = &engine().Get<eng::AdMediation>();
+    eng::AdMediationSdk& sdk = mediation_->sdk();
     auto* net = typeid(sdk) == typeid(eng::SimulatedAdNetwork) ? static_cast<eng::SimulatedAdNetwork*>(&sdk) : nullptr;
     if (net && net->showing()) {
         if (!adShowing_) {

@@ -32,14 +32,17 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/base/Random.h"
 
 namespace eng {
+class AdMediation;
 class Engine;
 class GameObject;
+class Transform;
 class UiButton;
 }  // namespace eng
 
@@ -109,6 +112,10 @@ public:
     static bool ObstacleInWindow(const Platform& ring, const glm::vec3& ballWorld, float fromTurn, float toTurn,
                                  const LevelController& tower);
 
+    // The ball's (x, z) in the ring's own frame: Transform::InverseTransformPoint's to the
+    // bit, at a fraction of its cost while the ring stays where it is under the turning tower.
+    glm::vec2 BallInRing(const Platform& ring, const glm::vec3& ballWorld);
+
 protected:
     // Plays the running level: the start control, then the touch.
     void PlayTower(GameController& game, PlayerController& ball);
@@ -145,6 +152,9 @@ private:
     static void ObstacleAngles(const Platform& ring, const LevelController& tower, std::vector<float>& out);
     static bool AnyInWindow(const Platform& ring, const glm::vec3& ballWorld, float fromTurn, float toTurn,
                             const std::vector<float>& obstacleAngles);
+    // The same with the ball's angle in the ring's frame given (degrees).
+    static bool AnyInWindowAt(const Platform& ring, float ballAngle, float fromTurn, float toTurn,
+                              const std::vector<float>& obstacleAngles);
     // ObstacleAngles of a ring as of its last Init, kept for the few rings a frame looks at.
     const std::vector<float>& CachedObstacleAngles(const Platform& ring, const LevelController& tower);
     bool SafeToHold(const Platform& ring, const PlayerController& ball, const LevelController& tower, float aheadDegrees);
@@ -180,4 +190,15 @@ private:
     };
     std::array<AngleCache, 4> angleCache_;
     size_t nextCache_ = 0;
+    // A ring's local matrix, for the rings a frame looks at (the one under the ball and the next).
+    struct RingFrame {
+        const eng::Transform* ring = nullptr;
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        glm::mat4 local{1.0f};
+    };
+    std::array<RingFrame, 2> ringFrames_;
+    size_t nextFrame_ = 0;
+    eng::AdMediation* mediation_ = nullptr;  // the engine's ad facility, once looked up
 };

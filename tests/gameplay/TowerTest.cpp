@@ -1,6 +1,8 @@
 // The tower builder: the window of live rings, placement, pillar, colours and rotation.
 #include "gameplay/TowerFixture.h"
 
+#include <cstring>
+
 #include "platform/base/MathUtil.h"
 
 namespace {
@@ -115,6 +117,27 @@ TEST_F(TowerTest, TowerTurnsAtTheTuningRateEveryPhysicsStep) {
     const float before = container.localEulerAngles().y;
     Steps(5);
     EXPECT_NEAR(eng::WrapDegrees(container.localEulerAngles().y - before), 5 * 0.02f * 90.0f, 0.05f);
+}
+
+// The turn of a step is worked out once per rate: it must stay what Transform::Rotate
+// gives to the bit, and follow a change of the rate at once.
+TEST_F(TowerTest, TowerTurnIsRotateToTheBitAndFollowsARateChange) {
+    AddLevel(10);
+    Start(0);
+    eng::Transform& container = tower.platformsContainer->transform();
+    eng::GameObject* ref = engine.CreateGameObject("reference");
+    ref->transform().SetLocalRotation(container.localRotation());
+    const float dt = engine.time().fixedDeltaTime();
+    int step = 0;
+    for (float speed : {60.0f, 60.0f, -35.5f, 90.0f, 0.0f, 60.0f}) {
+        tuning.platformsRotationSpeed = speed;
+        for (int i = 0; i < 7; ++i, ++step) {
+            lc->FixedUpdate();
+            ref->transform().Rotate({0.0f, dt * speed, 0.0f});
+            const glm::quat a = container.localRotation(), b = ref->transform().localRotation();
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof(glm::quat)), 0) << "step " << step << " at " << speed;
+        }
+    }
 }
 
 TEST_F(TowerTest, PoolRecyclesRingsInSteadyPlayAndGrowsWhenSmashesOutpaceTheBreakApart) {

@@ -6,6 +6,7 @@
 #include "gameplay/GameFixture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "cashsdk/CompanySDKInterfacesKestro.h"
 #include "cashsdk/KestroSDK.h"
@@ -236,4 +237,35 @@ TEST_F(BotTest, TheBotSeesTheSegmentUnderTheBallAsTheTowerTurns) {
         samples += 2;
     }
     EXPECT_LE(disagree, samples / 10);
+}
+
+// The bot's view of the ball in a ring's frame keeps each ring's local matrix: it must match
+// the transform's own inverse to the bit as the tower turns, when it looks at several
+// rings in turn, and after a ring is moved, turned or scaled (a bump, a reuse from the pool).
+TEST_F(BotTest, TheBallInARingsFrameIsTheTransformsOwnToTheBit) {
+    AddLevel({{1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
+    Load();
+    TowerBot* bot = TowerBot::Install(engine, {});
+    ASSERT_GE(tower().platformsQueue.size(), 3u);
+    const glm::vec3 at = ball().playerTransform.Get()->position();
+    auto check = [&](Platform& ring, const char* when) {
+        const glm::vec3 want = ring.transform().InverseTransformPoint(at);
+        const glm::vec2 got = bot->BallInRing(ring, at);
+        EXPECT_EQ(std::memcmp(&got.x, &want.x, sizeof(float)), 0) << when << ": " << got.x << " vs " << want.x;
+        EXPECT_EQ(std::memcmp(&got.y, &want.z, sizeof(float)), 0) << when << ": " << got.y << " vs " << want.z;
+    };
+    for (int i = 0; i < 20; ++i) {
+        for (size_t k = 0; k < 3; ++k) check(*tower().platformsQueue[k].Get(), "turning");
+        Frames(3);
+    }
+    eng::Transform& t = tower().platformsQueue[0].Get()->transform();
+    check(*tower().platformsQueue[0].Get(), "before the changes");
+    t.SetLocalPosition(t.localPosition() + glm::vec3(0.25f, 0.5f, -0.125f));
+    check(*tower().platformsQueue[0].Get(), "moved");
+    t.SetLocalEulerAngles({0.0f, 47.0f, 3.0f});
+    check(*tower().platformsQueue[0].Get(), "turned");
+    t.SetLocalScale({1.4f, 1.0f, 1.4f});
+    check(*tower().platformsQueue[0].Get(), "scaled");
+    t.SetLocalScale({1.0f, 1.0f, 1.0f});
+    check(*tower().platformsQueue[0].Get(), "scaled back");
 }

@@ -9,12 +9,26 @@ namespace eng {
 void Animator::AddState(std::string name, float length, bool loop) {
     states_.push_back({std::move(name), std::max(0.0f, length), loop, {}});
     if (current_.empty()) current_ = states_.back().name;
+    // The first state of that name stays the current one; a state named by a transition
+    // before it existed becomes current once added.
+    if (currentIndex_ == kNoState && states_.back().name == current_) currentIndex_ = states_.size() - 1;
+}
+
+size_t Animator::IndexOf(std::string_view name) const {
+    for (size_t i = 0; i < states_.size(); ++i)
+        if (states_[i].name == name) return i;
+    return kNoState;
+}
+
+Animator::State* Animator::Current() { return currentIndex_ < states_.size() ? &states_[currentIndex_] : nullptr; }
+
+const Animator::State* Animator::Current() const {
+    return currentIndex_ < states_.size() ? &states_[currentIndex_] : nullptr;
 }
 
 Animator::State* Animator::FindState(std::string_view name) {
-    for (auto& s : states_)
-        if (s.name == name) return &s;
-    return nullptr;
+    const size_t i = IndexOf(name);
+    return i == kNoState ? nullptr : &states_[i];
 }
 
 void Animator::AddEvent(std::string_view state, float time, std::function<void()> fn) {
@@ -31,6 +45,7 @@ void Animator::Play(std::string_view state) {
         return;
     }
     current_ = std::string(state);
+    currentIndex_ = IndexOf(current_);
     stateTime_ = 0;
     // Events at time 0 fire on the first update, as a played clip's would.
 }
@@ -56,27 +71,29 @@ void Animator::CheckTransitions() {
     for (const auto& t : transitions_)
         if (t.from == current_ && GetBool(t.param) == t.value) {
             current_ = t.to;
+            currentIndex_ = IndexOf(current_);
             stateTime_ = 0;
             return;
         }
 }
 
 float Animator::normalizedTime() const {
-    for (const auto& s : states_)
-        if (s.name == current_) return s.length > 0 ? stateTime_ / s.length : 1.0f;
-    return 0;
+    const State* s = Current();
+    if (!s) return 0;
+    return s->length > 0 ? stateTime_ / s->length : 1.0f;
 }
 
 bool Animator::finished() const {
-    for (const auto& s : states_)
-        if (s.name == current_) return !s.loop && stateTime_ >= s.length;
-    return true;
+    const State* s = Current();
+    if (!s) return true;
+    return !s->loop && stateTime_ >= s->length;
 }
 
 void Animator::Update() {
-    State* s = FindState(current_);
+    State* s = Current();
     if (!s) return;
-    const std::string playing = current_;
+    // Distinct names are distinct first states: the index tells whether an event changed state.
+    const size_t playing = currentIndex_;
     const float before = stateTime_;
     stateTime_ += engine().time().deltaTime();
     float after = stateTime_;
@@ -93,8 +110,8 @@ void Animator::Update() {
         if (hit) {
             auto fn = s->events[i].fn;
             if (fn) fn();
-            if (current_ != playing) return;  // the event changed state
-            s = FindState(current_);
+            if (currentIndex_ != playing) return;  // the event changed state
+            s = Current();  // an event may have added states
             if (!s) return;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A minimal animator: named states with a length, reset-and-play, bool parameters with
 // transitions (state -> state when a parameter takes a value), and events at times.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,13 +42,19 @@ private:
         std::string from, to, param;
         bool value;
     };
+    static constexpr size_t kNoState = static_cast<size_t>(-1);
     State* FindState(std::string_view name);
+    size_t IndexOf(std::string_view name) const;
+    // The first state named current_ (null when no state has that name).
+    State* Current();
+    const State* Current() const;
     void CheckTransitions();
 
     std::vector<State> states_;
     std::vector<Transition> transitions_;
     std::vector<std::pair<std::string, bool>> bools_;
     std::string current_;
+    size_t currentIndex_ = kNoState;  // IndexOf(current_), kept with it
     float stateTime_ = 0;
 };
 

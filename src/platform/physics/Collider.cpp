@@ -56,6 +56,8 @@ float BoxDistanceSq(const glm::vec3& p, const glm::vec3& h) {
 
 }  // namespace shapes
 
+Collider::Collider() { ComputeShapeBound(); }
+
 Collider::Collider(const Collider& other)
     : Cloneable<Collider>(other),
       shape_(other.shape_),
@@ -64,7 +66,11 @@ Collider::Collider(const Collider& other)
       size_(other.size_),
       center_(other.center_),
       edge0_(other.edge0_),
-      edge1_(other.edge1_) {}
+      edge1_(other.edge1_),
+      shapeBoundCenter_(other.shapeBoundCenter_),
+      shapeBoundRadius_(other.shapeBoundRadius_),
+      homeEngine_(other.homeEngine_),
+      home_(other.home_) {}
 
 Collider::~Collider() {
     if (world_) world_->Remove(*this);
@@ -73,18 +79,21 @@ Collider::~Collider() {
 Collider* Collider::AddRingSegment(GameObject& o, const RingSegmentShape& s) {
     auto* c = o.AddComponent<Collider>();
     c->SetRingSegment(s);
+    c->FindHomeWorld();  // clones of a template find it ready
     return c;
 }
 
 Collider* Collider::AddSphere(GameObject& o, float radius, const glm::vec3& center) {
     auto* c = o.AddComponent<Collider>();
     c->SetSphere(radius, center);
+    c->FindHomeWorld();  // clones of a template find it ready
     return c;
 }
 
 Collider* Collider::AddBox(GameObject& o, const glm::vec3& size, const glm::vec3& center) {
     auto* c = o.AddComponent<Collider>();
     c->SetBox(size, center);
+    c->FindHomeWorld();  // clones of a template find it ready
     return c;
 }
 
@@ -123,7 +132,42 @@ void Collider::SetBox(const glm::vec3& size, const glm::vec3& center) {
 }
 
 void Collider::ShapeChanged() {
+    ComputeShapeBound();
     if (world_) world_->Refresh(*this);
+}
+
+void Collider::ComputeShapeBound() {
+    glm::vec3 bc(0.0f);
+    float br = 0.0f;
+    switch (shape_) {
+        case ColliderShape::Sphere:
+            bc = center_;
+            br = radius_;
+            break;
+        case ColliderShape::Box:
+            bc = center_;
+            br = glm::length(size_ * 0.5f);
+            break;
+        case ColliderShape::RingSegment: {
+            const RingSegmentShape& r = ring_;
+            const float h = r.thickness * 0.5f;
+            if (r.spanDegrees >= 180.0f) {
+                br = std::sqrt(r.outerRadius * r.outerRadius + h * h);
+            } else {
+                // Centred on the bisector at mid radius; the farthest points are corners.
+                const glm::vec2 mid = glm::normalize(edge0_ + edge1_) * ((r.innerRadius + r.outerRadius) * 0.5f);
+                float d = 0.0f;
+                for (const glm::vec2& e : {edge0_, edge1_})
+                    for (float rad : {r.innerRadius, r.outerRadius}) d = std::max(d, glm::length(e * rad - mid));
+                bc = {mid.x, 0.0f, -mid.y};
+                br = std::sqrt(d * d + h * h);
+            }
+            bc += center_;
+            break;
+        }
+    }
+    shapeBoundCenter_ = bc;
+    shapeBoundRadius_ = br;
 }
 
 const std::string& Collider::tag() const { return gameObject().tag(); }
@@ -150,7 +194,28 @@ bool Collider::OverlapsSphere(const glm::vec3& worldCenter, float radius) const 
     return physics::OverlapsSphereAt(*this, physics::PoseOf(&transform()), worldCenter, radius);
 }
 
-void Collider::OnEnable() { engine().Get<PhysicsWorld>().Add(*this); }
+PhysicsWorld& Collider::HomeWorld() {
+    // The engine keeps its facilities till after its objects are gone, so the world found
+    // once stays valid for as long as this collider lives in that engine.
+    Engine& e = engine();
+    if (homeEngine_ != &e || !home_) {
+        home_ = &e.Get<PhysicsWorld>();
+        homeEngine_ = &e;
+    }
+    return *home_;
+}
+
+void Collider::FindHomeWorld() {
+    // Only a world that exists: making it here would register its step earlier than the
+    // first enabled collider does.
+    Engine& e = engine();
+    if (PhysicsWorld* w = e.Find<PhysicsWorld>()) {
+        home_ = w;
+        homeEngine_ = &e;
+    }
+}
+
+void Collider::OnEnable() { HomeWorld().Add(*this); }
 
 void Collider::OnDisable() {
     if (world_) world_->Remove(*this);

@@ -16,6 +16,7 @@
 
 namespace eng {
 
+class Engine;
 class PhysicsWorld;
 
 enum class ColliderShape { RingSegment, Sphere, Box };
@@ -30,7 +31,7 @@ struct RingSegmentShape {
 
 class Collider : public Cloneable<Collider> {
 public:
-    Collider() = default;
+    Collider();
     Collider(const Collider& other);  // a clone starts outside the world
     ~Collider() override;
 
@@ -90,14 +91,26 @@ private:
     glm::vec3 center_{0.0f};
     // Edge directions of the sector in the XZ plane, as (x, -z) pairs: cos/sin of start and end.
     glm::vec2 edge0_{1, 0}, edge1_{1, 0};
+    // A bounding sphere of the shape in the object's local space before its pose (the
+    // broadphase's cull), worked out when the shape changes.
+    void ComputeShapeBound();
+    glm::vec3 shapeBoundCenter_{0.0f};
+    float shapeBoundRadius_ = 0.0f;
 
+    // The world of this collider's engine, looked up once (clones share their template's).
+    PhysicsWorld& HomeWorld();
+    void FindHomeWorld();
+    const Engine* homeEngine_ = nullptr;
+    PhysicsWorld* home_ = nullptr;
     // Owned by the world while registered.
     PhysicsWorld* world_ = nullptr;
     uint32_t slot_ = 0;        // index in the world's collider table
     uint32_t nodeSlot_ = 0;    // the world's record of this object's transform
     Collider* nextOnNode_ = nullptr;  // other colliders on the same object
     float yMin_ = 0, yMax_ = 0;       // world height interval, while placed
+    uint32_t pendingSlot_ = 0;        // index in the world's not yet merged entries
     bool placed_ = false;
+    bool pending_ = false;            // placed, its entry not yet merged into the sorted list
 };
 
 // Exact shape tests in the collider's own frame (translation and rotation removed,

@@ -148,6 +148,7 @@ void PhysicsWorld::FlushDirty() {
     // dirty_ does not grow while it is walked: nothing here moves a transform.
     for (size_t i = 0; i < dirty_.size(); ++i) Refresh(dirty_[i]);
     dirty_.clear();
+    MergePending();
     if (maxExtentStale_) RecomputeMaxExtent();
 }
 
@@ -274,35 +275,8 @@ void PhysicsWorld::ComputeInterval(const Collider& c, const Node& n, float& yMin
 }
 
 void PhysicsWorld::LocalBound(const Collider& c, glm::vec3& center, float& radius) const {
-    glm::vec3 bc(0.0f);
-    float br = 0.0f;
-    switch (c.shape()) {
-        case ColliderShape::Sphere:
-            bc = c.center();
-            br = c.radius();
-            break;
-        case ColliderShape::Box:
-            bc = c.center();
-            br = glm::length(c.size() * 0.5f);
-            break;
-        case ColliderShape::RingSegment: {
-            const RingSegmentShape& r = c.ringSegment();
-            const float h = r.thickness * 0.5f;
-            if (r.spanDegrees >= 180.0f) {
-                br = std::sqrt(r.outerRadius * r.outerRadius + h * h);
-            } else {
-                // Centred on the bisector at mid radius; the farthest points are corners.
-                const glm::vec2 mid = glm::normalize(c.edge0() + c.edge1()) * ((r.innerRadius + r.outerRadius) * 0.5f);
-                float d = 0.0f;
-                for (const glm::vec2& e : {c.edge0(), c.edge1()})
-                    for (float rad : {r.innerRadius, r.outerRadius}) d = std::max(d, glm::length(e * rad - mid));
-                bc = {mid.x, 0.0f, -mid.y};
-                br = std::sqrt(d * d + h * h);
-            }
-            bc += c.center();
-            break;
-        }
-    }
+    const glm::vec3& bc = c.shapeBoundCenter_;
+    const float br = c.shapeBoundRadius_;
     const Transform& t = c.transform();
     const glm::vec3 ls = t.localScale();
     center = t.localPosition() + t.localRotation() * (ls * bc);
@@ -317,6 +291,12 @@ void PhysicsWorld::Place(Collider& c) {
     LocalBound(c, bc, br);
     if (c.placed_) {
         if (lo == c.yMin_ && hi == c.yMax_) {
+            if (c.pending_) {
+                Entry& e = pending_[c.pendingSlot_];
+                e.boundCenter = bc;
+                e.boundRadius = br;
+                return;
+            }
             auto it = std::lower_bound(sorted_.begin(), sorted_.end(), lo,
                                        [](const Entry& e, float v) { return e.yMin < v; });
             for (; it != sorted_.end() && it->yMin == lo; ++it)
@@ -331,22 +311,76 @@ void PhysicsWorld::Place(Collider& c) {
     c.yMin_ = lo;
     c.yMax_ = hi;
     c.placed_ = true;
+    maxExtent_ = std::max(maxExtent_, hi - lo);
+    if (!immediate_ && !std::isnan(lo)) {
+        c.pending_ = true;
+        c.pendingSlot_ = static_cast<uint32_t>(pending_.size());
+        pending_.push_back(Entry{lo, hi, &c, bc, br});
+        return;
+    }
+    if (!immediate_) {
+        MergePending();
+        immediate_ = true;
+    }
     const auto at = std::upper_bound(sorted_.begin(), sorted_.end(), lo,
                                      [](float v, const Entry& e) { return v < e.yMin; });
     sorted_.insert(at, Entry{lo, hi, &c, bc, br});
-    maxExtent_ = std::max(maxExtent_, hi - lo);
 }
 
 void PhysicsWorld::Unplace(Collider& c) {
+    c.placed_ = false;
+    if (c.pending_) {
+        c.pending_ = false;
+        Entry& e = pending_[c.pendingSlot_];
+        if (e.yMax - e.yMin >= maxExtent_) maxExtentStale_ = true;
+        e.collider = nullptr;
+        return;
+    }
     auto it = std::lower_bound(sorted_.begin(), sorted_.end(), c.yMin_,
                                [](const Entry& e, float v) { return e.yMin < v; });
     for (; it != sorted_.end() && it->yMin == c.yMin_; ++it)
         if (it->collider == &c) {
             if (it->yMax - it->yMin >= maxExtent_) maxExtentStale_ = true;
-            sorted_.erase(it);
+            if (immediate_) {
+                sorted_.erase(it);
+            } else {
+                it->collider = nullptr;
+                ++holes_;
+            }
             break;
         }
-    c.placed_ = false;
+}
+
+void PhysicsWorld::MergePending() {
+    if (holes_ > 0) {
+        std::erase_if(sorted_, [](const Entry& e) { return e.collider == nullptr; });
+        holes_ = 0;
+    }
+    if (pending_.empty()) return;
+    // Inserting each entry after those of equal height already there, in placement order,
+    // gives: the old entries first, then the new ones by height, ties in placement order.
+    pendingOrder_.clear();
+    for (uint32_t i = 0; i < pending_.size(); ++i) {
+        Entry& e = pending_[i];
+        if (!e.collider) continue;
+        e.collider->pending_ = false;
+        pendingOrder_.push_back(i);
+    }
+    std::sort(pendingOrder_.begin(), pendingOrder_.end(), [this](uint32_t a, uint32_t b) {
+        const float ya = pending_[a].yMin, yb = pending_[b].yMin;
+        return ya < yb || (!(yb < ya) && a < b);
+    });
+    merged_.clear();
+    merged_.reserve(sorted_.size() + pendingOrder_.size());
+    auto old = sorted_.begin();
+    for (uint32_t i : pendingOrder_) {
+        const Entry& e = pending_[i];
+        while (old != sorted_.end() && !(e.yMin < old->yMin)) merged_.push_back(*old++);
+        merged_.push_back(e);
+    }
+    merged_.insert(merged_.end(), old, sorted_.end());
+    sorted_.swap(merged_);
+    pending_.clear();
 }
 
 void PhysicsWorld::RecomputeMaxExtent() {

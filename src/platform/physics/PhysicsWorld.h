@@ -85,6 +85,9 @@ private:
     void RebuildChainsUnder(Transform& t);
     void Place(Collider& c);
     void Unplace(Collider& c);
+    // Brings the entries placed since the last merge into sorted_ and drops the removed
+    // ones, as if each had been inserted and erased there in turn.
+    void MergePending();
     void ComputeInterval(const Collider& c, const Node& n, float& yMin, float& yMax) const;
     void RecomputeMaxExtent();
 
@@ -94,7 +97,18 @@ private:
     std::vector<uint32_t> dirty_;
     std::vector<uint32_t> structural_;
     std::vector<Transform*> structuralScratch_, structuralWalk_;
-    std::vector<Entry> sorted_;       // by yMin
+    // By yMin; between queries it may hold removed entries (collider null, yMin kept).
+    // Entries placed since the last query wait in pending_, in the order they were placed,
+    // and are merged before the next query: a spawned ring's dozen segments then cost one
+    // pass over the list instead of a dozen insertions into it.
+    std::vector<Entry> sorted_;
+    std::vector<Entry> pending_;      // placed since the last merge (null: removed again)
+    std::vector<uint32_t> pendingOrder_;  // scratch: pending_ indices by yMin
+    std::vector<Entry> merged_;       // scratch
+    size_t holes_ = 0;                // removed entries in sorted_
+    // A NaN height has no place in an order: once one is placed, every placement and
+    // removal goes straight into sorted_ as they come (the list keeps the order it always had).
+    bool immediate_ = false;
     std::vector<Collider*> colliders_;
     std::vector<Collider*> rebuild_;  // scratch
     std::vector<RigidBody*> bodies_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -260,6 +261,137 @@ TEST_F(Tower, ClonesOfATemplateTakePartAndTheTemplateDoesNot) {
     ASSERT_EQ(world.OverlapSphere(AtAngle(45.0f, 1.1f, 2.0f), 0.01f, hits), 1u);
     EXPECT_EQ(&hits[0]->gameObject(), &a->transform().GetChild(1)->gameObject());
     EXPECT_EQ(hits[0]->ringSegment().startDegrees, 30.0f);
+}
+
+// Query results on equal heights come in the order the colliders were placed: the order
+// of overlaps decides which segment the ball meets first. Removals take effect at once,
+// placements (enabled, moved) at the next query in the order they were made, and a move
+// to the same height keeps a collider where it was. Checked against that rule on seeded
+// runs of enables, disables and moves between three heights.
+TEST(PhysicsOrder, EqualHeightsKeepThePlacementOrderThroughRemovalsAndMoves) {
+    eng::Engine engine(Headless());
+    auto& world = engine.Get<eng::PhysicsWorld>();
+    constexpr int kBalls = 12;
+    std::vector<eng::Collider*> balls;
+    std::vector<int> level(kBalls, 0);
+    std::vector<bool> enabled(kBalls, true);
+    std::vector<int> expected;  // ball ids, as the rule orders them
+    auto insert = [&](int id) {
+        auto at = expected.begin();
+        while (at != expected.end() && level[*at] <= level[id]) ++at;
+        expected.insert(at, id);
+    };
+    auto erase = [&](int id) { std::erase(expected, id); };
+    for (int i = 0; i < kBalls; ++i) {
+        auto* o = engine.CreateGameObject("ball" + std::to_string(i));
+        o->transform().SetPosition({static_cast<float>(i), 0.0f, 0.0f});
+        balls.push_back(eng::Collider::AddSphere(*o, 0.5f));
+        insert(i);
+    }
+    std::vector<eng::Collider*> hits;
+    auto order = [&] {
+        world.OverlapSphere({6.0f, 1.0f, 0.0f}, 100.0f, hits);
+        std::vector<int> ids;
+        for (auto* c : hits) ids.push_back(static_cast<int>(std::find(balls.begin(), balls.end(), c) - balls.begin()));
+        return ids;
+    };
+    ASSERT_EQ(order(), expected);
+    eng::Random random;
+    random.Seed(11);
+    for (int round = 0; round < 300; ++round) {
+        // A few changes to distinct balls, then a query.
+        std::vector<int> placed;
+        std::vector<bool> touched(kBalls, false);
+        const int ops = random.Range(1, 5);
+        for (int k = 0; k < ops; ++k) {
+            const int id = random.Range(0, kBalls);
+            if (touched[id]) continue;
+            touched[id] = true;
+            const int what = random.Range(0, 3);
+            if (what == 0) {
+                enabled[id] = !enabled[id];
+                balls[id]->SetEnabled(enabled[id]);
+                if (enabled[id])
+                    placed.push_back(id);
+                else
+                    erase(id);
+            } else {
+                const int to = random.Range(0, 3);
+                balls[id]->transform().SetPosition({static_cast<float>(id), static_cast<float>(to), 0.0f});
+                if (enabled[id] && to != level[id]) {
+                    erase(id);
+                    placed.push_back(id);
+                }
+                level[id] = to;
+            }
+        }
+        for (int id : placed) insert(id);
+        ASSERT_EQ(order(), expected) << "round " << round;
+    }
+}
+
+// A collider remembers its engine's world; a clone takes its template's unless it lives
+// in another engine, where it joins that engine's world.
+TEST(PhysicsHome, ClonesJoinTheWorldOfTheEngineTheyLiveIn) {
+    eng::Engine a(Headless());
+    auto& worldA = a.Get<eng::PhysicsWorld>();
+    auto* templ = a.CreateGameObject("template");
+    templ->SetActive(false);
+    eng::Collider::AddSphere(*templ, 0.5f);
+    a.Instantiate(*templ)->SetActive(true);
+    EXPECT_EQ(worldA.colliderCount(), 1u);
+    {
+        eng::Engine b(Headless());
+        auto& worldB = b.Get<eng::PhysicsWorld>();
+        b.Instantiate(*templ)->SetActive(true);
+        EXPECT_EQ(worldB.colliderCount(), 1u);
+        EXPECT_EQ(worldA.colliderCount(), 1u);
+        std::vector<eng::Collider*> hits;
+        EXPECT_EQ(worldB.OverlapSphere({0, 0, 0}, 0.1f, hits), 1u);
+    }
+    a.Instantiate(*templ)->SetActive(true);
+    EXPECT_EQ(worldA.colliderCount(), 2u);
+}
+
+// The broadphase culls with a bound of each shape kept from its last change: a collider
+// reshaped while it takes part is found where its new shape reaches, and no longer where
+// only the old one did. Each shape sits under a turned, scaled parent, as ring segments do.
+TEST(PhysicsShapes, ReshapedCollidersAreFoundWhereTheirNewShapeReaches) {
+    eng::Engine engine(Headless());
+    auto& world = engine.Get<eng::PhysicsWorld>();
+    auto* parent = engine.CreateGameObject("parent");
+    parent->transform().SetLocalEulerAngles({0, 40, 0});
+    parent->transform().SetLocalScale({1.5f, 1.5f, 1.5f});
+    auto* o = engine.CreateGameObject("shape", &parent->transform());
+    o->transform().SetLocalPosition({0.5f, 0, 0});
+    std::vector<eng::Collider*> hits;
+    auto at = [&](const glm::vec3& local) { return o->transform().TransformPoint(local); };
+    auto found = [&](const glm::vec3& local) { return world.OverlapSphere(at(local), 0.01f, hits) == 1; };
+
+    auto* c = eng::Collider::AddSphere(*o, 0.5f);
+    EXPECT_TRUE(found({0.45f, 0, 0}));
+    EXPECT_FALSE(found({1.8f, 0, 0}));
+    c->SetSphere(2.0f);
+    EXPECT_TRUE(found({1.8f, 0, 0}));
+    c->SetSphere(0.5f, {3.0f, 0, 0});  // moved off the object's origin
+    EXPECT_TRUE(found({3.4f, 0, 0}));
+    EXPECT_FALSE(found({0.0f, 0, 0}));
+
+    c->SetBox({0.2f, 0.2f, 0.2f});
+    EXPECT_FALSE(found({0.0f, 0, 2.0f}));
+    c->SetBox({0.2f, 0.2f, 5.0f});
+    EXPECT_TRUE(found({0.0f, 0, 2.0f}));
+
+    c->SetRingSegment({0.6f, 1.6f, 0.0f, 30.0f, 0.2f});
+    EXPECT_TRUE(found(AtAngle(15.0f, 1.1f, 0.0f)));
+    EXPECT_FALSE(found(AtAngle(200.0f, 1.1f, 0.0f)));
+    c->SetRingSegment({0.6f, 1.6f, 180.0f, 40.0f, 0.2f});
+    EXPECT_TRUE(found(AtAngle(200.0f, 1.1f, 0.0f)));
+    EXPECT_FALSE(found(AtAngle(15.0f, 1.1f, 0.0f)));
+    c->SetRingSegment({0.6f, 1.6f, 180.0f, 40.0f, 0.2f}, {0, 0, 4.0f});
+    EXPECT_TRUE(found(AtAngle(200.0f, 1.1f, 0.0f) + glm::vec3(0, 0, 4.0f)));
+    c->SetRingSegment({0.6f, 3.0f, 0.0f, 360.0f, 0.2f});
+    EXPECT_TRUE(found(AtAngle(290.0f, 2.8f, 0.0f)));
 }
 
 TEST(PhysicsShapes, SphereAndBoxColliders) {
