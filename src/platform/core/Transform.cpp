@@ -86,9 +86,17 @@ void Transform::InvalidateTree() {
     for (Transform* c : children_) c->Invalidate();
 }
 
+const glm::mat4& Transform::Local() const {
+    if (!localValid_) {
+        local_ = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(glm::mat4(1.0f), localScale_);
+        localValid_ = true;
+    }
+    return local_;
+}
+
 const glm::mat4& Transform::ComputeWorld() const {
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                            glm::scale(glm::mat4(1.0f), localScale_);
+    const glm::mat4& local = Local();
     world_ = parent_ ? parent_->World() * local : local;
     worldValid_ = true;
     inverseValid_ = false;

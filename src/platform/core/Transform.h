@@ -105,6 +105,7 @@ private:
     friend class Engine;
     void DetachChild(Transform* child);
     void Changed(bool parentChanged = false) {
+        localValid_ = false;
         Invalidate();
         if (observer_) observer_->OnTransformChanged(*this, parentChanged);
     }
@@ -125,6 +126,7 @@ private:
         return ComputeWorldInverse();
     }
     const glm::mat4& ComputeWorld() const;
+    const glm::mat4& Local() const;
     const glm::mat4& ComputeWorldInverse() const;
     glm::vec3 ComputePosition() const;
 
@@ -139,10 +141,14 @@ private:
     // World matrix cache: world queries of tweened segments under a turning tower are the
     // hot path of a physics step.
     mutable glm::mat4 world_{1.0f};
+    // T * R * S of the local pose, kept until the pose changes: a parent's move (the turning
+    // tower) recomputes every child's world matrix, but not their local ones.
+    mutable glm::mat4 local_{1.0f};
     mutable glm::mat4 worldInverse_{1.0f};
     // The world position alone: a world-space tween reads it every step, and it costs a
     // fraction of the whole matrix. A valid position, like a valid matrix, has a valid parent.
     mutable glm::vec3 worldPosition_{0.0f};
+    mutable bool localValid_ = false;
     mutable bool worldValid_ = false;
     mutable bool inverseValid_ = false;
     mutable bool positionValid_ = false;

@@ -1,4 +1,7 @@
+#include <functional>
+
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "support/EngineFixture.h"
 #include "platform/base/MathUtil.h"
@@ -110,6 +113,40 @@ TEST_F(TransformTest, WorldPositionFollowsEveryChangeUpTheChainToTheBit) {
     check("re-parented", false);
     seg->transform().SetParent(nullptr);
     check("a root", false);
+}
+
+TEST_F(TransformTest, KeptLocalMatrixFollowsEveryPoseChange) {
+    // The world matrix is read (so the local one is kept) before each change; after it, the
+    // world matrix must be the parent's times T * R * S of the new local pose, to the bit.
+    auto* tower = engine.CreateGameObject("tower");
+    auto* other = engine.CreateGameObject("other");
+    auto* seg = engine.CreateGameObject("seg", &tower->transform());
+    tower->transform().SetLocalEulerAngles({0, 25, 0});
+    other->transform().SetLocalPosition({3, 1, -2});
+    other->transform().SetLocalScale({2, 1, 2});
+    eng::Transform& t = seg->transform();
+    t.SetLocalPosition({1.1f, 0.2f, -0.7f});
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"SetLocalPosition", [&] { t.SetLocalPosition({0.4f, -1, 2}); }},
+        {"SetLocalRotation", [&] { t.SetLocalRotation(glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, 3)))); }},
+        {"SetLocalScale", [&] { t.SetLocalScale({1.5f, 0.5f, 2}); }},
+        {"SetLocalEulerAngles", [&] { t.SetLocalEulerAngles({10, 20, 30}); }},
+        {"SetPosition", [&] { t.SetPosition({2, 7, -3}); }},
+        {"SetRotation", [&] { t.SetRotation(eng::QuatFromEuler({0, 80, 5})); }},
+        {"Rotate local", [&] { t.Rotate({0, 3, 0}); }},
+        {"Rotate in world", [&] { t.Rotate({4, 0, 0}, true); }},
+        {"Translate local", [&] { t.Translate({0.1f, 0, 0}, false); }},
+        {"Translate in world", [&] { t.Translate({0, 0.2f, 0}); }},
+        {"SetParent keeping the world pose", [&] { t.SetParent(&other->transform()); }},
+        {"parent turned", [&] { other->transform().SetLocalEulerAngles({0, 50, 0}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        (void)t.localToWorldMatrix();
+        change();
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                                glm::scale(glm::mat4(1.0f), t.localScale());
+        EXPECT_EQ(t.localToWorldMatrix(), t.parent()->localToWorldMatrix() * local) << what;
+    }
 }
 
 }  // namespace
