@@ -84,11 +84,12 @@ TEST(StoreFrameTest, TheFramesSetsWaitAndGoInOneCommitAtEachCommitPoint) {
          }},
         {"the frames waiting long enough",
          [](KeyValueStore& s, const auto&) {
-             for (int i = 2; i < KeyValueStore::kMaxDeferredFrames; ++i) {
+             // The two frames of sets were the first two of the 600.
+             for (int frame = 3; frame < KeyValueStore::kMaxDeferredFrames; ++frame) {
                  s.BeginFrame();
                  s.EndFrame(0);
              }
-             ASSERT_EQ(s.commitCount(), 1u) << "one frame too early";
+             ASSERT_EQ(s.uncommitted(), 3u) << "committed before the 600th frame";
              s.BeginFrame();
              s.EndFrame(0);
          }},
