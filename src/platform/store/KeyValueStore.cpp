@@ -177,6 +177,8 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
     sqlite3_stmt* all = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
     size_t errors = 0;
     std::string lastError;
     int groupDepth = 0;
@@ -184,7 +186,7 @@ struct KeyValueStore::Impl {
 
     ~Impl() {
         Unlist();
-        for (sqlite3_stmt* s : {get, set, del, delAll, all}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {get, set, del, delAll, all, begin, commit}) sqlite3_finalize(s);
         if (db) sqlite3_close_v2(db);
     }
 
@@ -211,6 +213,12 @@ struct KeyValueStore::Impl {
     }
 
     bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // A prepared statement without rows; the error stays readable through sqlite3_errmsg.
+    static bool Run(sqlite3_stmt* st) {
+        const bool done = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+        return done;
+    }
 
     // Commits everything pending: one entry as one statement, more as one transaction, so
     // a failure leaves the file as it was and every entry still pending. `what` names the
@@ -235,13 +243,13 @@ struct KeyValueStore::Impl {
         if (pending.size() == 1 && !wipe) {
             ok = WriteOne(pending.begin()->first, pending.begin()->second);
         } else {
-            ok = Exec("BEGIN IMMEDIATE");
+            ok = Run(begin);
             if (ok && wipe) {
                 ok = sqlite3_step(delAll) == SQLITE_DONE;
                 sqlite3_reset(delAll);
             }
             for (auto it = pending.begin(); ok && it != pending.end(); ++it) ok = WriteOne(it->first, it->second);
-            if (ok) ok = Exec("COMMIT");
+            if (ok) ok = Run(commit);
             if (!ok && sqlite3_get_autocommit(db) == 0) {
                 // The error's message, not the rollback's, is the one to report.
                 const std::string message = sqlite3_errmsg(db);
@@ -371,7 +379,8 @@ struct KeyValueStore::Impl {
                                 "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
                                 &set) &&
                         Prepare("DELETE FROM kv WHERE key = ?1", &del) && Prepare("DELETE FROM kv", &delAll) &&
-                        Prepare("SELECT key, type, value FROM kv ORDER BY key", &all);
+                        Prepare("SELECT key, type, value FROM kv ORDER BY key", &all) &&
+                        Prepare("BEGIN IMMEDIATE", &begin) && Prepare("COMMIT", &commit);
         if (!ok) return std::string("its table has an unexpected layout (") + sqlite3_errmsg(db) + ")";
         return {};
     }
