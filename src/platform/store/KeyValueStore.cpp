@@ -1,4 +1,5 @@
-// KeyValueStore: int32 and text values by key on SQLite, committed at once or at the frame end.
+// KeyValueStore: int32 and text values by key on SQLite, committed at once or, in frames,
+// at a commit point.
 //
 // Sections:
 //   helpers                         Quoted
@@ -116,7 +117,7 @@ struct KeyValueStore::Impl {
     int failedCode = SQLITE_OK;
     bool folderSynced = false;
 
-    // Deferred commits (see DeferCommits): writes since the last commit attempt, the last
+    // Deferred commits (see BeginFrame): writes since the last commit attempt, the last
     // of them (to name a failure as an immediate commit would have), and whether this
     // store is listed in its file's `deferring`.
     bool deferring = false;
@@ -158,7 +159,7 @@ struct KeyValueStore::Impl {
         auto& list = fileVersion->deferring;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
-    // A write outside a group: committed now, or left for the end of the frame.
+    // A write outside a group: committed now, or, in a frame, left for a commit point.
     void CommitOrDefer(std::string_view what, std::string_view key) {
         if (groupDepth > 0) return;
         if (!deferring) {
