@@ -1,6 +1,6 @@
 // The cost of one SetInt and one GetInt through KeyValueStore, beside the same work done
-// with raw prepared SQLite statements on a file with identical settings. The store should
-// stay within 1.3x of raw. Compare the medians:
+// with raw prepared SQLite statements on a file with identical settings (the store should
+// stay within 1.3x of raw), and a frame of six sets committed one by one or together. Compare the medians:
 //   bench_store --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -137,8 +137,33 @@ void BM_RawSelect(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
+// A level end as the game makes it: six sets in one frame, each committed at once (0) or
+// the frame's sets deferred and committed together at its end (1, as the engine runs it).
+void BM_StoreLevelEndFrame(benchmark::State& state) {
+    const auto dir = FreshDir();
+    std::string err;
+    auto store = eng::KeyValueStore::Open(dir / "prefs.db", &err);
+    if (!store) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    const bool deferred = state.range(0) != 0;
+    const auto& keys = Keys();
+    uint64_t frame = 0;
+    for (auto _ : state) {
+        if (deferred) store->BeginFrame();
+        for (int k = 0; k < 6; ++k) store->SetInt(keys[static_cast<size_t>(k)], static_cast<int32_t>(frame) + k);
+        if (deferred) store->EndFrame(++frame);  // a new checkpoint: a commit point
+    }
+    state.counters["commits_per_frame"] =
+        static_cast<double>(store->commitCount()) / static_cast<double>(state.iterations());
+    store.reset();
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
+BENCHMARK(BM_StoreLevelEndFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreSetInt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawUpsert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreGetInt)->Unit(benchmark::kMicrosecond);

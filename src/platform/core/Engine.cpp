@@ -145,7 +145,7 @@ void Engine::ScheduleDeviceClockJump(double atSeconds, double jumpSeconds) {
 }
 
 std::string_view Engine::storeNotice() const {
-    if (store_->uncommitted() == 0) return {};
+    if (store_->uncommitted() == 0 || !store_->failing()) return {};
     if (store_->diskFull()) return "Progress can't be saved: the disk is full";
     return "Progress can't be saved: the save file cannot be written";
 }
@@ -455,6 +455,7 @@ void Engine::PhysicsStep() {
 }
 
 void Engine::Frame(float dt) {
+    store_->BeginFrame();  // the frame's sets wait for a commit point (see EndFrame)
     if (frameTap_) frameTap_(dt);
     if (dt < 0) dt = 0;
     const float capped = std::min(dt, Time::kMaximumDeltaTime);
@@ -489,15 +490,16 @@ void Engine::Frame(float dt) {
     ProcessMessages();
     RunHooks(EnginePhase::EndOfFrame);
     FreeDestroyed();
-    // What the store could not commit is tried again once a frame, until there is room.
-    if (store_->uncommitted() > 0) store_->Retry();
+    // What the frames set is committed at the end of one that loaded a scene (or after a
+    // while); what the store could not commit is tried again once a frame, until there is room.
+    store_->EndFrame(static_cast<uint64_t>(scenes_->loadCount()));
     if (store_->errorCount() != storeErrorsSeen_) {
         // A set or get failed after opening (disk full, file held by another process).
         storeErrorsSeen_ = store_->errorCount();
         log_.Error("Key-value store: " + store_->lastError());
     }
     if (trustedClock_.anchored() && time_.realtime_ >= nextTrustedKeep_) KeepTrustedTime();
-    const bool waiting = store_->uncommitted() > 0;
+    const bool waiting = store_->failing();
     if (storeWaiting_ && !waiting) log_.Warning("Key-value store: every change is saved again");
     storeWaiting_ = waiting;
     ++time_.frameCount_;

@@ -27,14 +27,15 @@ JsonLinesLog::JsonLinesLog(Engine& engine, std::string fileName, std::string lab
       fileName_(std::move(fileName)),
       label_(std::move(label)),
       rotateBytes_(rotateBytes),
-      alive_(std::make_shared<JsonLinesLog*>(this)) {
-    std::weak_ptr<JsonLinesLog*> weak = alive_;
-    engine_.AddHook(EnginePhase::EndOfFrame, [weak] {
-        if (auto p = weak.lock()) (*p)->Flush();
+      self_(std::make_shared<JsonLinesLog*>(this)),
+      loadsSeen_(engine.scenes().loadCount()) {
+    engine_.AddHook(EnginePhase::EndOfFrame, [self = self_] {
+        if (JsonLinesLog* log = *self) log->EndFrame();
     });
 }
 
 JsonLinesLog::~JsonLinesLog() {
+    *self_ = nullptr;
     Flush();
     if (fd_ >= 0) ::close(fd_);
 }
@@ -77,28 +78,65 @@ void JsonLinesLog::Rotate() {
     Open();
 }
 
-void JsonLinesLog::Flush() {
-    if (buffer_.empty()) return;
-    if (fd_ < 0 && !failed_) Open();
-    if (fd_ >= 0 && fileBytes_ > 0 && fileBytes_ + buffer_.size() > rotateBytes_) Rotate();
-    if (fd_ >= 0) {
-        size_t done = 0;
-        while (done < buffer_.size()) {
-            const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                engine_.log().Error("Cannot write the " + label_ + " " + filePath().string() + ": " +
-                                    std::strerror(errno));
-                failed_ = true;
-                ::close(fd_);
-                fd_ = -1;
-                break;
-            }
-            done += static_cast<size_t>(n);
+void JsonLinesLog::WriteOut(size_t bytes) {
+    size_t done = 0;
+    while (fd_ >= 0 && done < bytes) {
+        ++writes_;
+        const ssize_t n = ::write(fd_, buffer_.data() + done, bytes - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            engine_.log().Error("Cannot write the " + label_ + " " + filePath().string() + ": " + std::strerror(errno));
+            failed_ = true;
+            ::close(fd_);
+            fd_ = -1;
+            break;
         }
-        fileBytes_ += done;
+        done += static_cast<size_t>(n);
     }
-    buffer_.clear();
+    if (fd_ < 0) {
+        buffer_.clear();
+        frameStart_ = 0;
+        return;
+    }
+    buffer_.erase(0, bytes);
+    frameStart_ -= bytes;
+}
+
+bool JsonLinesLog::CloseFrame() {
+    const size_t frameBytes = buffer_.size() - frameStart_;
+    if (frameBytes == 0) return false;
+    bool opened = false;
+    if (fd_ < 0 && !failed_) opened = Open();
+    if (fd_ >= 0 && fileBytes_ > 0 && fileBytes_ + frameBytes > rotateBytes_) {
+        // The earlier frames' lines belong to the file being closed.
+        WriteOut(frameStart_);
+        if (fd_ >= 0) Rotate();
+    }
+    if (fd_ < 0) {
+        buffer_.clear();
+        frameStart_ = 0;
+        return false;
+    }
+    fileBytes_ += frameBytes;
+    frameStart_ = buffer_.size();
+    return opened;
+}
+
+void JsonLinesLog::EndFrame() {
+    const int loads = engine_.scenes().loadCount();
+    const bool sceneLoaded = loads != loadsSeen_;
+    loadsSeen_ = loads;
+    const bool opened = CloseFrame();
+    if (buffer_.empty()) return;
+    // The store commits after the frame-end hooks: the lines go first.
+    if (opened || sceneLoaded || buffer_.size() >= kWriteBytes ||
+        engine_.store().CommitDue(static_cast<uint64_t>(loads)))
+        WriteOut(buffer_.size());
+}
+
+void JsonLinesLog::Flush() {
+    CloseFrame();
+    if (!buffer_.empty()) WriteOut(buffer_.size());
 }
 
 }  // namespace eng

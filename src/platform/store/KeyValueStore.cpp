@@ -1,10 +1,12 @@
-// KeyValueStore: int32 and text values by key on SQLite, committed at once.
+// KeyValueStore: int32 and text values by key on SQLite, committed at once or, in frames,
+// at a commit point.
 //
 // Sections:
-//   helpers and the file registry   Quoted, FileVersion (stores of one file see each other's writes)
-//   Impl                            statements, the read cache, pending writes and their retry
+//   helpers                         Quoted
+//   Impl                            the file registry (stores of one file see each other's writes),
+//                                   statements, the read cache, pending and deferred writes
 //   opening                         Open, OpenInMemory, MoveAside
-//   values                          GetInt, SetInt, GetString, SetString, HasKey, DeleteAll
+//   values                          GetInt, SetInt, GetString, SetString, HasKey, DeleteAll; frames
 //   durability                      Flush, All
 //   groups                          Transaction, BeginGroup, EndGroup, retry of what is pending
 
@@ -14,6 +16,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,24 +67,30 @@ std::string Quoted(const std::filesystem::path& p) {
     return q;
 }
 
-// The stores of this process by file, each with a count of the writes made through any
-// of them: a store whose count is behind drops what it read.
-std::shared_ptr<uint64_t> FileVersion(const std::filesystem::path& file) {
-    static std::map<std::string, std::weak_ptr<uint64_t>> versions;
-    std::error_code ec;
-    std::string key = std::filesystem::weakly_canonical(file, ec).string();
-    if (ec || key.empty()) key = file.string();
-    for (auto it = versions.begin(); it != versions.end();) it = it->second.expired() ? versions.erase(it) : std::next(it);
-    std::weak_ptr<uint64_t>& slot = versions[key];
-    if (auto v = slot.lock()) return v;
-    auto v = std::make_shared<uint64_t>(0);
-    slot = v;
-    return v;
-}
-
 }  // namespace
 
 struct KeyValueStore::Impl {
+    // The stores of this process by file: a count of the writes made through any of them
+    // (a store whose count is behind drops what it read), and the stores holding deferred
+    // writes (committed before another store of the file reads or writes).
+    struct SharedFile {
+        uint64_t version = 0;
+        std::vector<Impl*> deferring;
+    };
+    static std::shared_ptr<SharedFile> FileVersion(const std::filesystem::path& file) {
+        static std::map<std::string, std::weak_ptr<SharedFile>> versions;
+        std::error_code ec;
+        std::string key = std::filesystem::weakly_canonical(file, ec).string();
+        if (ec || key.empty()) key = file.string();
+        for (auto it = versions.begin(); it != versions.end();)
+            it = it->second.expired() ? versions.erase(it) : std::next(it);
+        std::weak_ptr<SharedFile>& slot = versions[key];
+        if (auto v = slot.lock()) return v;
+        auto v = std::make_shared<SharedFile>();
+        slot = v;
+        return v;
+    }
+
     // What a key holds, as the readers see it: absent, an int32, a string, or a row that
     // reads as the default either way (a foreign type, an int out of range, a non-number).
     struct Cached {
@@ -96,7 +105,7 @@ struct KeyValueStore::Impl {
     // Filled on first read and by every successful write; a failed write or a rolled-back
     // group drops everything (the file decides again).
     std::unordered_map<std::string, Cached, KeyHash, std::equal_to<>> cache;
-    std::shared_ptr<uint64_t> fileVersion;  // null in memory: no other store sees it
+    std::shared_ptr<SharedFile> fileVersion;  // null in memory: no other store sees it
     uint64_t seenVersion = 0;
 
     // Writes made but not committed yet: those of an open group, and those whose commit
@@ -108,18 +117,59 @@ struct KeyValueStore::Impl {
     int failedCode = SQLITE_OK;
     bool folderSynced = false;
 
-    // Drops what was read if another store of this process wrote the file since; what
-    // this one has not committed stays as it is.
+    // Deferred commits (see BeginFrame): writes since the last commit attempt, the last
+    // of them (to name a failure as an immediate commit would have), and whether this
+    // store is listed in its file's `deferring`.
+    bool deferring = false;
+    bool deferredNew = false;
+    bool listed = false;
+    std::string deferredWhat, deferredKey;
+    uint64_t commits = 0;
+    uint64_t checkpoint = 0;   // EndFrame's, the last frame
+    int deferredFrames = 0;    // frames ended with deferred writes waiting
+
+    // Commits what other stores of this file deferred, then drops what was read if another
+    // store of this process wrote the file since; what this one has not committed stays.
     void Sync() {
-        if (fileVersion && *fileVersion != seenVersion) {
+        if (!fileVersion) return;
+        while (!fileVersion->deferring.empty()) {
+            auto& list = fileVersion->deferring;
+            auto other = std::find_if(list.begin(), list.end(), [this](Impl* i) { return i != this; });
+            if (other == list.end()) break;
+            (*other)->Commit("", "");  // unlists it
+        }
+        if (fileVersion->version != seenVersion) {
             cache.clear();
             for (const auto& [k, v] : pending) cache.emplace(k, v);
-            seenVersion = *fileVersion;
+            seenVersion = fileVersion->version;
         }
     }
     // A write through this store: the others must read again; this one stays current.
     void Wrote() {
-        if (fileVersion) seenVersion = ++*fileVersion;
+        if (fileVersion) seenVersion = ++fileVersion->version;
+    }
+    void List() {
+        if (listed || !fileVersion) return;
+        listed = true;
+        fileVersion->deferring.push_back(this);
+    }
+    void Unlist() {
+        if (!listed) return;
+        listed = false;
+        auto& list = fileVersion->deferring;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    // A write outside a group: committed now, or, in a frame, left for a commit point.
+    void CommitOrDefer(std::string_view what, std::string_view key) {
+        if (groupDepth > 0) return;
+        if (!deferring) {
+            Commit(what, key);
+            return;
+        }
+        deferredNew = true;
+        deferredWhat.assign(what);
+        deferredKey.assign(key);
+        List();
     }
 
     sqlite3* db = nullptr;
@@ -128,13 +178,16 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
     sqlite3_stmt* all = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
     size_t errors = 0;
     std::string lastError;
     int groupDepth = 0;
     bool flushAfterGroup = false;
 
     ~Impl() {
-        for (sqlite3_stmt* s : {get, set, del, delAll, all}) sqlite3_finalize(s);
+        Unlist();
+        for (sqlite3_stmt* s : {get, set, del, delAll, all, begin, commit}) sqlite3_finalize(s);
         if (db) sqlite3_close_v2(db);
     }
 
@@ -161,24 +214,43 @@ struct KeyValueStore::Impl {
     }
 
     bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // A prepared statement without rows; the error stays readable through sqlite3_errmsg.
+    static bool Run(sqlite3_stmt* st) {
+        const bool done = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+        return done;
+    }
 
     // Commits everything pending: one entry as one statement, more as one transaction, so
     // a failure leaves the file as it was and every entry still pending. `what` names the
     // call for the error (empty: a retry, which does not count as a new error).
     bool Commit(std::string_view what, std::string_view key) {
+        Unlist();
+        // Deferred writes are named as their own commit would have named them: a retry
+        // that fails again is not counted anew, a first failure is.
+        std::string deferredName[2];
+        if (deferredNew && what.empty()) {
+            deferredName[0].swap(deferredWhat);
+            deferredName[1].swap(deferredKey);
+            what = deferredName[0];
+            key = deferredName[1];
+        }
+        deferredNew = false;
+        deferredFrames = 0;
         if (pending.empty() && !wipe) return true;
         Sync();
+        ++commits;
         bool ok;
         if (pending.size() == 1 && !wipe) {
             ok = WriteOne(pending.begin()->first, pending.begin()->second);
         } else {
-            ok = Exec("BEGIN IMMEDIATE");
+            ok = Run(begin);
             if (ok && wipe) {
                 ok = sqlite3_step(delAll) == SQLITE_DONE;
                 sqlite3_reset(delAll);
             }
             for (auto it = pending.begin(); ok && it != pending.end(); ++it) ok = WriteOne(it->first, it->second);
-            if (ok) ok = Exec("COMMIT");
+            if (ok) ok = Run(commit);
             if (!ok && sqlite3_get_autocommit(db) == 0) {
                 // The error's message, not the rollback's, is the one to report.
                 const std::string message = sqlite3_errmsg(db);
@@ -220,7 +292,7 @@ struct KeyValueStore::Impl {
             pending.emplace(std::string(key), std::move(value));
         else
             p->second = std::move(value);
-        if (groupDepth == 0) Commit(what, key);
+        CommitOrDefer(what, key);
     }
 
     // The key's entry, read from the file when it is not known yet. Null when the read
@@ -308,14 +380,17 @@ struct KeyValueStore::Impl {
                                 "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
                                 &set) &&
                         Prepare("DELETE FROM kv WHERE key = ?1", &del) && Prepare("DELETE FROM kv", &delAll) &&
-                        Prepare("SELECT key, type, value FROM kv ORDER BY key", &all);
+                        Prepare("SELECT key, type, value FROM kv ORDER BY key", &all) &&
+                        Prepare("BEGIN IMMEDIATE", &begin) && Prepare("COMMIT", &commit);
         if (!ok) return std::string("its table has an unexpected layout (") + sqlite3_errmsg(db) + ")";
         return {};
     }
 };
 
 KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
-KeyValueStore::~KeyValueStore() = default;
+KeyValueStore::~KeyValueStore() {
+    if (impl_->deferredNew && impl_->groupDepth == 0) impl_->Commit("", "");
+}
 
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& file, std::string* error) {
     std::string local;
@@ -347,8 +422,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     const std::string cause = impl.Setup(false);
     if (!cause.empty()) return fail(cause);
     store->path_ = file;
-    impl.fileVersion = FileVersion(file);
-    impl.seenVersion = *impl.fileVersion;
+    impl.fileVersion = Impl::FileVersion(file);
+    impl.seenVersion = impl.fileVersion->version;
     return store;
 }
 
@@ -459,12 +534,33 @@ void KeyValueStore::DeleteAll() {
     impl.cache.clear();
     impl.pending.clear();
     impl.wipe = true;
-    if (impl.groupDepth == 0) impl.Commit("DeleteAll", "");
+    impl.CommitOrDefer("DeleteAll", "");
 }
 
 bool KeyValueStore::Retry() { return impl_->Commit("", ""); }
 size_t KeyValueStore::uncommitted() const { return impl_->pending.size() + (impl_->wipe ? 1 : 0); }
+bool KeyValueStore::failing() const { return impl_->failing; }
 bool KeyValueStore::diskFull() const { return impl_->failing && (impl_->failedCode & 0xff) == SQLITE_FULL; }
+uint64_t KeyValueStore::commitCount() const { return impl_->commits; }
+
+void KeyValueStore::BeginFrame() { impl_->deferring = true; }
+
+bool KeyValueStore::CommitDue(uint64_t checkpoint) const {
+    const Impl& impl = *impl_;
+    if (impl.groupDepth > 0 || (impl.pending.empty() && !impl.wipe)) return false;
+    return impl.failing || checkpoint != impl.checkpoint || impl.deferredFrames + 1 >= kMaxDeferredFrames;
+}
+
+void KeyValueStore::EndFrame(uint64_t checkpoint) {
+    Impl& impl = *impl_;
+    const bool due = CommitDue(checkpoint);
+    impl.deferring = false;
+    impl.checkpoint = checkpoint;
+    if (due)
+        impl.Commit("", "");
+    else if (impl.deferredNew)
+        ++impl.deferredFrames;
+}
 
 void KeyValueStore::Flush() {
     if (path_.empty()) return;  // in memory: nothing to make durable
@@ -497,6 +593,7 @@ void KeyValueStore::Flush() {
 
 std::vector<std::pair<std::string, KeyValueStore::Value>> KeyValueStore::All() const {
     std::vector<std::pair<std::string, Value>> out;
+    impl_->Sync();
     sqlite3_stmt* s = impl_->all;
     int rc = SQLITE_DONE;
     while (!impl_->wipe && (rc = sqlite3_step(s)) == SQLITE_ROW) {

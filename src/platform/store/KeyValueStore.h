@@ -1,14 +1,17 @@
 #pragma once
 // The key-value store every system persists into: int32 and string values by key, on
 // SQLite. Every set is committed before it returns (a killed process loses nothing that
-// was set); Flush makes it durable against power loss. A set that cannot be committed
-// (disk full, I/O error) is kept in memory, read back as set, and tried again with the
-// next write, at Retry (the engine calls it at each frame end) and at Flush: once there
-// is room again nothing is lost, and uncommitted() tells whether anything is waiting. A value of the wrong type reads
-// as the default. Bound parameters only. Reads are answered from memory once a key has
-// been read or written; a write through another store of this process on the same file
-// makes the others read the file again. (A second process writing the file while this
-// one runs is not a case the program has: it is reported as a lock, see below.)
+// was set), unless commits are deferred (BeginFrame/EndFrame: the engine's frames commit
+// their sets together, at the end of a frame that loads a scene or within 10 s); Flush
+// commits what waits and makes it durable against power loss. A set that cannot
+// be committed (disk full, I/O error) is kept in memory, read back as set, and tried again
+// with the next commit, at Retry and at Flush (the engine tries at each frame end): once
+// there is room again nothing is lost, and uncommitted() tells whether anything is
+// waiting. A value of the wrong type reads as the default. Bound parameters only. Reads
+// are answered from memory once a key has been read or written; a write through another
+// store of this process on the same file makes the others read the file again. (A
+// second process writing the file while this one runs is not a case the program has: it
+// is reported as a lock, see below.)
 //
 // A store file that cannot be used (not a database, damaged, locked by another process,
 // read-only, or a path that cannot be opened) is never repaired, replaced or written to
@@ -73,8 +76,29 @@ public:
     bool Retry();
     // Entries set (or deleted) but not on disk yet.
     size_t uncommitted() const;
+    // The last commit failed: what is uncommitted waits for room, not for a commit point.
+    bool failing() const;
     // The last commit failed for want of space.
     bool diskFull() const;
+
+    // Deferred commits, for a frame loop (the engine's). Between BeginFrame and EndFrame a
+    // set or delete outside a Transaction is read back at once but left to be committed
+    // later, together with every other write made meanwhile (one commit instead of one per
+    // write). EndFrame commits what waits when CommitDue: `checkpoint` differs from the
+    // previous frame's (the engine passes its scene load count: a level starts or ends
+    // there), the writes have waited kMaxDeferredFrames frames, or the last commit failed
+    // (tried again each frame). What waits is also committed by Retry, Flush, the end of a
+    // Transaction, a write made outside a frame, the store's destruction, and as soon as
+    // another store of this process on the same file reads or writes. A killed process
+    // loses only what waits. A failure of that commit is counted and named after the last
+    // deferred write, as an immediate commit of it would have been. A store no one calls
+    // BeginFrame on commits every set at once.
+    static constexpr int kMaxDeferredFrames = 600;  // 10 s at 60 frames a second
+    void BeginFrame();
+    void EndFrame(uint64_t checkpoint);
+    bool CommitDue(uint64_t checkpoint) const;
+    // Commits made to the file (each one SQLite transaction), for tests and benchmarks.
+    uint64_t commitCount() const;
 
     // Groups sets that belong together (a day check that renews a reward day) into one
     // commit: a kill before the guard ends loses the whole group and leaves the old state,

@@ -1,9 +1,12 @@
-// The call logs' one writer: a frame's lines written at its end, rotation at the limit
-// keeping one previous file, and a link under the log's name never written through.
+// The call logs' one writer: lines written in large pieces, at scene loads and before the
+// store commits, rotation at the limit by frames whenever the writes happen, keeping one
+// previous file, and a link under the log's name never written through.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/JsonLinesLog.h"
@@ -27,25 +30,131 @@ eng::EngineOptions WithData(const fs::path& dir) {
     return o;
 }
 
-TEST(JsonLinesLogTest, RotatesAtTheLimitKeepingTheCurrentAndOnePreviousFile) {
-    testsupport::TempDir dir("zindle-jsonl");
-    eng::Engine e{WithData(dir.path())};
-    const auto file = dir.path() / "x.jsonl", previous = dir.path() / "x.jsonl.1";
-    eng::JsonLinesLog log(e, "x.jsonl", "test log", 100);
-    const std::string line = "{\"n\":\"" + std::string(23, 'a') + "\"}";  // 32 bytes with "\n"
-    int written = 0;
-    for (int frame = 0; frame < 20; ++frame) {
-        log.Append(std::string(line));
-        ++written;
-        e.Frame(1.0f / 60);
-        EXPECT_LE(fs::file_size(file), 100u);
+// The line of frame f, number k: lengths vary so that frames fill the limit unevenly.
+std::string Line(int f, int k) { return "{\"f\":" + std::to_string(f) + ",\"p\":\"" + std::string(static_cast<size_t>((f * 7 + k * 13) % 40), 'a') + "\"}"; }
+int LinesOf(int f) { return f % 4; }  // 0 to 3 lines a frame
+
+// What the two files hold after `frames` frames: a frame's lines start a new file when
+// they would grow a non-empty one past the limit.
+std::pair<std::string, std::string> Expected(int frames, uint64_t limit) {
+    std::string previous, current;
+    for (int f = 0; f < frames; ++f) {
+        std::string batch;
+        for (int k = 0; k < LinesOf(f); ++k) batch += Line(f, k) + "\n";
+        if (!current.empty() && current.size() + batch.size() > limit) previous = std::exchange(current, {});
+        current += batch;
     }
-    ASSERT_TRUE(fs::exists(previous));
-    EXPECT_FALSE(fs::exists(dir.path() / "x.jsonl.2"));
-    EXPECT_EQ(ReadAll(previous).size(), 96u);  // three whole lines: a fourth would pass 100
-    // The newest lines survive whole: 20 = 6 rotations of 3, and 2 in the current file.
-    EXPECT_EQ(ReadAll(file), line + "\n" + line + "\n");
-    EXPECT_EQ(log.lineCount(), static_cast<size_t>(written));
+    return {previous, current};
+}
+
+TEST(JsonLinesLogTest, RotationDependsOnTheFramesNotOnWhenTheBufferIsWritten) {
+    const uint64_t limit = 300;
+    const int frames = 150;
+    const auto [previous, current] = Expected(frames, limit);
+    ASSERT_FALSE(previous.empty());
+    struct Case {
+        const char* name;
+        int loadEvery;  // a scene load every n frames writes the buffer (0: never)
+    };
+    for (const Case c : {Case{"written at every frame end", 1}, Case{"every seventh", 7}, Case{"only at the end", 0}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir("zindle-jsonl");
+        const auto file = dir.path() / "x.jsonl";
+        {
+            eng::Engine e{WithData(dir.path())};
+            e.scenes().Register("s", [](eng::Engine&) {});
+            eng::JsonLinesLog log(e, "x.jsonl", "test log", limit);
+            for (int f = 0; f < frames; ++f) {
+                for (int k = 0; k < LinesOf(f); ++k) log.Append(Line(f, k));
+                if (c.loadEvery > 0 && f % c.loadEvery == 0) e.scenes().LoadSceneNow("s");
+                e.Frame(1.0f / 60);
+                if (fs::exists(file)) {
+                    EXPECT_LE(fs::file_size(file), limit);
+                }
+            }
+            EXPECT_FALSE(fs::exists(dir.path() / "x.jsonl.2"));
+            if (c.loadEvery == 1) {
+                EXPECT_EQ(ReadAll(file), current) << "written whole at each load";
+            }
+        }  // the rest is written when the log closes
+        EXPECT_EQ(ReadAll(dir.path() / "x.jsonl.1"), previous);
+        EXPECT_EQ(ReadAll(file), current);
+    }
+}
+
+TEST(JsonLinesLogTest, FramesAreWrittenInLargePiecesAndWholeAtEverySceneLoad) {
+    testsupport::TempDir dir("zindle-jsonl");
+    const auto file = dir.path() / "x.jsonl";
+    eng::Engine e{WithData(dir.path())};
+    e.scenes().Register("s", [](eng::Engine&) {});
+    eng::JsonLinesLog log(e, "x.jsonl", "test log");
+    const std::string line = "{\"n\":\"" + std::string(1000, 'b') + "\"}";  // 1010 bytes with "\n"
+    std::string all;
+    const auto logFrame = [&] {
+        log.Append(std::string(line));
+        all += line + "\n";
+        e.Frame(1.0f / 60);
+    };
+    logFrame();
+    EXPECT_EQ(ReadAll(file), all) << "the file starts with the first frame's lines";
+    EXPECT_EQ(log.writeCount(), 1u);
+    const std::string first = all;
+    for (int f = 0; f < 50; ++f) logFrame();
+    EXPECT_EQ(log.writeCount(), 1u) << "51 kB wait";
+    EXPECT_EQ(ReadAll(file), first);
+    e.scenes().LoadSceneNow("s");
+    e.Frame(1.0f / 60);
+    EXPECT_EQ(log.writeCount(), 2u);
+    EXPECT_EQ(ReadAll(file), all) << "a scene load writes what waits";
+    for (int f = 0; f < 64; ++f) logFrame();
+    EXPECT_EQ(log.writeCount(), 2u) << "64.6 kB wait";
+    logFrame();
+    EXPECT_EQ(log.writeCount(), 3u) << "past 64 KiB: one write";
+    EXPECT_EQ(ReadAll(file), all);
+    log.Append(std::string(line));
+    all += line + "\n";
+    log.Flush();
+    EXPECT_EQ(log.writeCount(), 4u);
+    EXPECT_EQ(ReadAll(file), all);
+    e.Frame(1.0f / 60);
+    EXPECT_EQ(log.writeCount(), 4u) << "nothing logged, nothing written";
+}
+
+TEST(JsonLinesLogTest, TheLogIsOnDiskBeforeTheStoreCommitsWhatTheFramesSet) {
+    testsupport::TempDir dir("zindle-jsonl");
+    const auto file = dir.path() / "x.jsonl";
+    eng::Engine e{WithData(dir.path())};
+    eng::JsonLinesLog log(e, "x.jsonl", "test log");
+    log.Append("{\"first\":1}");
+    e.Frame(1.0f / 60);  // opens the file
+    e.Frame(1.0f / 60);  // settles the store's frame checkpoint
+    const uint64_t commits = e.store().commitCount();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "prefs.db").c_str(), &other), SQLITE_OK);
+    const auto onDisk = [&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(other, "SELECT value FROM kv WHERE key = 'won'", -1, &st, nullptr);
+        const bool found = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        return found;
+    };
+    // The game sets its keys during a frame.
+    bool win = true;
+    e.AddHook(eng::EnginePhase::AfterUpdate, [&] {
+        if (!std::exchange(win, false)) return;
+        log.Append("{\"won\":1}");
+        e.store().SetInt("won", 1);
+    });
+    int frames = 1;
+    for (e.Frame(1.0f / 60); e.store().commitCount() == commits && frames < 2000; ++frames) {
+        EXPECT_FALSE(onDisk());
+        EXPECT_EQ(ReadAll(file).find("won"), std::string::npos) << "frame " << frames;
+        e.Frame(1.0f / 60);
+    }
+    EXPECT_EQ(frames, eng::KeyValueStore::kMaxDeferredFrames);
+    EXPECT_TRUE(onDisk());
+    EXPECT_NE(ReadAll(file).find("won"), std::string::npos) << "the line came with the commit";
+    sqlite3_close(other);
 }
 
 TEST(JsonLinesLogTest, NothingIsWrittenUntilAFrameEndsAndNothingThroughALink) {
@@ -73,7 +182,7 @@ TEST(JsonLinesLogTest, NothingIsWrittenUntilAFrameEndsAndNothingThroughALink) {
     log.Append("{\"b\":2}");
     EXPECT_FALSE(fs::exists(data / "calls.jsonl")) << "buffered until the frame ends";
     e.Frame(1.0f / 60);
-    EXPECT_EQ(ReadAll(data / "calls.jsonl"), "{\"b\":2}\n");
+    EXPECT_EQ(ReadAll(data / "calls.jsonl"), "{\"b\":2}\n") << "the first frame's lines come with the file";
 }
 
 }  // namespace
