@@ -2,7 +2,8 @@
 //
 // Sections:
 //   easing                          Evaluate
-//   handle                          IsComplete, IsActive, the Set... options, Kill
+//   handle                          IsComplete, IsActive, the Set... options (SetEase and
+//                                   SetVisualOnly in the header), Kill
 //   waiting visual tweens           SetSkipVisual, StepDone, Wake, WakeAll, ClearDue, CheckFrees,
 //                                   VisitsToEnd, MaybeWait, StartFixedPass (visited only on the
 //                                   step they finish)
@@ -58,11 +59,6 @@ bool TweenHandle::IsActive() const {
     if (!mgr_ || mgr_->slots_[index_].generation != gen_) return *this; \
     auto& s = mgr_->slots_[index_]
 
-TweenHandle& TweenHandle::SetEase(Ease e) {
-    ZINDLE_TWEEN_SLOT();
-    s.ease = e;
-    return *this;
-}
 TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
     ZINDLE_TWEEN_SLOT();
     s.onComplete = std::move(fn);
@@ -93,12 +89,6 @@ TweenHandle& TweenHandle::SetDelay(float seconds) {
     ZINDLE_TWEEN_SLOT();
     if (s.waiting) mgr_->Wake(s, index_, mgr_->StepDone(index_));
     s.delay = std::max(0.0f, seconds);
-    return *this;
-}
-TweenHandle& TweenHandle::SetVisualOnly(bool visualOnly) {
-    ZINDLE_TWEEN_SLOT();
-    if (s.waiting && !visualOnly) mgr_->Wake(s, index_, mgr_->StepDone(index_));
-    s.visual = visualOnly;
     return *this;
 }
 #undef ZINDLE_TWEEN_SLOT

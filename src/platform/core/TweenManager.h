@@ -193,4 +193,18 @@ private:
     size_t active_ = 0;
 };
 
+// The options set on every new tween, here so a break-apart's many pay no calls.
+inline TweenHandle& TweenHandle::SetEase(Ease e) {
+    if (mgr_ && mgr_->slots_[index_].generation == gen_) mgr_->slots_[index_].ease = e;
+    return *this;
+}
+inline TweenHandle& TweenHandle::SetVisualOnly(bool visualOnly) {
+    if (!mgr_) return *this;
+    TweenManager::Slot& s = mgr_->slots_[index_];
+    if (s.generation != gen_) return *this;
+    if (s.waiting && !visualOnly) mgr_->Wake(s, index_, mgr_->StepDone(index_));
+    s.visual = visualOnly;
+    return *this;
+}
+
 }  // namespace eng
