@@ -393,7 +393,7 @@ void TweenManager::Apply(Slot& s, float e) {
 }
 
 void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
-    if (active_ == 0) return;
+    if (active_ == 0 || (perFrame && perFrameRunning_ == 0)) return;
     // Tweens created during completions in new slots start next pass; the set is read
     // afresh after each tween, so one freed or reused by a completion is seen as it is now.
     const size_t n = slots_.size();
@@ -426,15 +426,16 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
         }
         s.elapsed += dt;
         const bool done = s.elapsed >= s.duration - 1e-6f;
+        // Nothing to draw: no write, and no visit till the step it completes on.
+        if (!done && s.visual && skipVisual_) {
+            if (!perFrame) MaybeWait(i);
+            continue;
+        }
         const float raw = s.duration > 0 ? std::min(1.0f, s.elapsed / s.duration) : 1.0f;
         // Linear easing is Evaluate's clamp alone.
         const float e = done ? 1.0f : s.ease == Ease::Linear ? std::clamp(raw, 0.0f, 1.0f) : Evaluate(s.ease, raw);
         if (s.visual && skipVisual_) {
-            // Nothing to draw: no write, and no visit till the step it completes on.
-            if (!done) {
-                if (!perFrame) MaybeWait(i);
-                continue;
-            }
+            // Done: its completion runs, still without a write.
         } else if (s.kind == Kind::MoveX || s.kind == Kind::MoveY) {
             // Apply's world move, here so the step's most common tween costs no call.
             Transform& t = *s.target;

@@ -111,15 +111,20 @@ private:
         auto& bits = running_[perFrame ? 1 : 0];
         const size_t word = index >> 6;
         if (word >= bits.size()) GrowRunning(word);
-        bits[word] |= uint64_t{1} << (index & 63);
+        const uint64_t bit = uint64_t{1} << (index & 63);
+        if (perFrame && !(bits[word] & bit)) ++perFrameRunning_;
+        bits[word] |= bit;
     }
     void ClearRunning(uint32_t index) {
         // Both sets keep the same length (see GrowRunning).
         const size_t word = index >> 6;
         if (word >= running_[0].size()) return;
-        const uint64_t mask = ~(uint64_t{1} << (index & 63));
-        running_[0][word] &= mask;
-        running_[1][word] &= mask;
+        const uint64_t bit = uint64_t{1} << (index & 63);
+        running_[0][word] &= ~bit;
+        if (running_[1][word] & bit) {
+            running_[1][word] &= ~bit;
+            --perFrameRunning_;
+        }
     }
     void GrowRunning(size_t word);
     // The first running slot at or after `from` of one kind, or `end`.
@@ -190,6 +195,7 @@ private:
     // One bit per slot in use, per kind of update (physics step, frame): a step walks only
     // the tweens that run, in slot order, instead of every slot ever made.
     std::vector<uint64_t> running_[2];
+    size_t perFrameRunning_ = 0;  // bits set in running_[1]: a frame pass without any is skipped
     size_t active_ = 0;
 };
 
