@@ -137,6 +137,7 @@ void RoutineScheduler::Release(uint32_t index) {
 
 template <class IsDue>
 void RoutineScheduler::ResumeParked(std::vector<Parked>& list, IsDue isDue) {
+    if (list.empty()) return;
     // Routines parked while this pass runs wait for the next one.
     scratch_.swap(list);
     list.clear();

@@ -2,16 +2,20 @@
 //
 // Sections:
 //   easing                          Evaluate
-//   handle                          IsComplete, IsActive, the Set... options, Kill
-//   waiting visual tweens           SetSkipVisual, StepDone, Wake, WakeAll, CheckFrees, MaybeWait,
-//                                   StartFixedPass (visited only on the step they finish)
-//   slots                           Create, MarkRunning, ClearRunning, NextRunning, Free
+//   handle                          IsComplete, IsActive, the Set... options (SetEase and
+//                                   SetVisualOnly in the header), Kill
+//   waiting visual tweens           SetSkipVisual, StepDone, Wake, WakeAll, ClearDue, CheckFrees,
+//                                   VisitsToEnd, MaybeWait, StartFixedPass (visited only on the
+//                                   step they finish)
+//   slots                           Create, GrowRunning, Free (MarkRunning, ClearRunning and
+//                                   NextRunning are in the header)
 //   kinds                           MoveX, MoveY, MoveLocal, Scale, LocalRotate, Float, KillAll, Clear
 //   advancing                       AdvanceFixed, Apply, Advance
 
 #include "platform/core/TweenManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -55,11 +59,6 @@ bool TweenHandle::IsActive() const {
     if (!mgr_ || mgr_->slots_[index_].generation != gen_) return *this; \
     auto& s = mgr_->slots_[index_]
 
-TweenHandle& TweenHandle::SetEase(Ease e) {
-    ZINDLE_TWEEN_SLOT();
-    s.ease = e;
-    return *this;
-}
 TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
     ZINDLE_TWEEN_SLOT();
     s.onComplete = std::move(fn);
@@ -92,12 +91,6 @@ TweenHandle& TweenHandle::SetDelay(float seconds) {
     s.delay = std::max(0.0f, seconds);
     return *this;
 }
-TweenHandle& TweenHandle::SetVisualOnly(bool visualOnly) {
-    ZINDLE_TWEEN_SLOT();
-    if (s.waiting && !visualOnly) mgr_->Wake(s, index_, mgr_->StepDone(index_));
-    s.visual = visualOnly;
-    return *this;
-}
 #undef ZINDLE_TWEEN_SLOT
 
 void TweenHandle::Kill(bool complete) {
@@ -117,6 +110,7 @@ void TweenHandle::Kill(bool complete) {
 // ---- manager
 
 TweenManager::TweenManager(Engine& e) : engine_(&e) {
+    due_.resize(kDueBuckets);
     skipVisual_ = e.options().headless;
     freesSeen_ = e.freePasses();
 }
@@ -143,11 +137,20 @@ void TweenManager::Wake(Slot& s, uint32_t index, uint64_t step) {
 }
 
 void TweenManager::WakeAll() {
-    for (const Due& d : due_) {
-        Slot& s = slots_[d.index];
-        if (s.generation == d.generation && s.waiting) Wake(s, d.index, StepDone(d.index));
+    if (dueEntries_ > 0) {
+        for (const auto& bucket : due_)
+            for (const Due& d : bucket) {
+                Slot& s = slots_[d.index];
+                if (s.generation == d.generation && s.waiting) Wake(s, d.index, StepDone(d.index));
+            }
     }
-    due_.clear();
+    ClearDue();
+}
+
+void TweenManager::ClearDue() {
+    if (dueEntries_ == 0) return;
+    for (auto& bucket : due_) bucket.clear();
+    dueEntries_ = 0;
 }
 
 void TweenManager::CheckFrees() {
@@ -159,29 +162,51 @@ void TweenManager::CheckFrees() {
     WakeAll();
 }
 
+uint32_t TweenManager::VisitsToEnd(float elapsed, float duration, float dt, float& before) {
+    const auto eb = std::bit_cast<uint32_t>(elapsed), db = std::bit_cast<uint32_t>(duration),
+               tb = std::bit_cast<uint32_t>(dt);
+    // Keyed by the bits: equal bits, equal sums (a -0 or a NaN merely misses).
+    const uint32_t h = (eb * 0x9E3779B1u) ^ (db * 0x85EBCA77u) ^ (tb * 0xC2B2AE3Du);
+    WaitMemo& m = waitMemos_[(h >> 24) % kWaitMemos];
+    if (m.valid && m.elapsed == eb && m.duration == db && m.dt == tb) {
+        before = m.before;
+        return m.visits;
+    }
+    // The visit that completes it: the first whose sum reaches the end, as Advance tests it.
+    constexpr uint32_t kMaxWait = 1u << 20;
+    float e = elapsed, b = e;
+    uint32_t visits = 0;
+    while (true) {
+        if (visits == kMaxWait) {
+            visits = 0;
+            break;
+        }
+        ++visits;
+        b = e;
+        e += dt;
+        if (e >= duration - 1e-6f) break;
+    }
+    m = WaitMemo{eb, db, tb, visits, b, true};
+    before = b;
+    return visits;
+}
+
 void TweenManager::MaybeWait(uint32_t index) {
     Slot& s = slots_[index];
     if (s.delay > 0 || !s.started) return;
     const float dt = waitDt_[s.unscaled ? 1 : 0];
     if (!(dt > 0)) return;  // time stands still: it completes on no step we can name
-    // The visit that completes it: the first whose sum reaches the end, as Advance tests it.
-    constexpr uint64_t kMaxWait = 1u << 20;
-    float e = s.elapsed, before = e;
-    uint64_t step = fixedStep_;
-    for (uint64_t k = 0;; ++k) {
-        if (k == kMaxWait) return;
-        ++step;
-        before = e;
-        e += dt;
-        if (e >= s.duration - 1e-6f) break;
-    }
+    float before = 0;
+    const uint32_t visits = VisitsToEnd(s.elapsed, s.duration, dt, before);
+    if (visits == 0) return;
+    const uint64_t step = fixedStep_ + visits;
     s.dueElapsed = before;  // its time when woken for that step
     s.syncStep = fixedStep_;
     s.waiting = true;
     ++waiting_;
     ClearRunning(index);
-    due_.push_back(Due{step, index, s.generation});
-    std::push_heap(due_.begin(), due_.end(), std::greater<>());
+    due_[step % kDueBuckets].push_back(Due{step, index, s.generation});
+    ++dueEntries_;
 }
 
 void TweenManager::StartFixedPass(float scaledDt, float unscaledDt) {
@@ -194,10 +219,16 @@ void TweenManager::StartFixedPass(float scaledDt, float unscaledDt) {
             // The schedule was worked out for other step lengths, or objects were freed.
             WakeAll();
         } else {
-            while (!due_.empty() && due_.front().step <= fixedStep_) {
-                const Due d = due_.front();
-                std::pop_heap(due_.begin(), due_.end(), std::greater<>());
-                due_.pop_back();
+            // Every entry is taken on its own step (a wake-up empties the buckets), so this
+            // step's bucket holds this step's entries and later laps' ones.
+            auto& bucket = due_[fixedStep_ % kDueBuckets];
+            size_t kept = 0;
+            for (size_t k = 0; k < bucket.size(); ++k) {
+                const Due d = bucket[k];
+                if (d.step > fixedStep_) {
+                    bucket[kept++] = d;
+                    continue;
+                }
                 Slot& s = slots_[d.index];
                 if (s.generation != d.generation || !s.waiting) continue;
                 // The sum MaybeWait already made for this step (Wake would repeat it).
@@ -207,9 +238,11 @@ void TweenManager::StartFixedPass(float scaledDt, float unscaledDt) {
                 --waiting_;
                 MarkRunning(d.index, false);
             }
+            dueEntries_ -= bucket.size() - kept;
+            bucket.resize(kept);
         }
     } else {
-        due_.clear();  // only stale entries can be left
+        ClearDue();  // only stale entries can be left
     }
     freesSeen_ = engine_->freePasses();
     waitDt_[0] = scaledDt;
@@ -247,37 +280,10 @@ TweenHandle TweenManager::Create(Kind k, Transform* t, float duration) {
     return TweenHandle(this, index, gen);
 }
 
-void TweenManager::MarkRunning(uint32_t index, bool perFrame) {
-    auto& bits = running_[perFrame ? 1 : 0];
-    const size_t word = index >> 6;
-    if (word >= bits.size()) {
-        // Both sets keep the same length, so one growth covers every later mark.
-        running_[0].resize(word + 1, 0);
-        running_[1].resize(word + 1, 0);
-    }
-    bits[word] |= uint64_t{1} << (index & 63);
-}
-
-void TweenManager::ClearRunning(uint32_t index) {
-    const size_t word = index >> 6;
-    const uint64_t mask = ~(uint64_t{1} << (index & 63));
-    for (auto& bits : running_)
-        if (word < bits.size()) bits[word] &= mask;
-}
-
-size_t TweenManager::NextRunning(bool perFrame, size_t from, size_t end) const {
-    const auto& bits = running_[perFrame ? 1 : 0];
-    size_t word = from >> 6;
-    if (word >= bits.size()) return end;
-    uint64_t w = bits[word] & (~uint64_t{0} << (from & 63));
-    while (true) {
-        if (w) {
-            const size_t i = (word << 6) + static_cast<size_t>(__builtin_ctzll(w));
-            return i < end ? i : end;
-        }
-        if (++word >= bits.size() || (word << 6) >= end) return end;
-        w = bits[word];
-    }
+void TweenManager::GrowRunning(size_t word) {
+    // Both sets keep the same length, so one growth covers every later mark.
+    running_[0].resize(word + 1, 0);
+    running_[1].resize(word + 1, 0);
 }
 
 void TweenManager::Free(uint32_t index) {
@@ -387,7 +393,7 @@ void TweenManager::Apply(Slot& s, float e) {
 }
 
 void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
-    if (active_ == 0) return;
+    if (active_ == 0 || (perFrame && perFrameRunning_ == 0)) return;
     // Tweens created during completions in new slots start next pass; the set is read
     // afresh after each tween, so one freed or reused by a completion is seen as it is now.
     const size_t n = slots_.size();
@@ -410,9 +416,9 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
         if (!s.started) {
             s.started = true;
             if (Transform* t = s.target) {
-                const glm::vec3 p = t->position();
-                if (s.kind == Kind::MoveX) s.from = p.x;
-                if (s.kind == Kind::MoveY) s.from = p.y;
+                // Only the world moves read the world position (its cache fills on demand).
+                if (s.kind == Kind::MoveX) s.from = t->position().x;
+                if (s.kind == Kind::MoveY) s.from = t->position().y;
                 if (s.kind == Kind::MoveLocal) s.fromV = t->localPosition();
                 if (s.kind == Kind::Scale) s.fromV = t->localScale();
                 if (s.kind == Kind::Rotate) s.fromQ = t->localRotation();
@@ -420,15 +426,16 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
         }
         s.elapsed += dt;
         const bool done = s.elapsed >= s.duration - 1e-6f;
+        // Nothing to draw: no write, and no visit till the step it completes on.
+        if (!done && s.visual && skipVisual_) {
+            if (!perFrame) MaybeWait(i);
+            continue;
+        }
         const float raw = s.duration > 0 ? std::min(1.0f, s.elapsed / s.duration) : 1.0f;
         // Linear easing is Evaluate's clamp alone.
         const float e = done ? 1.0f : s.ease == Ease::Linear ? std::clamp(raw, 0.0f, 1.0f) : Evaluate(s.ease, raw);
         if (s.visual && skipVisual_) {
-            // Nothing to draw: no write, and no visit till the step it completes on.
-            if (!done) {
-                if (!perFrame) MaybeWait(i);
-                continue;
-            }
+            // Done: its completion runs, still without a write.
         } else if (s.kind == Kind::MoveX || s.kind == Kind::MoveY) {
             // Apply's world move, here so the step's most common tween costs no call.
             Transform& t = *s.target;

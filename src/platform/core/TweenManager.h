@@ -107,17 +107,64 @@ private:
     void Advance(bool perFrame, float scaledDt, float unscaledDt);
     void Apply(Slot& s, float eased);
     void Free(uint32_t index);
-    void MarkRunning(uint32_t index, bool perFrame);
-    void ClearRunning(uint32_t index);
+    void MarkRunning(uint32_t index, bool perFrame) {
+        auto& bits = running_[perFrame ? 1 : 0];
+        const size_t word = index >> 6;
+        if (word >= bits.size()) GrowRunning(word);
+        const uint64_t bit = uint64_t{1} << (index & 63);
+        if (perFrame && !(bits[word] & bit)) ++perFrameRunning_;
+        bits[word] |= bit;
+    }
+    void ClearRunning(uint32_t index) {
+        // Both sets keep the same length (see GrowRunning).
+        const size_t word = index >> 6;
+        if (word >= running_[0].size()) return;
+        const uint64_t bit = uint64_t{1} << (index & 63);
+        running_[0][word] &= ~bit;
+        if (running_[1][word] & bit) {
+            running_[1][word] &= ~bit;
+            --perFrameRunning_;
+        }
+    }
+    void GrowRunning(size_t word);
     // The first running slot at or after `from` of one kind, or `end`.
-    size_t NextRunning(bool perFrame, size_t from, size_t end) const;
+    size_t NextRunning(bool perFrame, size_t from, size_t end) const {
+        const auto& bits = running_[perFrame ? 1 : 0];
+        size_t word = from >> 6;
+        if (word >= bits.size()) return end;
+        uint64_t w = bits[word] & (~uint64_t{0} << (from & 63));
+        while (true) {
+            if (w) {
+                const size_t i = (word << 6) + static_cast<size_t>(__builtin_ctzll(w));
+                return i < end ? i : end;
+            }
+            if (++word >= bits.size() || (word << 6) >= end) return end;
+            w = bits[word];
+        }
+    }
 
-    // The waiting schedule of visual-only physics-step tweens.
+    // The waiting schedule of visual-only physics-step tweens: entries in buckets by due
+    // step modulo kDueBuckets, so a step looks at its own bucket only. Entries of one step
+    // are taken in any order: each wakes its own slot alone, and the visits run in slot
+    // order from the running set.
     struct Due {
         uint64_t step;  // the physics step whose visit completes it
         uint32_t index, generation;
-        bool operator>(const Due& o) const { return step != o.step ? step > o.step : index > o.index; }
     };
+    static constexpr size_t kDueBuckets = 128;
+    void ClearDue();
+
+    // The replay of a waiting tween's `elapsed += dt` from `elapsed` to its end: the number
+    // of visits up to the completing one (0: none within reach), and `elapsed` before it.
+    // The same three inputs always give the same result, so recent results are kept.
+    struct WaitMemo {
+        uint32_t elapsed = 0, duration = 0, dt = 0;
+        uint32_t visits = 0;
+        float before = 0;
+        bool valid = false;
+    };
+    static constexpr size_t kWaitMemos = 16;
+    uint32_t VisitsToEnd(float elapsed, float duration, float dt, float& before);
     // After a visit that left the tween running: wait when nothing is lost by it.
     void MaybeWait(uint32_t index);
     // Brings a waiting tween's `elapsed` up to its value after step `step` and puts it back
@@ -137,8 +184,10 @@ private:
     uint64_t fixedStep_ = 0;              // physics steps advanced
     float waitDt_[2] = {0.0f, 0.0f};      // the step length waiting tweens count with (scaled, unscaled)
     uint64_t freesSeen_ = 0;              // Engine::freePasses() when last looked at
-    std::vector<Due> due_;                // a min-heap by step, then slot
+    std::vector<std::vector<Due>> due_;   // kDueBuckets buckets by step (see Due)
+    size_t dueEntries_ = 0;               // in all buckets, stale ones included
     size_t waiting_ = 0;
+    WaitMemo waitMemos_[kWaitMemos];
 
     Engine* engine_;
     std::vector<Slot> slots_;
@@ -146,7 +195,22 @@ private:
     // One bit per slot in use, per kind of update (physics step, frame): a step walks only
     // the tweens that run, in slot order, instead of every slot ever made.
     std::vector<uint64_t> running_[2];
+    size_t perFrameRunning_ = 0;  // bits set in running_[1]: a frame pass without any is skipped
     size_t active_ = 0;
 };
+
+// The options set on every new tween, here so a break-apart's many pay no calls.
+inline TweenHandle& TweenHandle::SetEase(Ease e) {
+    if (mgr_ && mgr_->slots_[index_].generation == gen_) mgr_->slots_[index_].ease = e;
+    return *this;
+}
+inline TweenHandle& TweenHandle::SetVisualOnly(bool visualOnly) {
+    if (!mgr_) return *this;
+    TweenManager::Slot& s = mgr_->slots_[index_];
+    if (s.generation != gen_) return *this;
+    if (s.waiting && !visualOnly) mgr_->Wake(s, index_, mgr_->StepDone(index_));
+    s.visual = visualOnly;
+    return *this;
+}
 
 }  // namespace eng

@@ -146,6 +146,35 @@ TEST_F(TweenTest, PerFrameTweensAdvanceOnFramesAndACompletionCanStopALaterTween)
     EXPECT_EQ(engine.tweens().activeCount(), 0u);
 }
 
+TEST_F(TweenTest, PerFrameTweensKeepAdvancingWhileOthersComeAndGo) {
+    // Frames without a physics step skip the frame pass only when no tween runs per frame:
+    // per-frame tweens set twice, switched back, killed and completed, and physics-step
+    // tweens freed around them, must leave the one still running moving.
+    auto* a = engine.CreateGameObject("a");
+    auto* b = engine.CreateGameObject("b");
+    auto* c = engine.CreateGameObject("c");
+    auto twice = engine.tweens().MoveX(a->transform(), 1.0f, 1.0f).SetUpdatePerFrame().SetUpdatePerFrame();
+    auto back = engine.tweens().MoveY(a->transform(), 1.0f, 1.0f).SetUpdatePerFrame().SetUpdatePerFrame(false);
+    auto kept = engine.tweens().MoveX(b->transform(), 1.0f, 0.5f).SetUpdatePerFrame();
+    engine.tweens().MoveX(c->transform(), 1.0f, 0.02f);  // a physics-step one, done on the first step
+    engine.Frame(0.02f);
+    twice.Kill();
+    back.Kill();
+    const float before = b->transform().position().x;
+    EXPECT_GT(before, 0.0f);
+    engine.Frame(1.0f / 120.0f);  // no physics step
+    const float after = b->transform().position().x;
+    EXPECT_GT(after, before);
+    EXPECT_NEAR(after, (0.02f + 1.0f / 120.0f) / 0.5f, 1e-5f);
+    engine.RunHeadless(0.6);
+    EXPECT_TRUE(kept.IsComplete());
+    EXPECT_FLOAT_EQ(b->transform().position().x, 1.0f);
+    // A new one after all per-frame tweens are gone runs too.
+    engine.tweens().MoveX(c->transform(), 3.0f, 0.1f).SetUpdatePerFrame();
+    engine.Frame(1.0f / 120.0f);
+    EXPECT_GT(c->transform().position().x, 1.0f);
+}
+
 class PoolTest : public EngineTest {};
 
 TEST_F(PoolTest, GrowsWhenEmptyAndReusesDeactivatedObjects) {

@@ -2,6 +2,7 @@
 // draws them has it: which tweens complete on which step and in what order, which are
 // dropped with their object, how slots are reused, what handles report.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,90 @@ TEST(TweenVisualTest, TurningSkippingOffWakesWaitingTweensWithTheirTime) {
     engine.tweens().AdvanceFixed(0.02f, 0.02f);
     EXPECT_EQ(done, 1);
     EXPECT_FLOAT_EQ(o->transform().position().x, 10.0f);
+}
+
+
+// When a skipped tween completes is worked out once per (start time, duration, step
+// length) and kept; a drawn tween is visited every step. Both must complete on the same
+// step for every case: durations on and around the 1e-6 s tolerance of the end test, delays
+// that leave odd start times (or none: a delay of one step), scaled and unscaled time at different step lengths, waits
+// longer than the schedule's lap, and a change of step length in mid-wait.
+struct Timing {
+    float duration, delay;
+    bool unscaled;
+};
+
+// The sum of n visits of dt, as the tween adds them.
+float Sum(float dt, int n) {
+    float e = 0;
+    for (int k = 0; k < n; ++k) e += dt;
+    return e;
+}
+
+std::vector<Timing> TimingTable() {
+    std::vector<Timing> table;
+    for (const float dt : {0.01f, 0.02f}) {
+        const float end = Sum(dt, 15);
+        for (const float d : {end, end + 1e-6f, std::nextafter(end + 1e-6f, 0.0f), std::nextafter(end + 1e-6f, 1.0f),
+                              end + 2e-6f, end - 1e-6f, std::nextafter(end, 0.0f)})
+            for (const bool unscaled : {false, true}) table.push_back({d, 0.0f, unscaled});
+    }
+    for (const float delay : {0.0f, 0.005f, 0.01f, 0.013f, 0.02f, 0.03f})
+        for (const float d : {0.3f, 0.31f, 1.0f, 3.0f})
+            for (const bool unscaled : {false, true}) table.push_back({d, delay, unscaled});
+    return table;
+}
+
+std::vector<std::string> CompletionSteps(bool skip, size_t* mostWaiting) {
+    eng::Engine engine{eng::EngineOptions{}};
+    eng::TweenManager& tw = engine.tweens();
+    tw.SetSkipVisual(skip);
+    eng::GameObject* o = engine.CreateGameObject("o");
+    const std::vector<Timing> table = TimingTable();
+    std::vector<std::string> log;
+    int step = 0;
+    const auto start = [&](int round) {
+        for (size_t i = 0; i < table.size(); ++i) {
+            const Timing& c = table[i];
+            const std::string id = std::to_string(round) + "." + std::to_string(i);
+            tw.MoveX(o->transform(), 1.0f, c.duration)
+                .SetDelay(c.delay)
+                .SetUnscaled(c.unscaled)
+                .SetVisualOnly()
+                .OnComplete([&log, &step, id] { log.push_back(id + "@" + std::to_string(step)); });
+        }
+    };
+    *mostWaiting = 0;
+    for (step = 1; step <= 700; ++step) {
+        // Half speed (scaled 0.01 s, unscaled 0.02 s a step), then full speed from step 400.
+        if (step == 1 || step == 9 || step == 390 || step == 420 || step == 430) start(step);
+        const float dt = step < 400 ? 0.01f : 0.02f;
+        tw.AdvanceFixed(dt, 0.02f);
+        *mostWaiting = std::max(*mostWaiting, tw.waitingCount());
+    }
+    log.push_back("active " + std::to_string(tw.activeCount()));
+    return log;
+}
+
+TEST(TweenVisualTest, SkippedTweensCompleteOnTheStepTheirVisitsWouldReachTheEnd) {
+    size_t drawnWaiting = 0, skippedWaiting = 0;
+    const std::vector<std::string> drawn = CompletionSteps(false, &drawnWaiting);
+    const std::vector<std::string> skipped = CompletionSteps(true, &skippedWaiting);
+    EXPECT_EQ(drawn, skipped);
+    EXPECT_EQ(drawnWaiting, 0u);
+    EXPECT_GT(skippedWaiting, TimingTable().size());
+    // Every tween completed, and the table reaches both sides of the tolerance: a duration
+    // of exactly 15 visits ends on the 15th, one 2e-6 s longer a visit later.
+    ASSERT_EQ(drawn.size(), 5 * TimingTable().size() + 1);
+    EXPECT_EQ(drawn.back(), "active 0");
+    const auto stepOf = [&](const std::string& id) {
+        for (const std::string& s : drawn)
+            if (s.rfind(id + "@", 0) == 0) return std::stoi(s.substr(id.size() + 1));
+        return -1;
+    };
+    // Cases 0 and 8 of the round started on step 1: scaled, 15 visits of 0.01 s and that plus 2e-6 s.
+    EXPECT_EQ(stepOf("1.0"), 15);
+    EXPECT_EQ(stepOf("1.8"), 16);
 }
 
 }  // namespace
