@@ -213,4 +213,27 @@ TEST(TweenVisualTest, SkippedTweensCompleteOnTheStepTheirVisitsWouldReachTheEnd)
     EXPECT_EQ(stepOf("1.8"), 16);
 }
 
+// A setter wakes a waiting tween, and it waits again with another step length: only its
+// new schedule may complete it, not the entry it left for the old one.
+TEST(TweenVisualTest, ATweenWaitingAgainAfterASetterCompletesOnItsNewStep) {
+    const auto completionStep = [](bool skip) {
+        eng::Engine engine{eng::EngineOptions{}};
+        eng::TweenManager& tw = engine.tweens();
+        tw.SetSkipVisual(skip);
+        eng::GameObject* o = engine.CreateGameObject("o");
+        int doneAt = -1, step = 0;
+        eng::TweenHandle h = tw.MoveX(o->transform(), 1.0f, 1.0f).SetUnscaled().SetVisualOnly().OnComplete([&] {
+            doneAt = step;
+        });
+        for (step = 1; step <= 200 && doneAt < 0; ++step) {
+            if (step == 5) h.SetUnscaled(false);  // from 0.02 s a step to 0.01 s
+            tw.AdvanceFixed(0.01f, 0.02f);
+        }
+        return doneAt;
+    };
+    const int drawn = completionStep(false);
+    EXPECT_GT(drawn, 90);
+    EXPECT_EQ(completionStep(true), drawn);
+}
+
 }  // namespace
