@@ -1,7 +1,6 @@
 #include "platform/audio/AudioController.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/ClipSynth.h"
+#include "platform/audio/MixerLibrary.h"
 
 namespace eng {
 
@@ -44,12 +44,14 @@ struct SoundHandle::Shared {
 
     Engine* engine = nullptr;
     bool device = false;
+    const MixerLibrary* mix = nullptr;  // set with `device`
     // A window opens the device and makes its clips on a thread of their own (opening can
     // take a tenth of a second when no sound device exists, a music clip milliseconds):
     // till Adopt takes the results, sounds are recorded but silent.
     std::thread opener;
     std::atomic<bool> openerDone{false};
-    bool openerRunning = false, opened = false;
+    bool openerRunning = false;
+    const MixerLibrary* opened = nullptr;  // the opener's result
     std::vector<std::pair<bool, std::string>> openerLog;  // (warning, text)
     std::map<std::string, std::vector<float>, std::less<>> openerBase;
     std::map<std::pair<std::string, int>, std::vector<int16_t>> openerPcm;
@@ -67,7 +69,7 @@ struct SoundHandle::Shared {
     }
 
     bool Audible(const Playing& p) const {
-        return device && p.channel >= 0 && Mix_Playing(p.channel) && Mix_GetChunk(p.channel) == p.chunk;
+        return device && p.channel >= 0 && mix->Playing(p.channel) && mix->GetChunk(p.channel) == p.chunk;
     }
 
     bool IsPlaying(uint64_t id) {
@@ -80,7 +82,7 @@ struct SoundHandle::Shared {
     void Stop(uint64_t id) {
         for (size_t i = 0; i < playing.size(); ++i) {
             if (playing[i].id != id) continue;
-            if (Audible(playing[i])) Mix_HaltChannel(playing[i].channel);
+            if (Audible(playing[i])) mix->HaltChannel(playing[i].channel);
             playing.erase(playing.begin() + static_cast<long>(i));
             return;
         }
@@ -117,29 +119,35 @@ struct SoundHandle::Shared {
         Variant& slot = it->second;
         // QuickLoad does not copy: the buffer lives in the cache entry, beside the chunk.
         if (!slot.chunk)
-            slot.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(slot.pcm.data()),
+            slot.chunk = mix->QuickLoad_RAW(reinterpret_cast<Uint8*>(slot.pcm.data()),
                                            static_cast<Uint32>(slot.pcm.size() * sizeof(int16_t)));
         return slot.chunk;
     }
 
-    // Opens the mixer device, the dummy driver when no real one opens; `note` gets the
-    // log lines (warning or not) and the result says whether a device is open.
+    // Loads the mixer and opens its device, the dummy driver when no real one opens; `note`
+    // gets the log lines (warning or not). Null when no device is open.
     template <class Note>
-    static bool Open(Note&& note) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    static const MixerLibrary* Open(Note&& note) {
+        std::string error;
+        const MixerLibrary* mix = MixerLibrary::Load(&error);
+        if (!mix) {
+            note(true, "Audio: no mixer (" + error + "); playing nothing");
+            return nullptr;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || mix->OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
             note(false, std::string("Audio: no sound device (") + SDL_GetError() + "); using the dummy driver");
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-                Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+                mix->OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
                 note(true, std::string("Audio: no audio at all (") + SDL_GetError() + "); playing nothing");
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
-                return false;
+                return nullptr;
             }
         }
-        Mix_AllocateChannels(kChannels);
-        Mix_ReserveChannels(1);
-        return true;
+        mix->AllocateChannels(kChannels);
+        mix->ReserveChannels(1);
+        return mix;
     }
 
     // Starts the opener thread: the device, then each clip at its own pitch.
@@ -169,7 +177,8 @@ struct SoundHandle::Shared {
             else engine->log().Info(text);
         }
         openerLog.clear();
-        device = opened;
+        device = opened != nullptr;
+        mix = opened;
         for (auto& [clip, samples] : openerBase) base.emplace(clip, std::move(samples));
         for (auto& [key, pcm] : openerPcm) {
             Variant v;
@@ -183,11 +192,11 @@ struct SoundHandle::Shared {
     void Close() {
         Adopt(true);
         if (!device) return;
-        Mix_HaltChannel(-1);
+        mix->HaltChannel(-1);
         for (auto& [key, v] : cache)
-            if (v.chunk) Mix_FreeChunk(v.chunk);
+            if (v.chunk) mix->FreeChunk(v.chunk);
         cache.clear();
-        Mix_CloseAudio();
+        mix->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device = false;
     }
@@ -233,7 +242,7 @@ void AudioController::SetMusicVolume(float v) {
     v = Clamp01(v);
     engine_.gameSettings().SetMusicVolume(v);
     for (const auto& p : shared_->playing)
-        if (p.music && shared_->Audible(p)) Mix_Volume(p.channel, static_cast<int>(std::lround(p.volume * v * MIX_MAX_VOLUME)));
+        if (p.music && shared_->Audible(p)) shared_->mix->Volume(p.channel, static_cast<int>(std::lround(p.volume * v * MIX_MAX_VOLUME)));
 }
 
 void AudioController::SetSoundVolume(float v) {
@@ -241,7 +250,7 @@ void AudioController::SetSoundVolume(float v) {
     engine_.gameSettings().SetSoundVolume(v);
     for (const auto& p : shared_->playing)
         if (!p.music && p.loop && shared_->Audible(p))
-            Mix_Volume(p.channel, static_cast<int>(std::lround(p.volume * v * MIX_MAX_VOLUME)));
+            shared_->mix->Volume(p.channel, static_cast<int>(std::lround(p.volume * v * MIX_MAX_VOLUME)));
 }
 
 void AudioController::Record(std::string_view clip, float volume, float pitch, bool loop, bool music) {
@@ -270,8 +279,8 @@ SoundHandle AudioController::Start(std::string_view clip, float volume, float pi
         p.chunk = s.Chunk(clip, pitch);
         if (p.chunk) {
             const int loops = loop ? -1 : 0;
-            p.channel = music ? Mix_PlayChannel(kMusicChannel, p.chunk, loops) : Mix_PlayChannel(-1, p.chunk, loops);
-            if (p.channel >= 0) Mix_Volume(p.channel, static_cast<int>(std::lround(effective * MIX_MAX_VOLUME)));
+            p.channel = music ? s.mix->PlayChannel(kMusicChannel, p.chunk, loops) : s.mix->PlayChannel(-1, p.chunk, loops);
+            if (p.channel >= 0) s.mix->Volume(p.channel, static_cast<int>(std::lround(effective * MIX_MAX_VOLUME)));
             // No free channel: the sound is dropped, as a mixer drops its oldest voices.
         }
     }

@@ -1,0 +1,58 @@
+#include "platform/audio/MixerLibrary.h"
+
+#include <SDL.h>
+
+#include <mutex>
+
+namespace eng {
+
+namespace {
+
+// The runtime library's name as the package installs it (the link-time name is a
+// development file).
+constexpr const char* kLibraryName = "libSDL2_mixer-2.0.so.0";
+
+template <class F>
+bool Resolve(void* lib, const char* name, F& fn, std::string& error) {
+    fn = reinterpret_cast<F>(SDL_LoadFunction(lib, name));
+    if (!fn && error.empty()) error = std::string(kLibraryName) + " has no " + name;
+    return fn != nullptr;
+}
+
+}  // namespace
+
+const MixerLibrary* MixerLibrary::Load(std::string* error) {
+    static std::once_flag once;
+    static MixerLibrary table;
+    static bool loaded = false;
+    static std::string failure;
+    std::call_once(once, [] {
+        void* lib = SDL_LoadObject(kLibraryName);
+        if (!lib) {
+            failure = std::string(kLibraryName) + " cannot be loaded: " + SDL_GetError();
+            return;
+        }
+        MixerLibrary m;
+        bool ok = Resolve(lib, "Mix_OpenAudioDevice", m.OpenAudioDevice, failure);
+        ok = Resolve(lib, "Mix_AllocateChannels", m.AllocateChannels, failure) && ok;
+        ok = Resolve(lib, "Mix_ReserveChannels", m.ReserveChannels, failure) && ok;
+        ok = Resolve(lib, "Mix_QuickLoad_RAW", m.QuickLoad_RAW, failure) && ok;
+        ok = Resolve(lib, "Mix_FreeChunk", m.FreeChunk, failure) && ok;
+        ok = Resolve(lib, "Mix_PlayChannel", m.PlayChannel, failure) && ok;
+        ok = Resolve(lib, "Mix_HaltChannel", m.HaltChannel, failure) && ok;
+        ok = Resolve(lib, "Mix_Playing", m.Playing, failure) && ok;
+        ok = Resolve(lib, "Mix_GetChunk", m.GetChunk, failure) && ok;
+        ok = Resolve(lib, "Mix_Volume", m.Volume, failure) && ok;
+        ok = Resolve(lib, "Mix_CloseAudio", m.CloseAudio, failure) && ok;
+        if (!ok) {
+            SDL_UnloadObject(lib);
+            return;
+        }
+        table = m;  // the library stays loaded for the process's life
+        loaded = true;
+    });
+    if (!loaded && error) *error = failure;
+    return loaded ? &table : nullptr;
+}
+
+}  // namespace eng
