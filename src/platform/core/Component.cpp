@@ -4,10 +4,10 @@
 
 namespace eng {
 
-Component::Component() : life_(std::make_shared<LifeToken>()), lifeRef_(life_) {}
+Component::Component() : life_(NewLifeToken()) {}
 
 Component::Component(const Component& other)
-    : life_(std::make_shared<LifeToken>()), lifeRef_(life_), enabled_(other.enabled_), callbackMask_(other.callbackMask_) {}
+    : life_(NewLifeToken()), enabled_(other.enabled_), callbackMask_(other.callbackMask_) {}
 
 Component::~Component() { life_->alive = false; }
 
