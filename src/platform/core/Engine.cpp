@@ -381,19 +381,28 @@ void Engine::ProcessMessages() {
 }
 
 void Engine::ScheduleCall(double delaySeconds, std::function<void()> fn) {
-    timers_.push_back({time_.realtime_ + std::max(0.0, delaySeconds), nextOrder_++, std::move(fn)});
+    const double at = time_.realtime_ + std::max(0.0, delaySeconds);
+    earliestTimer_ = std::min(earliestTimer_, at);
+    timers_.push_back({at, nextOrder_++, std::move(fn)});
 }
 
 void Engine::RunProcessTimers() {
+    // earliestTimer_ is never later than the earliest timer: most frames have none due.
+    if (timers_.empty() || earliestTimer_ > time_.realtime_ + 1e-9) return;
     while (!timers_.empty()) {
         size_t best = timers_.size();
+        double earliest = std::numeric_limits<double>::infinity();
         for (size_t i = 0; i < timers_.size(); ++i) {
+            earliest = std::min(earliest, timers_[i].at);
             if (timers_[i].at > time_.realtime_ + 1e-9) continue;
             if (best == timers_.size() || timers_[i].at < timers_[best].at ||
                 (timers_[i].at == timers_[best].at && timers_[i].order < timers_[best].order))
                 best = i;
         }
-        if (best == timers_.size()) return;
+        if (best == timers_.size()) {
+            earliestTimer_ = earliest;
+            return;
+        }
         auto fn = std::move(timers_[best].fn);
         timers_.erase(timers_.begin() + static_cast<std::ptrdiff_t>(best));
         fn();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -255,6 +256,7 @@ private:
     std::vector<Message> messages_, messagesScratch_;
     std::vector<DelayedCall> delayed_;
     std::vector<ProcessTimer> timers_;
+    double earliestTimer_ = std::numeric_limits<double>::infinity();  // at or before the earliest timer
     std::mutex inboxMutex_;     // guards inbox_: PostMessage may come from any thread
     std::vector<Message> inbox_;
     std::atomic<bool> inboxFilled_{false};  // spares the main thread the lock while nothing was posted
