@@ -19,6 +19,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && o
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    RefreshStepReady();
     if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return;
     if (on) {
         if (!awoken_) {

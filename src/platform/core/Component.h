@@ -101,6 +101,9 @@ private:
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
+    // started_ && enabled_ && !destroyed_, kept with them: the per-step walks test one flag.
+    bool stepReady_ = false;
+    void RefreshStepReady() { stepReady_ = started_ && enabled_ && !destroyed_; }
     uint32_t routineEpoch_ = 0;  // bumped when the object's routines must stop
     uint64_t order_ = 0;         // creation order: callbacks run in this order
     uint8_t callbackMask_ = kHasFixedUpdate | kHasUpdate | kHasLateUpdate;

@@ -257,6 +257,7 @@ void Engine::Destroy(GameObject* o) {
             ++c->routineEpoch_;
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
+            c->RefreshStepReady();
             c->life_->alive = false;
         }
         for (Transform* ch : g->transform_.children()) stack.push_back(&ch->gameObject());
@@ -274,6 +275,7 @@ void Engine::Destroy(Component* c) {
     ++c->routineEpoch_;
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
+    c->RefreshStepReady();
     c->life_->alive = false;
     anyDestroyed_ = true;
 }
@@ -470,7 +472,7 @@ void Engine::ForEachComponent(std::vector<Component*>& list, F&& f) {
     const size_t n = list.size();  // components created now join the next pass
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+        if (!c->stepReady_ || !c->owner_->activeInHierarchy_) continue;
         f(c);
     }
 }
@@ -484,6 +486,7 @@ void Engine::RunStarts() {
         c->startQueued_ = false;
         if (c->destroyed_ || c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
         c->started_ = true;
+        c->RefreshStepReady();
         c->Start();
     }
     startScratch_.clear();

@@ -1,6 +1,7 @@
 // Reused memory and scratch lists of the object lifecycle: a destroyed object's handle stays
 // dead when its memory holds a new object, nested clones keep their own maps, pools made
-// again under a name start afresh, facility and hook tables follow their lists.
+// again under a name start afresh, facility and hook tables follow their lists, the per-step
+// ready flag follows enable, start and destroy.
 #include <string>
 #include <vector>
 
@@ -216,6 +217,52 @@ TEST_F(RecyclingTest, AHookAddedByAHookRunsFromTheNextPassInOrder) {
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "a-end"}));
     Frames(1);
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "a-end", "a", "a-end", "b"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The per-step walks read one ready flag kept with enabled, started and destroyed.
+class Stepper : public eng::Component {
+public:
+    int fixed = 0, update = 0, late = 0;
+    int* updatesSeen = nullptr;        // counted outside, to read after the component is freed
+    Stepper* destroyInUpdate = nullptr;
+    void FixedUpdate() override { ++fixed; }
+    void Update() override {
+        ++update;
+        if (updatesSeen) ++*updatesSeen;
+        if (destroyInUpdate) {
+            engine().Destroy(destroyInUpdate);
+            destroyInUpdate = nullptr;
+        }
+    }
+    void LateUpdate() override { ++late; }
+};
+
+TEST_F(RecyclingTest, StepCallbacksFollowEnableDisableAndDestroy) {
+    auto* first = engine.CreateGameObject("first")->AddComponent<Stepper>();
+    auto* s = engine.CreateGameObject("stepper")->AddComponent<Stepper>();
+    auto counts = [&] { return std::vector<int>{s->fixed, s->update, s->late}; };
+    Frames(1);  // started
+    const auto started = counts();
+    EXPECT_GT(started[1], 0);
+    s->SetEnabled(false);
+    Frames(3);
+    EXPECT_EQ(counts(), started);
+    s->SetEnabled(true);
+    Frames(3);
+    EXPECT_EQ(s->update, started[1] + 3);
+    EXPECT_EQ(s->late, started[2] + 3);
+    EXPECT_GT(s->fixed, started[0]);
+
+    // Destroyed by an earlier component's Update: its own Update of that frame does not run.
+    int seen = 0;
+    s->updatesSeen = &seen;
+    first->destroyInUpdate = s;
+    Frames(2);
+    EXPECT_EQ(seen, 0);
 }
 
 }  // namespace
