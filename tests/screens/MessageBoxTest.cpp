@@ -46,11 +46,15 @@ TEST_F(MessageBoxTest, AfterASceneReloadTheNewBoxTakesOverOnceItStarts) {
     engine.scenes().LoadSceneNow("Game");
     Frames(1);
     MessageBox* old = MessageBox::sInstance.Get();
+    ASSERT_NE(old, nullptr);
+    const auto oldLife = old->Life();
     engine.scenes().LoadScene("Game");
     Frames(1);
     MessageBox* fresh = MessageBox::sInstance.Get();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, old);
+    // Another box, though it may sit in the old one's memory.
+    EXPECT_NE(fresh->Life(), oldLife);
+    EXPECT_FALSE(oldLife->alive);
     MessageBox::ShowMessage("x");
     EXPECT_EQ(fresh->contentText.Get()->text, "x");
 }

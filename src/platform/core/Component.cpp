@@ -4,10 +4,10 @@
 
 namespace eng {
 
-Component::Component() : life_(std::make_shared<LifeToken>()), lifeRef_(life_) {}
+Component::Component() : life_(NewLifeToken()) {}
 
 Component::Component(const Component& other)
-    : life_(std::make_shared<LifeToken>()), lifeRef_(life_), enabled_(other.enabled_), callbackMask_(other.callbackMask_) {}
+    : life_(NewLifeToken()), enabled_(other.enabled_), callbackMask_(other.callbackMask_) {}
 
 Component::~Component() { life_->alive = false; }
 
@@ -19,6 +19,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && o
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    RefreshStepReady();
     if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return;
     if (on) {
         if (!awoken_) {

@@ -3,13 +3,16 @@
 // Awake (first activation), OnEnable, Start (before the first physics step or frame it
 // takes part in), FixedUpdate (per physics step), Update and LateUpdate (per frame),
 // OnDisable, OnDestroy; OnApplicationFocus on window focus changes.
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
 
 #include "platform/core/Handle.h"
 #include "platform/core/Message.h"
+#include "platform/core/RecycledMemory.h"
 #include "platform/core/Routine.h"
 
 namespace eng {
@@ -24,6 +27,13 @@ public:
     Component();
     virtual ~Component();
 
+    // A scene load frees and makes components by the thousand: their memory is recycled.
+    // (A type aligned beyond the size classes takes the heap as usual.)
+    static void* operator new(std::size_t bytes) { return RecycledMemory::Allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { RecycledMemory::Release(p, bytes); }
+    static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+    static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
+
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
     Engine& engine() const;
@@ -35,7 +45,7 @@ public:
     template <class T>
     T* GetComponent() const;
 
-    const std::shared_ptr<const LifeToken>& Life() const { return lifeRef_; }
+    std::shared_ptr<const LifeToken> Life() const { return life_; }
 
     // --- callbacks ---
     virtual void Awake() {}
@@ -85,13 +95,15 @@ private:
     friend class Engine;
     GameObject* owner_ = nullptr;
     std::shared_ptr<LifeToken> life_;
-    std::shared_ptr<const LifeToken> lifeRef_;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
+    // started_ && enabled_ && !destroyed_, kept with them: the per-step walks test one flag.
+    bool stepReady_ = false;
+    void RefreshStepReady() { stepReady_ = started_ && enabled_ && !destroyed_; }
     uint32_t routineEpoch_ = 0;  // bumped when the object's routines must stop
     uint64_t order_ = 0;         // creation order: callbacks run in this order
     uint8_t callbackMask_ = kHasFixedUpdate | kHasUpdate | kHasLateUpdate;

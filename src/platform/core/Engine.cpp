@@ -106,7 +106,13 @@ Engine::~Engine() {
     routines_.Clear();
     objects_.clear();
     tweens_->Clear();
-    while (!facilities_.empty()) facilities_.pop_back();
+    while (!facilities_.empty()) {
+        // Out of the lookup table before it goes: its tear-down may look for the others.
+        Facility f = std::move(facilities_.back());
+        facilities_.pop_back();
+        facilityById_[f.id] = nullptr;
+        f.ptr.reset();
+    }
     if (trustedClock_.anchored()) KeepTrustedTime();
     if (store_->uncommitted() > 0 && !store_->Retry())
         log_.Error("Key-value store: " + std::to_string(store_->uncommitted()) +
@@ -156,6 +162,16 @@ void Engine::ReplaceStore(std::unique_ptr<KeyValueStore> store) {
     gameSettings_->Rebind(*store_);
 }
 
+size_t Engine::NextFacilityId() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Engine::IndexFacility(size_t id, void* facility) {
+    if (id >= facilityById_.size()) facilityById_.resize(id + 1, nullptr);
+    facilityById_[id] = facility;
+}
+
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
@@ -176,7 +192,9 @@ void Engine::CloneInto(const GameObject& src, Transform* parent, CloneMap& map, 
     Engine& e = *this;
     GameObject* go = e.CreateGameObject(src.name(), parent);
     map.Add(&src, go);
-    go->SetTag(src.tag());
+    go->components_.reserve(src.components_.size());
+    if (const size_t kids = src.transform_.childCount()) go->transform_.ReserveChildren(kids);
+    go->tag_ = src.tag_;
     go->transform().SetLocalPosition(src.transform().localPosition());
     go->transform().SetLocalRotation(src.transform().localRotation());
     go->transform().SetLocalScale(src.transform().localScale());
@@ -197,11 +215,19 @@ void Engine::CloneInto(const GameObject& src, Transform* parent, CloneMap& map, 
 }
 
 GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
-    CloneMap map;
-    std::vector<Component*> made;
-    CloneInto(original, parent, map, made, true);
-    GameObject* root = map.Find(&original);
-    for (Component* c : made) c->RemapAfterClone(map);
+    // A callback of the copy may instantiate in turn: one scratch map per nesting level.
+    if (cloneDepth_ == cloneScratch_.size()) cloneScratch_.push_back(std::make_unique<CloneScratch>());
+    CloneScratch& s = *cloneScratch_[cloneDepth_];
+    s.map.Clear();
+    s.made.clear();
+    struct Level {
+        size_t& depth;
+        explicit Level(size_t& d) : depth(d) { ++depth; }
+        ~Level() { --depth; }
+    } level(cloneDepth_);
+    CloneInto(original, parent, s.map, s.made, true);
+    GameObject* root = s.map.Find(&original);
+    for (Component* c : s.made) c->RemapAfterClone(s.map);
     if (original.activeSelf()) root->SetActive(true);
     return root;
 }
@@ -214,7 +240,10 @@ void Engine::Destroy(GameObject* o) {
         const Transform* p = o->transform_.parent();
         o->RefreshActive(p ? p->gameObject().activeInHierarchy() : true);
     }
-    std::vector<GameObject*> stack{o};
+    // The walk's list is kept for the next call (a callback's own Destroy takes a fresh one).
+    std::vector<GameObject*> stack = std::move(destroyScratch_);
+    stack.clear();
+    stack.push_back(o);
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -228,10 +257,12 @@ void Engine::Destroy(GameObject* o) {
             ++c->routineEpoch_;
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
+            c->RefreshStepReady();
             c->life_->alive = false;
         }
         for (Transform* ch : g->transform_.children()) stack.push_back(&ch->gameObject());
     }
+    destroyScratch_ = std::move(stack);
     anyDestroyed_ = true;
 }
 
@@ -244,6 +275,7 @@ void Engine::Destroy(Component* c) {
     ++c->routineEpoch_;
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
+    c->RefreshStepReady();
     c->life_->alive = false;
     anyDestroyed_ = true;
 }
@@ -306,8 +338,14 @@ void Engine::OnObjectActivated(GameObject& o) {
 }
 
 void Engine::DestroyAllExceptKept() {
-    for (GameObject* r : Roots())
+    // The roots as they are now (callbacks may add or move objects); the list is kept.
+    std::vector<GameObject*> roots = std::move(rootsScratch_);
+    roots.clear();
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && !o->transform_.parent()) roots.push_back(o.get());
+    for (GameObject* r : roots)
         if (!r->keep_) Destroy(r);
+    rootsScratch_ = std::move(roots);
     FreeDestroyed();
 }
 
@@ -345,19 +383,28 @@ void Engine::ProcessMessages() {
 }
 
 void Engine::ScheduleCall(double delaySeconds, std::function<void()> fn) {
-    timers_.push_back({time_.realtime_ + std::max(0.0, delaySeconds), nextOrder_++, std::move(fn)});
+    const double at = time_.realtime_ + std::max(0.0, delaySeconds);
+    earliestTimer_ = std::min(earliestTimer_, at);
+    timers_.push_back({at, nextOrder_++, std::move(fn)});
 }
 
 void Engine::RunProcessTimers() {
+    // earliestTimer_ is never later than the earliest timer: most frames have none due.
+    if (timers_.empty() || earliestTimer_ > time_.realtime_ + 1e-9) return;
     while (!timers_.empty()) {
         size_t best = timers_.size();
+        double earliest = std::numeric_limits<double>::infinity();
         for (size_t i = 0; i < timers_.size(); ++i) {
+            earliest = std::min(earliest, timers_[i].at);
             if (timers_[i].at > time_.realtime_ + 1e-9) continue;
             if (best == timers_.size() || timers_[i].at < timers_[best].at ||
                 (timers_[i].at == timers_[best].at && timers_[i].order < timers_[best].order))
                 best = i;
         }
-        if (best == timers_.size()) return;
+        if (best == timers_.size()) {
+            earliestTimer_ = earliest;
+            return;
+        }
         auto fn = std::move(timers_[best].fn);
         timers_.erase(timers_.begin() + static_cast<std::ptrdiff_t>(best));
         fn();
@@ -411,10 +458,12 @@ void Engine::RunDelayedCalls() {
 void Engine::RunHooks(EnginePhase phase) {
     auto& list = hooks_[static_cast<int>(phase)];
     const size_t n = list.size();  // a hook added by a hook runs from the next pass
-    for (size_t i = 0; i < n; ++i) list[i]();
+    for (size_t i = 0; i < n; ++i) (*list[i])();
 }
 
-void Engine::AddHook(EnginePhase phase, std::function<void()> fn) { hooks_[static_cast<int>(phase)].push_back(std::move(fn)); }
+void Engine::AddHook(EnginePhase phase, std::function<void()> fn) {
+    hooks_[static_cast<int>(phase)].push_back(std::make_unique<std::function<void()>>(std::move(fn)));
+}
 
 // ---------------------------------------------------------------- the loop
 
@@ -423,7 +472,7 @@ void Engine::ForEachComponent(std::vector<Component*>& list, F&& f) {
     const size_t n = list.size();  // components created now join the next pass
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+        if (!c->stepReady_ || !c->owner_->activeInHierarchy_) continue;
         f(c);
     }
 }
@@ -437,6 +486,7 @@ void Engine::RunStarts() {
         c->startQueued_ = false;
         if (c->destroyed_ || c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
         c->started_ = true;
+        c->RefreshStepReady();
         c->Start();
     }
     startScratch_.clear();

@@ -9,15 +9,14 @@
 // the message queue; end-of-frame hooks (rendering); destroyed objects freed.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include "platform/store/BuildSettings.h"
@@ -95,32 +94,35 @@ public:
 
     // Further facilities (physics, UI, audio, Java bridge, ad SDK...) are registered by
     // type: created on first use with T(Engine&), destroyed with the engine.
+    // Lookups go through a table by a per-type number (a facility is looked up many times
+    // a frame); the list keeps creation order for tear-down.
     template <class T>
     T& Get() {
-        const std::type_index key(typeid(T));
-        for (auto& f : facilities_)
-            if (f.type == key) return *static_cast<T*>(f.ptr.get());
+        if (T* found = Find<T>()) return *found;
+        const size_t id = FacilityId<T>();
         auto owned = std::shared_ptr<void>(new T(*this), [](void* p) { delete static_cast<T*>(p); });
         T* raw = static_cast<T*>(owned.get());
-        facilities_.push_back({key, std::move(owned)});
+        facilities_.push_back({id, std::move(owned)});
+        IndexFacility(id, raw);
         return *raw;
     }
     template <class T>
     T* Find() {
-        const std::type_index key(typeid(T));
-        for (auto& f : facilities_)
-            if (f.type == key) return static_cast<T*>(f.ptr.get());
-        return nullptr;
+        const size_t id = FacilityId<T>();
+        return id < facilityById_.size() ? static_cast<T*>(facilityById_[id]) : nullptr;
     }
     template <class T>
     void Set(std::shared_ptr<T> facility) {
-        const std::type_index key(typeid(T));
+        const size_t id = FacilityId<T>();
+        T* raw = facility.get();
         for (auto& f : facilities_)
-            if (f.type == key) {
+            if (f.id == id) {
+                IndexFacility(id, raw);  // first: the one replaced may look itself up as it goes
                 f.ptr = std::move(facility);
                 return;
             }
-        facilities_.push_back({key, std::move(facility)});
+        facilities_.push_back({id, std::move(facility)});
+        IndexFacility(id, raw);
     }
 
     // --- objects ---
@@ -191,9 +193,16 @@ private:
     void ForEachComponent(std::vector<Component*>& list, F&& f);
 
     struct Facility {
-        std::type_index type;
+        size_t id;  // FacilityId of its type
         std::shared_ptr<void> ptr;
     };
+    static size_t NextFacilityId();
+    template <class T>
+    static size_t FacilityId() {
+        static const size_t id = NextFacilityId();
+        return id;
+    }
+    void IndexFacility(size_t id, void* facility);
     struct Message {
         std::string object, method, arg;
     };
@@ -230,18 +239,29 @@ private:
     std::unique_ptr<PoolManager> pools_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<Facility> facilities_;
+    std::vector<void*> facilityById_;  // by FacilityId; null: none
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // live components in creation order
     std::vector<Component*> fixedList_, updateList_, lateList_;
     std::vector<Component*> pendingStart_, startScratch_;
+    // Kept across calls so that steady-state loads and clones allocate nothing.
+    struct CloneScratch {
+        CloneMap map;
+        std::vector<Component*> made;
+    };
+    std::vector<std::unique_ptr<CloneScratch>> cloneScratch_;
+    size_t cloneDepth_ = 0;
+    std::vector<GameObject*> destroyScratch_, rootsScratch_;
     std::vector<Message> messages_, messagesScratch_;
     std::vector<DelayedCall> delayed_;
     std::vector<ProcessTimer> timers_;
+    double earliestTimer_ = std::numeric_limits<double>::infinity();  // at or before the earliest timer
     std::mutex inboxMutex_;     // guards inbox_: PostMessage may come from any thread
     std::vector<Message> inbox_;
     std::atomic<bool> inboxFilled_{false};  // spares the main thread the lock while nothing was posted
-    std::deque<std::function<void()>> hooks_[5];  // deque: a hook may add hooks while it runs
+    // Each hook in its own block: a hook may add hooks while it runs.
+    std::vector<std::unique_ptr<std::function<void()>>> hooks_[5];
     std::function<void(float)> frameTap_;
     uint64_t nextOrder_ = 1;
     size_t storeErrorsSeen_ = 0;

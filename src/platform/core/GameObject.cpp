@@ -6,7 +6,7 @@
 namespace eng {
 
 GameObject::GameObject(Engine& engine, std::string name)
-    : engine_(&engine), name_(std::move(name)), transform_(*this), life_(std::make_shared<LifeToken>()), lifeRef_(life_) {}
+    : engine_(&engine), name_(std::move(name)), transform_(*this), life_(NewLifeToken()) {}
 
 GameObject::~GameObject() { life_->alive = false; }
 

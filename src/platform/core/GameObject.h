@@ -2,17 +2,21 @@
 // A named scene object with a tag, an active flag, a transform node and components.
 // Objects are created and destroyed through the Engine; destruction marks the object
 // (handles resolve to null at once) and frees it at the end of the frame.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Handle.h"
 #include "platform/core/Message.h"
+#include "platform/core/RecycledMemory.h"
+#include "platform/core/RecyclingAllocator.h"
 #include "platform/core/Transform.h"
 
 namespace eng {
@@ -53,12 +57,19 @@ T* ComponentCast(C* c) {
     }
 }
 
+// An object's components in the order they were added.
+using ComponentList = std::vector<std::unique_ptr<Component>, RecyclingAllocator<std::unique_ptr<Component>>>;
+
 class GameObject {
 public:
     GameObject(Engine& engine, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
+
+    // A scene load frees and makes hundreds of objects: their memory is recycled.
+    static void* operator new(std::size_t bytes) { return RecycledMemory::Allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { RecycledMemory::Release(p, bytes); }
 
     Engine& engine() const { return *engine_; }
     const std::string& name() const { return name_; }
@@ -76,7 +87,7 @@ public:
 
     bool destroyed() const { return destroyed_; }
     bool keptAcrossLoads() const { return keep_; }
-    const std::shared_ptr<const LifeToken>& Life() const { return lifeRef_; }
+    std::shared_ptr<const LifeToken> Life() const { return life_; }
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
@@ -107,7 +118,7 @@ public:
             if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         for (Transform* ch : transform_.children()) ch->gameObject().GetComponentsInChildren<T>(out, includeInactive);
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
 
     // Delivers to the first component of this object that handles the method.
     bool SendMessage(std::string_view method, const MessageArg& arg = {});
@@ -128,9 +139,8 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     std::shared_ptr<LifeToken> life_;
-    std::shared_ptr<const LifeToken> lifeRef_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
@@ -139,19 +149,32 @@ private:
     uint64_t order_ = 0;
 };
 
-// The clones of a template's objects, by the template object.
+// The clones of a template's objects, by the template object. A flat list in the order the
+// copy was made (a template has a handful of objects); lookups start where the last one
+// ended, as remaps tend to ask in that same order. The engine reuses one per nesting level.
 class CloneMap {
 public:
-    void Add(const GameObject* original, GameObject* clone) { map_[original] = clone; }
+    // Each template object is added once, as its copy is made.
+    void Add(const GameObject* original, GameObject* clone) { entries_.emplace_back(original, clone); }
     GameObject* Find(const GameObject* original) const {
-        auto it = map_.find(original);
-        return it == map_.end() ? nullptr : it->second;
+        const size_t n = entries_.size();
+        for (size_t k = 0, i = cursor_; k < n; ++k, i = (i + 1 == n ? 0 : i + 1))
+            if (entries_[i].first == original) {
+                cursor_ = i + 1 == n ? 0 : i + 1;
+                return entries_[i].second;
+            }
+        return nullptr;
     }
     template <class T>
     T* MapComponent(const T* original) const;
+    void Clear() {
+        entries_.clear();
+        cursor_ = 0;
+    }
 
 private:
-    std::unordered_map<const GameObject*, GameObject*> map_;
+    std::vector<std::pair<const GameObject*, GameObject*>> entries_;
+    mutable size_t cursor_ = 0;
 };
 
 }  // namespace eng

@@ -5,11 +5,19 @@
 #include <memory>
 #include <type_traits>
 
+#include "platform/core/RecyclingAllocator.h"
+
 namespace eng {
 
 struct LifeToken {
     bool alive = true;
 };
+
+// A live token for a new object or component. Tokens are made and dropped by the thousand
+// at every scene load: their blocks are recycled. A token outlives its object for as long as
+// a handle holds it, so a handle of a destroyed object stays null even when the object's
+// memory already holds another one.
+inline std::shared_ptr<LifeToken> NewLifeToken() { return std::allocate_shared<LifeToken>(RecyclingAllocator<LifeToken>{}); }
 
 template <class T>
 class Handle {

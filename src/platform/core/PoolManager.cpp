@@ -7,26 +7,31 @@
 namespace eng {
 
 void PoolManager::CreatePool(std::string name, GameObject& templ, int initialSize, int growth, Transform* parent) {
-    pools_.erase(std::remove_if(pools_.begin(), pools_.end(), [&](const Pool& p) { return p.name == name; }),
-                 pools_.end());
-    Pool p;
-    p.name = std::move(name);
+    // A pool of the same name is replaced in its place: every scene load makes its pools
+    // again, and the list of clones keeps its room.
+    auto it = std::find_if(pools_.begin(), pools_.end(), [&](const Pool& p) { return p.name == name; });
+    if (it == pools_.end()) {
+        pools_.emplace_back();
+        it = pools_.end() - 1;
+        it->name = std::move(name);
+    }
+    Pool& p = *it;
     p.templ = MakeHandle(&templ);
     p.parent = parent;
-    if (parent) p.parentHandle = MakeHandle(&parent->gameObject());
+    p.parentHandle = parent ? MakeHandle(&parent->gameObject()) : Handle<GameObject>{};
     p.growth = std::max(1, growth);
-    pools_.push_back(std::move(p));
-    Grow(pools_.back(), std::max(0, initialSize));
+    p.items.clear();
+    Grow(p, std::max(0, initialSize));
 }
 
 PoolManager::Pool* PoolManager::FindPool(std::string_view name) {
-    for (auto it = pools_.begin(); it != pools_.end(); ++it) {
-        if (it->name != name) continue;
-        if (!it->templ.Get()) {  // its scene is gone
-            pools_.erase(it);
+    for (auto& p : pools_) {
+        if (p.name != name) continue;
+        if (!p.templ.Get()) {  // its scene is gone: the entry waits, empty, for the pool's next making
+            p.items.clear();
             return nullptr;
         }
-        return &*it;
+        return &p;
     }
     return nullptr;
 }

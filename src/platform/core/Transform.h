@@ -8,10 +8,15 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/core/RecyclingAllocator.h"
+
 namespace eng {
 
 class GameObject;
 class Transform;
+
+// A node's children in order (their blocks are recycled: scene loads make thousands).
+using TransformList = std::vector<Transform*, RecyclingAllocator<Transform*>>;
 
 // Told when a watched node moves or goes away; a node has at most one observer (the
 // physics world keeps its broadphase current this way instead of polling every node).
@@ -39,7 +44,7 @@ public:
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     size_t childCount() const { return children_.size(); }
     Transform* GetChild(size_t index) const { return children_.at(index); }
-    const std::vector<Transform*>& children() const { return children_; }
+    const TransformList& children() const { return children_; }
     // Room for this many children without growing (a container that pooled objects join).
     void ReserveChildren(size_t count) { children_.reserve(count); }
     // Direct child by object name, or a path "a/b/c".
@@ -132,7 +137,7 @@ private:
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    TransformList children_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 localScale_{1.0f};
