@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchLevels.h"
 #include "AllocCounter.h"
 #include "gameplay/GameController.h"
 #include "gameplay/LevelAssets.h"
@@ -54,18 +55,10 @@ struct Running {
         ResetProcessStateForTests();
         MainMenu::firstShowSuper = true;  // the once-per-process tip would take the touches
         eng::JavaSide::Install(engine, eng::JavaSideConfig{});
-        LevelPlatformType t;
-        t.name = "Twelve";
-        t.elementsAmount = 12;
-        db.levelPlatformTypes = {t};
-        db.levelColorPresets.resize(1);
         // Normal rows only: a touch held through the whole level never dies (the ball's
         // path turns through every angle of the rings), so each frame measured is a step
         // of play, never a game over.
-        Level level;
-        level.levelName = "bench";
-        for (int r = 0; r < rows; ++r) level.levelPlatformsData.emplace_back(std::vector<uint8_t>(12, 0));
-        db.levels.push_back(std::move(level));
+        db = BenchLevels(rows);
         GameSceneOptions o;
         o.database = &db;
         o.tuning = &tuning;

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "BenchLevels.h"
 #include "AllocCounter.h"
 #include "gameplay/GameController.h"
 #include "gameplay/LevelDatabase.h"
@@ -113,15 +114,7 @@ struct GameSceneUi {
     GameSceneUi() {
         ResetProcessStateForTests();
         eng::JavaSide::Install(engine, eng::JavaSideConfig{});
-        LevelPlatformType t;
-        t.name = "Twelve";
-        t.elementsAmount = 12;
-        db.levelPlatformTypes = {t};
-        db.levelColorPresets.resize(1);
-        Level level;
-        level.levelName = "bench";
-        for (int r = 0; r < 20; ++r) level.levelPlatformsData.emplace_back(std::vector<uint8_t>(12, 0));
-        db.levels.push_back(std::move(level));
+        db = BenchLevels(20);
         GameSceneOptions o;
         o.database = &db;
         o.tuning = &tuning;

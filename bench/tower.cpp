@@ -7,6 +7,7 @@
 // ring under the ball, the old way and the kept way, side by side.
 #include <benchmark/benchmark.h>
 
+#include "BenchLevels.h"
 #include "AllocCounter.h"
 #include "gameplay/LevelController.h"
 #include "gameplay/LevelDatabase.h"
@@ -31,19 +32,12 @@ struct Tower {
     std::vector<eng::Collider*> hits;
 
     explicit Tower(int rows) {
-        LevelPlatformType t;
-        t.name = "Twelve";
-        t.elementsAmount = 12;
-        db.levelPlatformTypes = {t};
-        db.levelColorPresets.resize(1);
-        Level level;
-        level.levelName = "bench";
-        for (int r = 0; r < rows; ++r) {
+        // A third of each ring is obstacle, the gap turning a segment every three rings.
+        db = BenchLevels(rows, [](int r) {
             std::vector<uint8_t> row(12, 0);
             for (int k = 0; k < 4; ++k) row[static_cast<size_t>((r / 3 + k) % 12)] = 1;
-            level.levelPlatformsData.emplace_back(std::move(row));
-        }
-        db.levels.push_back(std::move(level));
+            return row;
+        });
         objects = TowerFactory::Build(engine, nullptr, db, &tuning);
         db.Init();
         lc = objects.levelController;
