@@ -33,9 +33,11 @@ public:
         ptr_ = nullptr;
         life_.reset();
     }
-    // Identity comparison (also for dead handles).
-    bool Is(const T* p) const { return ptr_ == p && p != nullptr; }
-    bool operator==(const Handle& o) const { return ptr_ == o.ptr_; }
+    // Identity comparison (also for dead handles). The life token takes part: freed memory
+    // is reused at once (recycled blocks), so a dead handle's address may already be a new
+    // object's.
+    bool Is(const T* p) const { return p != nullptr && ptr_ == p && life_ == p->Life(); }
+    bool operator==(const Handle& o) const { return ptr_ == o.ptr_ && life_ == o.life_; }
 
 private:
     template <class U>

@@ -71,6 +71,12 @@ TEST_F(RecyclingTest, HandleOfADestroyedObjectStaysNullWhenItsMemoryHoldsANewOne
     EXPECT_EQ(eng::MakeHandle(fresh).Get(), fresh);
     EXPECT_EQ(eng::MakeHandle(freshMarker).Get(), freshMarker);
     EXPECT_EQ(freshMarker->value, 2);
+    // Nor is the dead handle taken for the new object's, by pointer or by handle.
+    EXPECT_FALSE(oldObject.Is(fresh));
+    EXPECT_FALSE(oldComponent.Is(freshMarker));
+    EXPECT_FALSE(oldObject == eng::MakeHandle(fresh));
+    EXPECT_TRUE(eng::MakeHandle(fresh).Is(fresh));
+    EXPECT_TRUE(eng::MakeHandle(fresh) == eng::MakeHandle(fresh));
 }
 
 TEST_F(RecyclingTest, ASceneReloadHandsOutNoHandleOfTheLastScene) {
