@@ -14,8 +14,14 @@ public:
     static constexpr std::size_t kGranule = 16;   // size classes step by this (and align to it)
     static constexpr std::size_t kLargest = 2048; // larger blocks come from the heap each time
     static constexpr bool kEnabled =
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)  // GCC's sign of -fsanitize=address
         false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)  // clang's (the fuzzing build)
+        false;
+#else
+        true;
+#endif
 #else
         true;
 #endif
