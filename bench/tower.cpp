@@ -124,8 +124,8 @@ void BM_TowerSmash(benchmark::State& state) {
 }
 
 // The bot's look at the ring under the ball once per step while the tower turns: the
-// ring transform's own inverse (arg 0, as the bot did) or the bot's kept ring matrix and
-// the two inverse rows it reads (arg 1). Both give the same bits (checked in the tests).
+// ring transform's own inverse (arg 0, as the bot did) or only the two inverse rows the
+// bot reads (arg 1). Both give the same bits (checked in the tests).
 void BM_BotRingView(benchmark::State& state) {
     Tower t(20);
     TowerBot* bot = TowerBot::Install(t.engine, {});

@@ -12,13 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "gameplay/GameController.h"
 #include "gameplay/LevelController.h"
@@ -85,11 +83,6 @@ glm::vec2 InverseXZ(const glm::mat4& m, const glm::vec3& p) {
     const float x = ((i00 * k) * p.x + (i10 * k) * p.y) + ((i20 * k) * p.z + (i30 * k) * 1.0f);
     const float z = ((i02 * k) * p.x + (i12 * k) * p.y) + ((i22 * k) * p.z + (i32 * k) * 1.0f);
     return {x, z};
-}
-
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 float AngularDistance(float a, float b) {
@@ -180,27 +173,9 @@ const std::vector<float>& TowerBot::CachedObstacleAngles(const Platform& ring, c
 }
 
 glm::vec2 TowerBot::BallInRing(const Platform& ring, const glm::vec3& ballWorld) {
-    // The ring's world matrix is its parent's times its local matrix, as Transform builds
-    // it; the tower's turn changes the parent's every step, the ring's local one only
-    // changes when the ring is moved, so that one is kept per ring.
-    const eng::Transform& t = ring.transform();
-    RingFrame* f = nullptr;
-    for (RingFrame& c : ringFrames_)
-        if (c.ring == &t && SameBits(c.position, t.localPosition()) && SameBits(c.rotation, t.localRotation()) &&
-            SameBits(c.scale, t.localScale()))
-            f = &c;
-    if (!f) {
-        f = &ringFrames_[nextFrame_];
-        nextFrame_ = (nextFrame_ + 1) % ringFrames_.size();
-        f->ring = &t;
-        f->position = t.localPosition();
-        f->rotation = t.localRotation();
-        f->scale = t.localScale();
-        f->local = glm::translate(glm::mat4(1.0f), f->position) * glm::mat4_cast(f->rotation) *
-                   glm::scale(glm::mat4(1.0f), f->scale);
-    }
-    const eng::Transform* parent = t.parent();
-    return InverseXZ(parent ? parent->localToWorldMatrix() * f->local : f->local, ballWorld);
+    // The transform keeps the ring's local matrix while the tower turns (and its world
+    // matrix for the step), so only the two inverse rows the bot reads are worked out.
+    return InverseXZ(ring.transform().localToWorldMatrix(), ballWorld);
 }
 
 bool TowerBot::ShowsObstacleUnderBall(const Platform& ring, const glm::vec3& ballWorld, float turnDegrees,

@@ -113,7 +113,7 @@ public:
                                  const LevelController& tower);
 
     // The ball's (x, z) in the ring's own frame: Transform::InverseTransformPoint's to the
-    // bit, at a fraction of its cost while the ring stays where it is under the turning tower.
+    // bit, without the rows of the inverse that are not read.
     glm::vec2 BallInRing(const Platform& ring, const glm::vec3& ballWorld);
 
 protected:
@@ -190,15 +190,5 @@ private:
     };
     std::array<AngleCache, 4> angleCache_;
     size_t nextCache_ = 0;
-    // A ring's local matrix, for the rings a frame looks at (the one under the ball and the next).
-    struct RingFrame {
-        const eng::Transform* ring = nullptr;
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 scale{1.0f};
-        glm::mat4 local{1.0f};
-    };
-    std::array<RingFrame, 2> ringFrames_;
-    size_t nextFrame_ = 0;
     eng::AdMediation* mediation_ = nullptr;  // the engine's ad facility, once looked up
 };

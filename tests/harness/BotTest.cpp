@@ -239,7 +239,7 @@ TEST_F(BotTest, TheBotSeesTheSegmentUnderTheBallAsTheTowerTurns) {
     EXPECT_LE(disagree, samples / 10);
 }
 
-// The bot's view of the ball in a ring's frame keeps each ring's local matrix: it must match
+// The bot's view of the ball in a ring's frame works out part of the inverse: it must match
 // the transform's own inverse to the bit as the tower turns, when it looks at several
 // rings in turn, and after a ring is moved, turned or scaled (a bump, a reuse from the pool).
 TEST_F(BotTest, TheBallInARingsFrameIsTheTransformsOwnToTheBit) {
