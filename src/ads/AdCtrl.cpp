@@ -3,7 +3,7 @@
 #include "ads/AdsHelper.h"
 #include "ads/AdsManager.h"
 #include "platform/core/Engine.h"
-#include "screens/widgets/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "services/Log.h"
 
 using CommonCode::AdsManager;

@@ -40,7 +40,7 @@
 #include "screens/GameWinPanel.h"
 #include "screens/LuckyRollCtrl.h"
 #include "screens/MainMenu.h"
-#include "screens/widgets/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "screens/RatingPanel.h"
 #include "screens/StarChanging.h"
 #include "screens/UIController.h"

@@ -45,7 +45,7 @@
 #include "screens/MainMenu.h"
 #include "scenes/MenuLayouts.h"
 #include "screens/RatingPanel.h"
-#include "screens/widgets/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "screens/UIController.h"
 
 namespace {

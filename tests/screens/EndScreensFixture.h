@@ -27,7 +27,7 @@
 #include "screens/GameOverPanel.h"
 #include "screens/GameWinPanel.h"
 #include "screens/LuckyRollCtrl.h"
-#include "screens/widgets/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "screens/UIController.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/FakeJavaSide.h"

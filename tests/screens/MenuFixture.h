@@ -31,7 +31,7 @@
 #include "screens/SuperMoneyTips.h"
 #include "screens/MainMenu.h"
 #include "scenes/MenuLayouts.h"
-#include "screens/widgets/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "screens/RatingPanel.h"
 #include "screens/UIController.h"
 #include "services/CompanySDKInterfaces.h"

@@ -32,7 +32,7 @@
 #include "screens/LuckyRollCtrl.h"
 #include "screens/MainMenu.h"
 #include "screens/SettingsWindow.h"
-#include "screens/widgets/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "screens/RewarLevelCtrl.h"
 #include "screens/RewardDailyCtrl.h"
 #include "screens/UIController.h"

@@ -16,7 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/java/InProcessJava.h"
 #include "platform/java/JavaBridge.h"
-#include "screens/widgets/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "services/CompanySDKInterfaces.h"
 
 namespace adstest {

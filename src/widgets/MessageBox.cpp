@@ -1,4 +1,4 @@
-#include "screens/widgets/MessageBox.h"
+#include "widgets/MessageBox.h"
 
 #include "platform/core/Engine.h"
 #include "platform/ui/UiButton.h"
