@@ -9,7 +9,6 @@ inline std::atomic<long long> g_allocations{0};
 // The replaced operators pair malloc with free; GCC cannot see that and warns falsely.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;

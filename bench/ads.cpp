@@ -59,7 +59,8 @@ void BM_IdleFrameWithAds(benchmark::State& state) {
         s.engine.Frame(1.0f / 60);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_IdleFrameWithAds);
 

@@ -75,11 +75,21 @@ void BM_JdkCall(benchmark::State& state, int shape) {
     const eng::JavaIntArray array{1, 2, 3, 4, 5, 6, 7, 8};
     for (auto _ : state) {
         switch (shape) {
-            case 0: benchmark::DoNotOptimize(integer.CallStatic<int32_t>("sum", 3, 4)); break;          // (II)I
-            case 1: benchmark::DoNotOptimize(boolean.CallStatic<bool>("logicalXor", true, false)); break;  // (ZZ)Z
-            case 2: benchmark::DoNotOptimize(integer.CallStatic<int32_t>("parseInt", text)); break;     // (String)I
-            case 3: benchmark::DoNotOptimize(string.CallStatic<std::string>("valueOf", 12345)); break;  // (I)String
-            default: benchmark::DoNotOptimize(arrays.CallStatic<int32_t>("hashCode", array)); break;    // ([I)I
+            case 0:
+                benchmark::DoNotOptimize(integer.CallStatic<int32_t>("sum", 3, 4));
+                break;  // (II)I
+            case 1:
+                benchmark::DoNotOptimize(boolean.CallStatic<bool>("logicalXor", true, false));
+                break;  // (ZZ)Z
+            case 2:
+                benchmark::DoNotOptimize(integer.CallStatic<int32_t>("parseInt", text));
+                break;  // (String)I
+            case 3:
+                benchmark::DoNotOptimize(string.CallStatic<std::string>("valueOf", 12345));
+                break;  // (I)String
+            default:
+                benchmark::DoNotOptimize(arrays.CallStatic<int32_t>("hashCode", array));
+                break;  // ([I)I
         }
     }
     state.counters["failed"] = static_cast<double>(j.engine.Get<eng::JavaBridge>().failedCalls());
@@ -100,11 +110,21 @@ void BM_GameCall(benchmark::State& state, int shape) {
     const std::string op = "zindle_game_win", level = "12", days = "3", empty;
     for (auto _ : state) {
         switch (shape) {
-            case 0: dialog.CallStatic("HeartBeat"); break;                                             // ()V
-            case 1: benchmark::DoNotOptimize(util.CallStatic<int32_t>("getScreenWidth")); break;       // ()I
-            case 2: benchmark::DoNotOptimize(cash.CallStatic<std::string>("GetCash")); break;          // ()String
-            case 3: dialog.CallStatic("EnableLog", false); break;                                      // (Z)V
-            default: stats.CallStatic("upload103Statistics", 2009, op, level, days, empty); break;    // (ISSSS)V
+            case 0:
+                dialog.CallStatic("HeartBeat");
+                break;  // ()V
+            case 1:
+                benchmark::DoNotOptimize(util.CallStatic<int32_t>("getScreenWidth"));
+                break;  // ()I
+            case 2:
+                benchmark::DoNotOptimize(cash.CallStatic<std::string>("GetCash"));
+                break;  // ()String
+            case 3:
+                dialog.CallStatic("EnableLog", false);
+                break;  // (Z)V
+            default:
+                stats.CallStatic("upload103Statistics", 2009, op, level, days, empty);
+                break;  // (ISSSS)V
         }
     }
     state.counters["failed"] = static_cast<double>(j.engine.Get<eng::JavaBridge>().failedCalls());

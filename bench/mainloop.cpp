@@ -49,7 +49,8 @@ void RunFrames(benchmark::State& state, eng::Engine& e, double perObjectDivisor)
         e.Frame(1.0f / 60);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
     if (perObjectDivisor > 0)
         state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(frames) * perObjectDivisor,
                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -95,7 +96,8 @@ void BM_TweenUpdate(benchmark::State& state) {
         for (auto* o : objs) e.tweens().KillAll(o->transform());
         state.ResumeTiming();
     }
-    state.counters["allocs_per_update"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(updates);
+    state.counters["allocs_per_update"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(updates);
     state.counters["ns_per_tween"] =
         benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

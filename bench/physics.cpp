@@ -109,9 +109,11 @@ void BM_RingRecycle(benchmark::State& state) {
     const long long before = g_allocations.load();
     for (auto _ : state) {
         eng::GameObject* ring = s.rings[static_cast<size_t>(n % 19)];
-        for (auto* seg : ring->transform().children()) seg->gameObject().GetComponent<eng::Collider>()->SetEnabled(false);
+        for (auto* seg : ring->transform().children())
+            seg->gameObject().GetComponent<eng::Collider>()->SetEnabled(false);
         ring->transform().SetLocalPosition({0, bottom * 0.5f, 0});
-        for (auto* seg : ring->transform().children()) seg->gameObject().GetComponent<eng::Collider>()->SetEnabled(true);
+        for (auto* seg : ring->transform().children())
+            seg->gameObject().GetComponent<eng::Collider>()->SetEnabled(true);
         s.world.OverlapSphere({1.1f, bottom * 0.5f, 0.0f}, 0.1f, s.hits);
         --bottom;
         ++n;

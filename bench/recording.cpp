@@ -70,7 +70,9 @@ void Frame(benchmark::State& state) {
             engine.Frame(1.0f / 60);
             ++frames;
         }
-        if (rec) state.counters["bytes_per_frame"] = static_cast<double>(rec->bytes() - before) / static_cast<double>(frames);
+        if (rec)
+            state.counters["bytes_per_frame"] =
+                static_cast<double>(rec->bytes() - before) / static_cast<double>(frames);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -75,7 +75,9 @@ struct TowerScene {
         auto* bg = engine.CreateGameObject("Gradient", &bgCanvas->transform());
         bg->AddComponent<eng::RectTransform>()->Stretch();
         auto gradient = std::make_shared<eng::Texture2D>(1, 9);
-        for (int k = 0; k <= 8; ++k) gradient->SetPixel(0, k, glm::mix(glm::vec4(0.2f, 0.3f, 0.6f, 1), glm::vec4(0.8f, 0.5f, 0.7f, 1), k / 8.0f));
+        for (int k = 0; k <= 8; ++k)
+            gradient->SetPixel(0, k,
+                               glm::mix(glm::vec4(0.2f, 0.3f, 0.6f, 1), glm::vec4(0.8f, 0.5f, 0.7f, 1), k / 8.0f));
         gradient->Apply();
         bg->AddComponent<eng::UiRawImage>()->texture = gradient;
 
@@ -140,8 +142,9 @@ void BM_RenderTowerFrame(benchmark::State& state) {
     // ZINDLE_BENCH_SHOT=file.png saves what is being measured.
     if (const char* shot = std::getenv("ZINDLE_BENCH_SHOT"); shot && *shot) {
         std::string why;
-        eng::render::SavePng(shot, eng::render::ReadFramebuffer(static_cast<int>(state.range(0)),
-                                                               static_cast<int>(state.range(1))), &why);
+        eng::render::SavePng(
+            shot, eng::render::ReadFramebuffer(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))),
+            &why);
     }
     for (auto _ : state) {
         state.PauseTiming();

@@ -86,7 +86,8 @@ void BM_LevelRestart(benchmark::State& state) {
         s.engine.Frame(1.0f / 60.0f);  // the load's starts and frees, as the next frame has them
         state.ResumeTiming();
     }
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LevelRestart)->Unit(benchmark::kMicrosecond);
 

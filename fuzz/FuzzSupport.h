@@ -12,9 +12,7 @@
 
 namespace fuzz {
 
-inline std::string_view Text(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 inline eng::Engine& SharedEngine(const std::filesystem::path& dataDir = {}) {
     static std::unique_ptr<eng::Engine> engine = [&] {

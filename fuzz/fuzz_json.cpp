@@ -6,7 +6,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     const auto j = eng::JsonFile::Parse(fuzz::Text(data, size), "fuzz", &error);
-    if (j) (void)j->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    else if (error.empty()) __builtin_trap();  // a refusal always says why
+    if (j)
+        (void)j->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    else if (error.empty())
+        __builtin_trap();  // a refusal always says why
     return 0;
 }

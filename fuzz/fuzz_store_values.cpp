@@ -7,12 +7,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::Engine& engine = fuzz::SharedEngine();
-    static const std::string_view keys[] = {
-        PropCtrl::KeyLastLoginTime,   PropCtrl::KeyLoginDays,           PropCtrl::KeyLastRewardTime,
-        PropCtrl::KeyActiveRewardPool, PropCtrl::KeyRatingShowCount,    PropCtrl::KeyTodayWinCount,
-        PropCtrl::KeyDailyRewardList, PropCtrl::KeyDailyActiveRewardList, PropCtrl::KeyTodayFinishLevel,
-        PropCtrl::KeyReviveCount,     PropCtrl::KeyTodayMaxLevel,       PropCtrl::KeyTodayMaxScore,
-        PropCtrl::KeyTodayRewardPoolCount, PropCtrl::KeyLifeRewardPoolCount};
+    static const std::string_view keys[] = {PropCtrl::KeyLastLoginTime,        PropCtrl::KeyLoginDays,
+                                            PropCtrl::KeyLastRewardTime,       PropCtrl::KeyActiveRewardPool,
+                                            PropCtrl::KeyRatingShowCount,      PropCtrl::KeyTodayWinCount,
+                                            PropCtrl::KeyDailyRewardList,      PropCtrl::KeyDailyActiveRewardList,
+                                            PropCtrl::KeyTodayFinishLevel,     PropCtrl::KeyReviveCount,
+                                            PropCtrl::KeyTodayMaxLevel,        PropCtrl::KeyTodayMaxScore,
+                                            PropCtrl::KeyTodayRewardPoolCount, PropCtrl::KeyLifeRewardPoolCount};
     std::string_view text = fuzz::Text(data, size);
     for (const auto key : keys) {
         const size_t cut = text.find('\n');

@@ -95,8 +95,9 @@ struct Options {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Zindle: smash the ball down a rotating tower of rings.\n"
-                 "With no options it opens the game window; --headless runs it in simulated time."};
+    CLI::App app{
+        "Zindle: smash the ball down a rotating tower of rings.\n"
+        "With no options it opens the game window; --headless runs it in simulated time."};
     Options o;
     app.add_flag("--headless", o.headless, "Run with no window or audio, in simulated time, as fast as possible");
     app.add_flag("--autoplay", o.autoplay, "A bot plays (headless or in the window)");
@@ -108,8 +109,9 @@ int main(int argc, char** argv) {
                                      "End the run once this many levels have been won (0: no limit); "
                                      "with --seconds too, whichever comes first")
                           ->check(CLI::NonNegativeNumber);
-    app.add_option("--data-dir", o.dataDir, "Directory of the store, stand-in service state and call logs "
-                                            "(default $XDG_DATA_HOME/zindle or ~/.local/share/zindle)");
+    app.add_option("--data-dir", o.dataDir,
+                   "Directory of the store, stand-in service state and call logs "
+                   "(default $XDG_DATA_HOME/zindle or ~/.local/share/zindle)");
     app.add_option("--seed", o.seed, "Seed of the random source (default 1)");
     app.add_option("--clock", o.clock, "Local start time of the clocks, YYYY-MM-DDTHH:MM:SS (headless; default now)");
     app.add_option("--settings", o.settingsFile, "Build settings file over assets/settings.json")
@@ -136,8 +138,9 @@ int main(int argc, char** argv) {
                    "as a player setting the system clock would; given as SECONDS@AT")
         ->check([](const std::string& v) { return ParseClockJump(v, nullptr, nullptr) ? "" : "must be SECONDS@AT"; });
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
-    app.add_option("--java", o.java,
-                   "Java side: in-process (default, fast start) or jvm (the game's Java classes in a real JVM over JNI)")
+    app.add_option(
+           "--java", o.java,
+           "Java side: in-process (default, fast start) or jvm (the game's Java classes in a real JVM over JNI)")
         ->check(CLI::IsMember({"in-process", "jvm"}));
     app.add_option("--record", o.record,
                    "Record the session (window or headless) into FILE: its start state, every frame's time, "
@@ -155,8 +158,9 @@ int main(int argc, char** argv) {
     std::string asideDir;
     setAside->add_option("--data-dir", asideDir, "Data directory");
     // Everything after "economy" belongs to the simulator, its --help included.
-    auto* economy = app.add_subcommand("economy", "Simulate a cohort of players and report on the reward economy "
-                                                  "(zindle economy --help)");
+    auto* economy = app.add_subcommand("economy",
+                                       "Simulate a cohort of players and report on the reward economy "
+                                       "(zindle economy --help)");
     economy->prefix_command();
     economy->set_help_flag();
 

@@ -16,9 +16,9 @@
 
 class AdsControllerInGame : public eng::Component {
 public:
-    static inline int64_t cdTime = 50;            // seconds between two between-level ads
-    static inline int64_t lastAdsShowTime = -1;   // Unix seconds of the last one; -1: none yet
-    int32_t iHandAdCount = 0;                     // checks that passed the cool-down
+    static inline int64_t cdTime = 50;           // seconds between two between-level ads
+    static inline int64_t lastAdsShowTime = -1;  // Unix seconds of the last one; -1: none yet
+    int32_t iHandAdCount = 0;                    // checks that passed the cool-down
 
     virtual bool IsStaticAdValid() = 0;
     virtual void ShowStaticAd() = 0;

@@ -15,8 +15,8 @@ void AdsManager::Log(const std::string& line) { engine().log().Info(TAG + line);
 
 void AdsManager::Upload105(const char* operationCode, const std::string& adUnitId, const char* entrance,
                            const char* result) {
-    CompanySDKInterfaces::Statistics::Upload105Statistics(IDForProtocol105, operationCode, adUnitId, entrance, "",
-                                                          "50", result);
+    CompanySDKInterfaces::Statistics::Upload105Statistics(IDForProtocol105, operationCode, adUnitId, entrance, "", "50",
+                                                          result);
 }
 
 // --- set-up ---

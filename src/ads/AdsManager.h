@@ -120,8 +120,7 @@ private:
     static eng::AdMediationSdk& Sdk();
     void Log(const std::string& line);
     // One protocol-105 record: statisticsObject = the unit id, tabId "", relatedObject "50".
-    void Upload105(const char* operationCode, const std::string& adUnitId, const char* entrance,
-                   const char* result);
+    void Upload105(const char* operationCode, const std::string& adUnitId, const char* entrance, const char* result);
 
     static inline eng::Handle<AdsManager> instance_;
 };

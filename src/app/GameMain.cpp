@@ -70,10 +70,9 @@ void GameMain::InitSDK() {
                                        Setting("GameMain.AttributionProductKey"),
                                        Setting("GameMain.AttributionAccessKey"), false);
     const int userType = CompanySDKInterfaces::BuySDK::GetUserType();
-    CompanySDKInterfacesKestro::Android::Init(appId, Setting("GameMain.KestroDataChannel"),
-                                              SettingInt("GameMain.KestroIdFor105", 489), userType,
-                                              Setting("GameMain.KestroApiKey"), Setting("GameMain.KestroApiSecret"),
-                                              false, false, "", "");
+    CompanySDKInterfacesKestro::Android::Init(
+        appId, Setting("GameMain.KestroDataChannel"), SettingInt("GameMain.KestroIdFor105", 489), userType,
+        Setting("GameMain.KestroApiKey"), Setting("GameMain.KestroApiSecret"), false, false, "", "");
     AddADCtrl();
     CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_enter", "", "", "");
     CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_cash", "1", KestroHelper::GetMoneyFlag(),
@@ -84,8 +83,10 @@ void GameMain::InitSDK() {
     };
     OrboRecommenDialogInterfaces::EnableLog(false);
     OrboRecommenDialogInterfaces::Set103ProtocolFunID(Setting("GameMain.RecommenDialog103FunId"));
-    OrboRecommenDialogInterfaces::SetRecommenDialogShowIntervalTime1(SettingInt("GameMain.RecommenDialogInterval1", 1440));
-    OrboRecommenDialogInterfaces::SetRecommenDialogShowIntervalTime2(SettingInt("GameMain.RecommenDialogInterval2", 2880));
+    OrboRecommenDialogInterfaces::SetRecommenDialogShowIntervalTime1(
+        SettingInt("GameMain.RecommenDialogInterval1", 1440));
+    OrboRecommenDialogInterfaces::SetRecommenDialogShowIntervalTime2(
+        SettingInt("GameMain.RecommenDialogInterval2", 2880));
     OrboProcessDaemonInterfaces::SetFunction(Setting("GameMain.ProcessFunctionKey"), true);
     if (PropCtrl::s_SecondDay) CompanySDKInterfaces::BuySDK::AFStaitistic("", "", "zindle_next_day");
 }
@@ -140,9 +141,7 @@ void GameMain::OnApplicationFocus(bool focused) {
         GetGameSecond();
 }
 
-void GameMain::ResetGameSecond() {
-    dLastExitTime = std::to_string(eng::Engine::Current().clock().Now().Ticks());
-}
+void GameMain::ResetGameSecond() { dLastExitTime = std::to_string(eng::Engine::Current().clock().Now().Ticks()); }
 
 int32_t GameMain::GetGameSecond() {
     if (!dLastExitTime || dLastExitTime->empty()) return 0;

@@ -21,7 +21,8 @@ std::string OneDecimalText(double value) {
     if (keep <= 0) {
         roundDigit = keep == 0 ? digits[0] - '0' : 0;
     } else {
-        for (int i = 0; i < keep; ++i) kept += i < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(i)] : '0';
+        for (int i = 0; i < keep; ++i)
+            kept += i < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(i)] : '0';
         roundDigit = keep < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(keep)] - '0' : 0;
     }
     if (kept.empty()) kept = "0";

@@ -24,8 +24,8 @@ public:
     // Counterparts of the iOS build; no effect on this platform.
     struct iOS {
         static void Init(const std::string& appid, const std::string& key, const std::string& secret,
-                         const std::string& userBuyChannel, const std::string& userFrom, int Cid,
-                         int IDForProtocol19, bool enableLog, bool testServer, int dataChannel);
+                         const std::string& userBuyChannel, const std::string& userFrom, int Cid, int IDForProtocol19,
+                         bool enableLog, bool testServer, int dataChannel);
         static void RegisterKestroNotification(const std::string& objName, const std::string& methodName);
         static void ExternalOnAdShowed();
         static void ExternalOnAdClicked();

@@ -261,7 +261,8 @@ float KestroSDK::CachedFloat(const char* key, float defaultValue) const {
     const std::string text = engine().store().GetString(key, FloatToText(defaultValue));
     float v = 0;
     if (TryParseFloat(text, v)) return v;
-    engine().log().Warning(std::string("KestroSDK: stored ") + key + " \"" + text + "\" is not a number; using the default");
+    engine().log().Warning(std::string("KestroSDK: stored ") + key + " \"" + text +
+                           "\" is not a number; using the default");
     return defaultValue;
 }
 

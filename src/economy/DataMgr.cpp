@@ -50,8 +50,7 @@ std::optional<std::vector<CRewardPool>> DataMgr::ParseRewardTable(const Table& t
     return list;
 }
 
-std::optional<std::map<std::string, CMoneyType>> DataMgr::ParseMoneyTable(const Table& table,
-                                                                          std::string_view source,
+std::optional<std::map<std::string, CMoneyType>> DataMgr::ParseMoneyTable(const Table& table, std::string_view source,
                                                                           std::string* error) {
     std::map<std::string, CMoneyType> money;
     for (size_t i = 0; i < table.size(); ++i) {
@@ -71,7 +70,9 @@ std::optional<std::map<std::string, CMoneyType>> DataMgr::ParseMoneyTable(const 
         }
         // A repeated key means the table was edited wrongly; which entry was meant is unknown.
         if (money.count(key->text)) {
-            if (error) *error = std::string(source) + ": " + RecordTable::RecordName(table, i) + " repeats the currency key \"" + key->text + "\"";
+            if (error)
+                *error = std::string(source) + ": " + RecordTable::RecordName(table, i) +
+                         " repeats the currency key \"" + key->text + "\"";
             return std::nullopt;
         }
         money.emplace(key->text, CMoneyType(key->text, flag->text, ratio));
@@ -85,7 +86,8 @@ bool DataMgr::InitMoneyData(std::string* error) {
     std::string message;
     const auto table = LoadTable(TABLE_MONEY, &message);
     if (!table) return Failed(error, message);
-    const std::string source = eng::Engine::Current().resources().Resolve(std::string(TABLE_PATH) + std::string(TABLE_MONEY)).string();
+    const std::string source =
+        eng::Engine::Current().resources().Resolve(std::string(TABLE_PATH) + std::string(TABLE_MONEY)).string();
     auto money = ParseMoneyTable(*table, source, &message);
     if (!money) return Failed(error, message);
     for (auto& [key, entry] : *money) s_MoneyData.insert_or_assign(key, std::move(entry));
@@ -97,7 +99,8 @@ bool DataMgr::InitRewardPool(std::string* error) {
     std::string message;
     const auto table = LoadTable(TABLE_REWARD, &message);
     if (!table) return Failed(error, message);
-    const std::string source = eng::Engine::Current().resources().Resolve(std::string(TABLE_PATH) + std::string(TABLE_REWARD)).string();
+    const std::string source =
+        eng::Engine::Current().resources().Resolve(std::string(TABLE_PATH) + std::string(TABLE_REWARD)).string();
     auto list = ParseRewardTable(*table, source, &message);
     if (!list) return Failed(error, message);
     s_RewardPoolList = std::move(*list);

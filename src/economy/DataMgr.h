@@ -47,8 +47,7 @@ public:
     static std::optional<Table> ParseTable(std::string_view json, std::string_view source, std::string* error);
     static std::optional<std::vector<CRewardPool>> ParseRewardTable(const Table& table, std::string_view source,
                                                                     std::string* error);
-    static std::optional<std::map<std::string, CMoneyType>> ParseMoneyTable(const Table& table,
-                                                                            std::string_view source,
+    static std::optional<std::map<std::string, CMoneyType>> ParseMoneyTable(const Table& table, std::string_view source,
                                                                             std::string* error);
 
     static void ResetForTests();

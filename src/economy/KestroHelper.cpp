@@ -12,9 +12,12 @@
 int32_t KestroHelper::GetRewardID(int32_t lv) {
     if (lv <= FIXED_ID_LEVEL_LIMIT) {
         int32_t candidate = 0;
-        if (lv == 1) candidate = 1;
-        else if (lv == 13 || lv == 18) candidate = 3;
-        else if (lv % 5 == 0 || lv % 5 == 3) candidate = 2;
+        if (lv == 1)
+            candidate = 1;
+        else if (lv == 13 || lv == 18)
+            candidate = 3;
+        else if (lv % 5 == 0 || lv % 5 == 3)
+            candidate = 2;
         if (candidate > 0 && IsRewardIDCanUse(candidate)) return candidate;
     }
     if (lv % 5 == 3) {

@@ -194,8 +194,7 @@ bool PropCtrl::IsAnotherDay(const eng::DateTime& lastTime, const eng::DateTime& 
 }
 
 int32_t PropCtrl::GetRewardLeftTime() {
-    const int64_t endTicks =
-        s_LastRewardTime.Ticks() + int64_t{REWARD_DAY_SECONDS} * eng::DateTime::kTicksPerSecond;
+    const int64_t endTicks = s_LastRewardTime.Ticks() + int64_t{REWARD_DAY_SECONDS} * eng::DateTime::kTicksPerSecond;
     // Whole seconds, truncated toward zero; a clock set far back cannot overflow the int.
     const int64_t seconds = (endTicks - ClockNow().Ticks()) / eng::DateTime::kTicksPerSecond;
     return static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, std::numeric_limits<int32_t>::max()));

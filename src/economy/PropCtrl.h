@@ -45,7 +45,7 @@ public:
 
     // --- constants ---
     static constexpr int32_t REWARD_DAY_SECONDS = 79200;  // 22 hours
-    static constexpr int32_t REWARD_ID_COUNT = 23;         // grant counters cover ids 1..23
+    static constexpr int32_t REWARD_ID_COUNT = 23;        // grant counters cover ids 1..23
     // Login day on which each pool 1..7 is activated by a reward-day start.
     static constexpr std::array<int32_t, 7> POOL_ACTIVE_DAYS{1, 1, 2, 8, 1, 8, 1};
 

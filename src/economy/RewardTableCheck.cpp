@@ -51,7 +51,8 @@ std::string RewardTableCheck::FirstViolation(const std::vector<CRewardPool>& tab
     if (table.size() < static_cast<size_t>(kHighestFixedID))
         return "id " + std::to_string(table.size() + 1) + ": missing; the fixed ids 1-3 and 13-18 must all be present";
     for (const int32_t pool : kLevelPools) {
-        const bool any = std::any_of(table.begin(), table.end(), [&](const CRewardPool& e) { return e.m_PoolID == pool; });
+        const bool any =
+            std::any_of(table.begin(), table.end(), [&](const CRewardPool& e) { return e.m_PoolID == pool; });
         if (!any) return "pool " + std::to_string(pool) + " has no entry, but level rewards draw from it";
     }
     return {};

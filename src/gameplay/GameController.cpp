@@ -110,7 +110,8 @@ void GameController::StartLevel() {
     eng::Camera* camera = eng::Camera::Main(e);
     if (camera && projectData && projectData->isOrthographicCamera) camera->orthographic = true;
     if (const LevelColorPreset* preset = level->levelColorPreset) {
-        if (GradientBackground* bg = gradientBackground.Get()) bg->SetColor(preset->cameraStartColor, preset->cameraEndColor);
+        if (GradientBackground* bg = gradientBackground.Get())
+            bg->SetColor(preset->cameraStartColor, preset->cameraEndColor);
         if (camera) camera->backgroundColor = preset->cameraStartColor;
     }
     if (CameraFollow* follow = cameraFollow.Get()) follow->Init();

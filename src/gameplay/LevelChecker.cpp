@@ -24,16 +24,15 @@ std::string LevelChecker::FirstViolation(const LevelDatabase& db) {
     if (db.levelColorPresets.empty()) return "the level database has no colour preset";
     for (size_t t = 0; t < db.levelPlatformTypes.size(); ++t) {
         const LevelPlatformType& type = db.levelPlatformTypes[t];
-        if (PartCount(type) < 1)
-            return fmt::format("ring template {} (\"{}\") has no segment", t, type.name);
+        if (PartCount(type) < 1) return fmt::format("ring template {} (\"{}\") has no segment", t, type.name);
     }
     const auto types = static_cast<int64_t>(db.levelPlatformTypes.size());
     for (size_t i = 0; i < db.levels.size(); ++i) {
         const Level& level = db.levels[i];
         const int64_t id = level.levelPlatformTypeID;
         if (id < 0 || id >= types)
-            return fmt::format("{}: levelPlatformTypeID {} is not a ring template (there are {})",
-                               DescribeLevel(db, i), id, types);
+            return fmt::format("{}: levelPlatformTypeID {} is not a ring template (there are {})", DescribeLevel(db, i),
+                               id, types);
         if (level.levelPlatformsData.empty()) return fmt::format("{}: has no row", DescribeLevel(db, i));
         const LevelPlatformType& type = db.levelPlatformTypes[static_cast<size_t>(id)];
         const int parts = PartCount(type);

@@ -67,7 +67,8 @@ void LevelController::SpawnAndInitializePlatform(int32_t index) {
     eng::Engine& e = engine();
     eng::GameObject* obj = e.pools().Spawn(platformPool);
     if (!obj) {
-        e.log().Error(fmt::format("LevelController: the ring pool \"{}\" gave no ring for row {}", platformPool, index));
+        e.log().Error(
+            fmt::format("LevelController: the ring pool \"{}\" gave no ring for row {}", platformPool, index));
         return;
     }
     eng::Transform& t = obj->transform();
@@ -87,8 +88,8 @@ void LevelController::SpawnAndInitializePlatform(int32_t index) {
         obj->SetActive(false);
         return;
     }
-    platform->Init(index, level->levelPlatformsData[static_cast<size_t>(index)].data, color, f,
-                   defaultPlatformMaterial, obstaclePlatformMaterial);
+    platform->Init(index, level->levelPlatformsData[static_cast<size_t>(index)].data, color, f, defaultPlatformMaterial,
+                   obstaclePlatformMaterial);
     platformsQueue.push_back(eng::MakeHandle(platform));
     --lastSpawnedPlatformIndex;
 }
@@ -133,7 +134,8 @@ eng::ParticleEffect* LevelController::GetUnActiveEffectObj(int32_t itemID) {
     eng::ParticleEffect* templ = nullptr;
     if (rewardType == 0) {
         // A stored item without an effect (a value no lucky roll writes) shows nothing.
-        if (itemID >= 0 && static_cast<size_t>(itemID) < itemEffectObj.size()) templ = itemEffectObj[static_cast<size_t>(itemID)].Get();
+        if (itemID >= 0 && static_cast<size_t>(itemID) < itemEffectObj.size())
+            templ = itemEffectObj[static_cast<size_t>(itemID)].Get();
     } else {
         templ = rewardType == 1 ? moneyEffectObj.Get() : goldEffectObj.Get();
     }

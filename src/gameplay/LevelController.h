@@ -50,7 +50,7 @@ public:
     Level* level = nullptr;
     int32_t lastSpawnedPlatformIndex = -1;
     std::vector<eng::Handle<Platform>> platformsQueue;  // live rings, top first
-    int32_t rewardType = 0;  // 0 none, 1 cash, 2 coins
+    int32_t rewardType = 0;                             // 0 none, 1 cash, 2 coins
     std::vector<eng::Handle<eng::ParticleEffect>> playEffectList;
     float lastEffectTime = 0.0f;
 

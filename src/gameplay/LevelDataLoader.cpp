@@ -113,9 +113,7 @@ bool LevelDataLoader::ParseLevels(std::string_view text, std::vector<Level>& out
         const json& o = (*list)[i];
         Level level;
         std::string sub;
-        const auto where = [&] {
-            return fmt::format("level {} (index {}, \"{}\")", i + 1, i, level.levelName);
-        };
+        const auto where = [&] { return fmt::format("level {} (index {}, \"{}\")", i + 1, i, level.levelName); };
         if (!o.is_object()) {
             SetError(error, fmt::format("level {} (index {}) must be an object", i + 1, i));
             return false;

@@ -32,8 +32,8 @@ public:
     static bool ParseProjectData(std::string_view json, ProjectData& out, std::string* error);
 
     // The three database files, parsed and checked; `out` is replaced only on success.
-    static bool ParseDatabase(std::string_view levelsJson, std::string_view templatesJson,
-                              std::string_view presetsJson, LevelDatabase& out, std::string* error);
+    static bool ParseDatabase(std::string_view levelsJson, std::string_view templatesJson, std::string_view presetsJson,
+                              LevelDatabase& out, std::string* error);
     static bool LoadDatabase(const eng::Resources& resources, LevelDatabase& out, std::string* error);
     static bool LoadProjectData(const eng::Resources& resources, ProjectData& out, std::string* error);
 };

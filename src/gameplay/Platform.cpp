@@ -111,8 +111,10 @@ void Platform::DestructObject() {
                                    .SetVisualOnly()
                                    // The first segment to land sends the ring back to the pool.
                                    .OnComplete([this] { gameObject().SetActive(false); }));
-        breakTweens_.push_back(
-            tweens.MoveY(*part, target.y, DESTRUCT_MOVE_TIME).SetEase(eng::Ease::Linear).SetLink(gameObject()).SetVisualOnly());
+        breakTweens_.push_back(tweens.MoveY(*part, target.y, DESTRUCT_MOVE_TIME)
+                                   .SetEase(eng::Ease::Linear)
+                                   .SetLink(gameObject())
+                                   .SetVisualOnly());
         const glm::vec3 tumble(static_cast<float>(random.Range(-40, 40)), static_cast<float>(random.Range(-40, 40)),
                                static_cast<float>(random.Range(-40, 40)));
         const glm::quat to = drawn ? eng::QuatFromEuler(part->eulerAngles() + tumble) : glm::quat(1, 0, 0, 0);

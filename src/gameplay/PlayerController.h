@@ -40,8 +40,8 @@ public:
     static constexpr const char* DOWN_PARAMETER = "Down";  // animator bool: the touch is held
     static constexpr const char* OBSTACLE_TAG = "Obstacle";
     static constexpr float GROUND_CHECK_RADIUS = 0.1f;
-    static constexpr float FIRE_FALL_TIME = 0.05f;        // a drop in fire mode
-    static constexpr float RING_SPACING = 0.5f;           // rows stand this far apart
+    static constexpr float FIRE_FALL_TIME = 0.05f;  // a drop in fire mode
+    static constexpr float RING_SPACING = 0.5f;     // rows stand this far apart
     static constexpr float COMBO_WARNING_LEVEL = 0.2f;
     static constexpr float EXPLOSION_FORCE = 5.0f;
     static constexpr float EXPLOSION_RADIUS = 10.0f;

@@ -36,7 +36,8 @@ eng::ParticleEffect* MakeEffectTemplate(eng::Engine& e, eng::Transform* parent, 
 // A segment's mesh, its origin moved to `centre` (which the shape decides). Every load of
 // the scene builds the same ring templates and no one edits a mesh once it is made, so
 // each shape is built once for the process and shared.
-std::shared_ptr<eng::Mesh> SegmentMesh(const LevelPlatformType& type, float start, float span, const glm::vec3& centre) {
+std::shared_ptr<eng::Mesh> SegmentMesh(const LevelPlatformType& type, float start, float span,
+                                       const glm::vec3& centre) {
     return eng::MeshCache::Get("ring segment", {type.innerRadius, type.outerRadius, start, span, type.thickness}, [&] {
         auto mesh = eng::MakeRingSegmentMesh(type.innerRadius, type.outerRadius, start, span, type.thickness);
         for (glm::vec3& v : mesh->vertices) v -= centre;
@@ -47,8 +48,7 @@ std::shared_ptr<eng::Mesh> SegmentMesh(const LevelPlatformType& type, float star
 
 }  // namespace
 
-eng::GameObject* TowerFactory::BuildRingTemplate(eng::Engine& e, const LevelPlatformType& type,
-                                                 eng::Transform* parent,
+eng::GameObject* TowerFactory::BuildRingTemplate(eng::Engine& e, const LevelPlatformType& type, eng::Transform* parent,
                                                  const std::shared_ptr<eng::Material>& material) {
     eng::GameObject* ring = e.CreateGameObject(fmt::format("Ring {}", type.name), parent);
     ring->SetActive(false);
@@ -110,8 +110,8 @@ TowerObjects TowerFactory::Build(eng::Engine& e, eng::Transform* parent, LevelDa
     t.moneyEffect = MakeEffectTemplate(e, &t.templates->transform(), "MoneyEffect", {0.30f, 0.85f, 0.40f, 1.0f}, 14);
     t.goldEffect = MakeEffectTemplate(e, &t.templates->transform(), "GoldEffect", {1.0f, 0.80f, 0.20f, 1.0f}, 14);
     // Candy, Feather, Flower, Gear, Leaf, Note, Tetris.
-    const glm::vec4 itemColors[kLuckyRollItems] = {{1.0f, 0.45f, 0.70f, 1.0f}, {0.95f, 0.95f, 1.0f, 1.0f},
-                                                   {1.0f, 0.60f, 0.85f, 1.0f}, {0.65f, 0.68f, 0.75f, 1.0f},
+    const glm::vec4 itemColors[kLuckyRollItems] = {{1.0f, 0.45f, 0.70f, 1.0f},  {0.95f, 0.95f, 1.0f, 1.0f},
+                                                   {1.0f, 0.60f, 0.85f, 1.0f},  {0.65f, 0.68f, 0.75f, 1.0f},
                                                    {0.45f, 0.85f, 0.35f, 1.0f}, {0.40f, 0.55f, 1.0f, 1.0f},
                                                    {1.0f, 0.55f, 0.15f, 1.0f}};
     for (int i = 0; i < kLuckyRollItems; ++i)

@@ -52,6 +52,5 @@ public:
     // each with a mesh renderer and a ring-segment collider. Each part's origin is its
     // segment's middle, so a break-apart can tell left from right pieces.
     static eng::GameObject* BuildRingTemplate(eng::Engine& engine, const LevelPlatformType& type,
-                                              eng::Transform* parent,
-                                              const std::shared_ptr<eng::Material>& material);
+                                              eng::Transform* parent, const std::shared_ptr<eng::Material>& material);
 };

@@ -60,8 +60,8 @@ int Exec(const std::vector<std::string>& userArgs) {
     }
     const char* envPython = std::getenv("ZINDLE_PYTHON");
     const std::string python = envPython && *envPython ? envPython : "/usr/bin/python3";
-    std::vector<std::string> args = BuildArgs(toolDir, exe, fs::is_directory(assets, ec) ? assets : fs::path(),
-                                              userArgs);
+    std::vector<std::string> args =
+        BuildArgs(toolDir, exe, fs::is_directory(assets, ec) ? assets : fs::path(), userArgs);
     args.insert(args.begin(), python);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -75,8 +75,8 @@ std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, 
         fs::weakly_canonical(dataDir, ec).lexically_normal());
     if (!rel.empty() && *rel.begin() != "..") {
         if (error)
-            *error = "The recording " + file.string() + " cannot be kept inside the data directory " + dataDir.string() +
-                     ".";
+            *error = "The recording " + file.string() + " cannot be kept inside the data directory " +
+                     dataDir.string() + ".";
         return nullptr;
     }
     // The data directory as this session finds it, read before anything opens the store.
@@ -115,8 +115,8 @@ std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, 
             if (error) *error = "Cannot read " + path.string() + " (" + option + ") for the recording.";
             return nullptr;
         }
-        if (!AppendFile(*s->writer_, FileRole::Option, option,
-                        std::string(std::istreambuf_iterator<char>(in), {}), error))
+        if (!AppendFile(*s->writer_, FileRole::Option, option, std::string(std::istreambuf_iterator<char>(in), {}),
+                        error))
             return nullptr;
     }
     for (const auto& f : files)

@@ -30,7 +30,7 @@ struct RecordingStart {
 
     std::vector<std::string> args;
     uint64_t seed = 1;
-    int64_t clockStartTicks = 0;    // the clocks' local start
+    int64_t clockStartTicks = 0;  // the clocks' local start
     int utcOffset = 0;
     bool systemClock = false;
     bool headless = true;

@@ -48,9 +48,11 @@ bool WriteFile(const fs::path& p, const std::string& bytes) {
 }
 
 std::string Where(const eng::RecordingReader& r) {
-    return r.status() == eng::RecordingReader::Status::Truncated ? "it is cut short at byte " + std::to_string(r.fileBytes())
-           : r.status() == eng::RecordingReader::Status::Damaged ? "it is damaged at byte " + std::to_string(r.goodBytes())
-                                                                 : "it has no end record, as a session that did not end normally leaves it";
+    return r.status() == eng::RecordingReader::Status::Truncated
+               ? "it is cut short at byte " + std::to_string(r.fileBytes())
+           : r.status() == eng::RecordingReader::Status::Damaged
+               ? "it is damaged at byte " + std::to_string(r.goodBytes())
+               : "it has no end record, as a session that did not end normally leaves it";
 }
 
 fs::path MakeTempDir(const char* prefix) {
@@ -77,7 +79,8 @@ bool ReplaySession::Load(const fs::path& file, std::string* error) {
     if (records.empty() || records.front().type != RecordType::Start) {
         if (error)
             *error = "The recording " + file.string() + " cannot be replayed: " +
-                     (records.empty() ? Where(reader_) + ", before its start options." : "it does not begin with its start options.");
+                     (records.empty() ? Where(reader_) + ", before its start options."
+                                      : "it does not begin with its start options.");
         return false;
     }
     start_ = nlohmann::json::parse(records.front().payload, nullptr, false);
@@ -89,7 +92,8 @@ bool ReplaySession::Load(const fs::path& file, std::string* error) {
         !typed("assets", [](const nlohmann::json& j) { return j.is_string(); }) || !typed("headless", isBool) ||
         !typed("system_clock", isBool) || !typed("clock_start_ticks", isInt) || !typed("utc_offset", isInt) ||
         !typed("data_files", [](const nlohmann::json& j) { return j.is_number_unsigned(); })) {
-        if (error) *error = "The recording " + file.string() + " cannot be replayed: its start options are not readable.";
+        if (error)
+            *error = "The recording " + file.string() + " cannot be replayed: its start options are not readable.";
         return false;
     }
     recordedHeadless_ = start_.value("headless", true);
@@ -125,8 +129,8 @@ bool ReplaySession::Prepare(const fs::path& assetsRoot, const fs::path& dir, boo
     const std::string want = start_.value("assets", std::string());
     if (have != want) {
         if (error)
-            *error = "The recording was made with other assets (digest " + want + "; the assets in " + assetsRoot.string() +
-                     " have " + have + "), so its replay cannot be trusted.";
+            *error = "The recording was made with other assets (digest " + want + "; the assets in " +
+                     assetsRoot.string() + " have " + have + "), so its replay cannot be trusted.";
         return false;
     }
     fs::path dataDir = dir;
@@ -168,7 +172,8 @@ bool ReplaySession::Prepare(const fs::path& assetsRoot, const fs::path& dir, boo
                          std::to_string(r.offset) + ") is not readable.";
             return false;
         }
-        const fs::path target = role == 0 ? dataDir / std::string(path) : optionsDir / ("option" + std::to_string(optionFiles_.size()));
+        const fs::path target =
+            role == 0 ? dataDir / std::string(path) : optionsDir / ("option" + std::to_string(optionFiles_.size()));
         if (!WriteFile(target, bytes)) {
             if (error) *error = "Cannot write " + target.string() + " for the replay.";
             return false;
@@ -179,7 +184,8 @@ bool ReplaySession::Prepare(const fs::path& assetsRoot, const fs::path& dir, boo
     std::vector<std::string> drop;
     for (char** e = environ; e && *e; ++e) {
         const std::string_view entry(*e);
-        if (entry.substr(0, kSettingPrefix.size()) == kSettingPrefix) drop.emplace_back(entry.substr(0, entry.find('=')));
+        if (entry.substr(0, kSettingPrefix.size()) == kSettingPrefix)
+            drop.emplace_back(entry.substr(0, entry.find('=')));
     }
     for (const auto& name : drop) unsetenv(name.c_str());
     if (start_.contains("environment") && start_["environment"].is_object())
@@ -205,7 +211,8 @@ fs::path ReplaySession::optionFile(const std::string& option) const {
 
 void ReplaySession::Attach(eng::Engine& engine) {
     digest_ = std::make_unique<SessionDigest>(engine, dataDir_);
-    playback_->Attach(engine, [d = digest_.get()] { return d->FrameCheck(); }, [d = digest_.get()] { return d->Checkpoint(); });
+    playback_->Attach(
+        engine, [d = digest_.get()] { return d->FrameCheck(); }, [d = digest_.get()] { return d->Checkpoint(); });
 }
 
 void ReplaySession::SetAdNetwork(std::shared_ptr<eng::SimulatedAdNetwork> network) {
@@ -255,9 +262,10 @@ int ReplaySession::Finish(eng::Engine& engine, const nlohmann::json& summary, st
         frameNote = "frame " + std::to_string(*f) + " differs first: " + playback_->firstDifference();
 
     if (!playback_->hasEnd()) {
-        std::string sentence = "The recording ends after frame " + std::to_string(played) + " (" +
-                               (playback_->framesDamaged() ? std::string("a frame record is malformed") : Where(reader_)) +
-                               "): its " + std::to_string(played) + " frames were replayed";
+        std::string sentence =
+            "The recording ends after frame " + std::to_string(played) + " (" +
+            (playback_->framesDamaged() ? std::string("a frame record is malformed") : Where(reader_)) + "): its " +
+            std::to_string(played) + " frames were replayed";
         if (!frameNote.empty())
             sentence += ", and " + frameNote;
         else
@@ -310,7 +318,8 @@ int ReplaySession::Compare(eng::Engine& engine, const nlohmann::json& end, const
     for (const auto& [name, digest] : now["files"].items())
         if (!recFiles.contains(name)) diffs.push_back(name + " was not in the recording");
     const std::string text = SessionDigest::SummaryText(summary);
-    if (text != end.value("summary", std::string())) diffs.push_back("the summary is " + text + ", recorded " + end.value("summary", std::string()));
+    if (text != end.value("summary", std::string()))
+        diffs.push_back("the summary is " + text + ", recorded " + end.value("summary", std::string()));
 
     if (diffs.empty()) {
         out << "replay identical (" << played << " frames, " << playback_->checkpointsCompared() << " checkpoints, "

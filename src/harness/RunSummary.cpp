@@ -24,7 +24,8 @@ nlohmann::json BuildRunSummary(eng::Engine& e, const eng::SimulatedAdNetwork* ne
     // While changes wait to be committed, the figures read from the store are those on
     // disk: a summary never reports progress that a relaunch would not find.
     std::unique_ptr<eng::KeyValueStore> onDisk;
-    if (e.store().uncommitted() > 0 && !e.store().path().empty()) onDisk = eng::KeyValueStore::Open(e.store().path(), nullptr);
+    if (e.store().uncommitted() > 0 && !e.store().path().empty())
+        onDisk = eng::KeyValueStore::Open(e.store().path(), nullptr);
     const eng::KeyValueStore& store = onDisk ? *onDisk : e.store();
     s["levels_won"] = LevelsWonThisRun(e);
     s["deaths"] = Operations(e, "zindle_game_fail");
@@ -65,7 +66,6 @@ int FinishHeadlessRun(eng::Engine& engine, const eng::SimulatedAdNetwork* ads, d
     std::cout << BuildRunSummary(engine, ads, wallSeconds).dump() << std::endl;
     if (store.uncommitted() == 0) return 0;
     std::cerr << "zindle: " << store.uncommitted() << " changes to the progress could not be saved in "
-              << store.path().string() << " (" << store.lastError()
-              << "); the summary shows what is on disk.\n";
+              << store.path().string() << " (" << store.lastError() << "); the summary shows what is on disk.\n";
     return kExitUnsaved;
 }

@@ -24,7 +24,9 @@ uint64_t Mix(uint64_t h, uint64_t v) {
 
 bool Volatile(const std::string& name) {
     // The debug log carries the window's own lines; SQLite's journals are not content.
-    auto ends = [&](std::string_view s) { return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0; };
+    auto ends = [&](std::string_view s) {
+        return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
+    };
     return name == "log.txt" || ends("-wal") || ends("-shm") || ends("-journal");
 }
 
@@ -46,8 +48,10 @@ std::string SqliteRows(const fs::path& file) {
     }
     std::vector<std::string> tables;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st, nullptr) ==
+        SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     for (const auto& t : tables) {
         std::string quoted = "\"";
@@ -118,7 +122,8 @@ uint64_t SessionDigest::Checkpoint() {
     std::error_code ec;
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dataDir_, ec))
-        if (e.is_regular_file(ec) && !Volatile(e.path().filename().string())) names.push_back(e.path().filename().string());
+        if (e.is_regular_file(ec) && !Volatile(e.path().filename().string()))
+            names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     for (const auto& name : names) {
         const fs::path p = dataDir_ / name;
@@ -147,7 +152,8 @@ bool SessionDigest::Snapshot(const fs::path& dir, std::vector<File>& out, std::s
     out.clear();
     std::error_code ec;
     if (!fs::exists(dir, ec)) return true;  // a first launch: nothing there yet
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         bool ok = false;
         File f{fs::relative(it->path(), dir, ec).generic_string(), ReadFile(it->path(), &ok)};
@@ -168,7 +174,8 @@ bool SessionDigest::Snapshot(const fs::path& dir, std::vector<File>& out, std::s
 std::vector<std::pair<std::string, bool>> SessionDigest::DataFiles(const fs::path& dataDir) {
     std::vector<std::pair<std::string, bool>> out;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dataDir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dataDir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         if (!it->is_regular_file(ec) || Volatile(it->path().filename().string())) continue;
         out.emplace_back(fs::relative(it->path(), dataDir, ec).generic_string(), LooksLikeSqlite(it->path()));
     }

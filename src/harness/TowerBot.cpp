@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-
 #include "gameplay/GameController.h"
 #include "gameplay/LevelController.h"
 #include "gameplay/Platform.h"
@@ -282,7 +281,8 @@ bool TowerBot::WatchOverlays() {
         if (holding_) Release();
         // In a window an interstitial may be closed early; a revive video is watched to its
         // end (closed early it revives nothing). Headless, the ad closes itself.
-        if (window && net->display().kind == eng::AdKind::Interstitial && now - adShownAt_ >= options.reactionSeconds * 4.0 &&
+        if (window && net->display().kind == eng::AdKind::Interstitial &&
+            now - adShownAt_ >= options.reactionSeconds * 4.0 &&
             now - lastOverlayTap_ >= options.reactionSeconds * 4.0) {
             if (eng::GameObject* close = engine().Find("AdClose"); close && Tap(*close)) lastOverlayTap_ = now;
         }
@@ -581,8 +581,8 @@ void TowerBot::AnswerPopup(eng::GameObject& popup) {
     eng::UiButton* pick = buttons.back();
     for (eng::UiButton* b : buttons) {
         const std::string& n = b->gameObject().name();
-        if (n.find("Close") != std::string::npos || n.find("close") != std::string::npos || n.find("Ok") != std::string::npos ||
-            n.find("OK") != std::string::npos)
+        if (n.find("Close") != std::string::npos || n.find("close") != std::string::npos ||
+            n.find("Ok") != std::string::npos || n.find("OK") != std::string::npos)
             pick = b;
     }
     if (Tap(pick->gameObject())) ++answers_.popupsClosed;

@@ -87,16 +87,16 @@ public:
     bool holding() const { return holding_; }
     // What the bot did on the screens.
     struct Answers {
-        int32_t revivesAsked = 0;    // continue taps (a video requested)
-        int32_t revives = 0;         // the ball came back on the same scene
-        int32_t revivesDeclined = 0; // no-thanks taps
-        int32_t giftsTaken = 0;      // first-launch gift claims
-        int32_t tasksClaimed = 0;    // daily task claims
-        int32_t activityClaimed = 0; // activity reward claims
-        int32_t ratings = 0;         // ratings confirmed
-        int32_t ratingsDeclined = 0; // "not now"
-        int32_t popupsClosed = 0;    // tips, message boxes, reward effects, the daily screen, other pop-ups
-        int32_t adsWatched = 0;      // full-screen ads seen
+        int32_t revivesAsked = 0;     // continue taps (a video requested)
+        int32_t revives = 0;          // the ball came back on the same scene
+        int32_t revivesDeclined = 0;  // no-thanks taps
+        int32_t giftsTaken = 0;       // first-launch gift claims
+        int32_t tasksClaimed = 0;     // daily task claims
+        int32_t activityClaimed = 0;  // activity reward claims
+        int32_t ratings = 0;          // ratings confirmed
+        int32_t ratingsDeclined = 0;  // "not now"
+        int32_t popupsClosed = 0;     // tips, message boxes, reward effects, the daily screen, other pop-ups
+        int32_t adsWatched = 0;       // full-screen ads seen
         int32_t cashScreensClosed = 0;
     };
     const Answers& answers() const { return answers_; }
@@ -157,7 +157,8 @@ private:
                               const std::vector<float>& obstacleAngles);
     // ObstacleAngles of a ring as of its last Init, kept for the few rings a frame looks at.
     const std::vector<float>& CachedObstacleAngles(const Platform& ring, const LevelController& tower);
-    bool SafeToHold(const Platform& ring, const PlayerController& ball, const LevelController& tower, float aheadDegrees);
+    bool SafeToHold(const Platform& ring, const PlayerController& ball, const LevelController& tower,
+                    float aheadDegrees);
     bool Misjudges(int32_t ringIndex);
     bool Chance(float p);
     void OnNewScene();
@@ -178,7 +179,7 @@ private:
     // The rating request on display: rate or not, the grade, stars tapped.
     bool ratingDecided_ = false, wantsRating_ = false;
     int32_t grade_ = 0, starTaps_ = 0;
-    double lastClaim_ = -1e9;     // last daily claim (its reward effect follows)
+    double lastClaim_ = -1e9;  // last daily claim (its reward effect follows)
     bool adShowing_ = false;
     double adShownAt_ = 0, adClosedAt_ = -1e9, lastOverlayTap_ = -1e9;
     std::unordered_map<int32_t, bool> misjudged_;  // by ring row, decided once per scene

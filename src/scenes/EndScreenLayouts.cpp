@@ -64,8 +64,8 @@ eng::UiImage* AddImage(GameObject* o, const char* sprite, const vec4& color, boo
     return image;
 }
 
-GameObject* Picture(eng::Engine& e, eng::Transform* parent, const char* name, const char* sprite, vec2 pos,
-                    vec2 size, const vec4& color = kWhite) {
+GameObject* Picture(eng::Engine& e, eng::Transform* parent, const char* name, const char* sprite, vec2 pos, vec2 size,
+                    const vec4& color = kWhite) {
     GameObject* o = Element(e, parent, name, pos, size);
     AddImage(o, sprite, color);
     return o;
@@ -102,7 +102,8 @@ eng::UiButton* Button(eng::Engine& e, eng::Transform* parent, const char* name, 
 
 // A full-width dark card behind a screen's content.
 void Card(eng::Engine& e, eng::Transform* parent, vec2 pos, vec2 size) {
-    Picture(e, parent, "CardEdge", "rounded", pos, size + vec2(12, 12), kCardEdge)->GetComponent<eng::UiImage>()
+    Picture(e, parent, "CardEdge", "rounded", pos, size + vec2(12, 12), kCardEdge)
+        ->GetComponent<eng::UiImage>()
         ->preserveAspect = false;
     Picture(e, parent, "Card", "rounded", pos, size, kCard)->GetComponent<eng::UiImage>()->preserveAspect = false;
 }
@@ -170,7 +171,8 @@ GameOverPanel* BuildGameOverPanel(eng::Engine& e, eng::Transform* canvas) {
         ->transform()
         .SetLocalEulerAngles({0, 0, -90});
     eng::UiButton* thanksBtn = Button(e, c, "ThanksBtn", "No, thanks", {0, -630}, {480, 110}, {1, 1, 1, 0.0f}, 50);
-    if (auto* t = thanksBtn->gameObject().transform().Find("Text")) t->gameObject().GetComponent<eng::UiText>()->color = kSoftWhite;
+    if (auto* t = thanksBtn->gameObject().transform().Find("Text"))
+        t->gameObject().GetComponent<eng::UiText>()->color = kSoftWhite;
 
     // --- the over face ---
     GameObject* overPart = Stretched(e, r, "OverPart");
@@ -265,8 +267,8 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
     auto* winAni = content->AddComponent<eng::Animator>();
     PopIn(winAni, GameWinPanel::kVictoryState, inner, 0.5f, 0.45f);
 
-    Popup cash = BuildPopup(e, r, "MoneyEffect", GameWinPanel::kCashPopupState, "cash", {340, 170},
-                            {0.55f, 0.95f, 0.55f, 1.0f});
+    Popup cash =
+        BuildPopup(e, r, "MoneyEffect", GameWinPanel::kCashPopupState, "cash", {340, 170}, {0.55f, 0.95f, 0.55f, 1.0f});
     Popup coins = BuildPopup(e, r, "GoldEffect", GameWinPanel::kCoinPopupState, "coin", {220, 220}, kGold);
 
     // The star flies from the pop-up's place to the menu counter's icon, under the same
@@ -303,8 +305,8 @@ namespace {
 constexpr std::array<const char*, 7> kItemIcons{"item_candy", "item_feather", "item_flower", "item_gear",
                                                 "item_leaf",  "item_note",    "item_tetris"};
 // Burst colours by item id.
-const std::array<vec4, 7> kItemColors{vec4{1.0f, 0.45f, 0.75f, 1}, vec4{0.85f, 0.95f, 1.0f, 1},
-                                      vec4{1.0f, 0.85f, 0.30f, 1}, vec4{0.75f, 0.78f, 0.85f, 1},
+const std::array<vec4, 7> kItemColors{vec4{1.0f, 0.45f, 0.75f, 1},  vec4{0.85f, 0.95f, 1.0f, 1},
+                                      vec4{1.0f, 0.85f, 0.30f, 1},  vec4{0.75f, 0.78f, 0.85f, 1},
                                       vec4{0.45f, 0.95f, 0.45f, 1}, vec4{0.55f, 0.70f, 1.0f, 1},
                                       vec4{0.95f, 0.45f, 0.35f, 1}};
 
@@ -334,7 +336,8 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     // The slot template: icon above, name below, both turning with the wheel.
     GameObject* slot = Element(e, &wheel->transform(), "RollItem", {0, 0}, {220, 230});
     GameObject* icon = Picture(e, &slot->transform(), "Icon", "star", {0, 40}, {112, 112});
-    eng::UiText* name = Fit(Label(e, &slot->transform(), "Name", "", {0, -58}, {220, 64}, 40, {0.14f, 0.08f, 0.06f, 1}, true), 24);
+    eng::UiText* name =
+        Fit(Label(e, &slot->transform(), "Name", "", {0, -58}, {220, 64}, 40, {0.14f, 0.08f, 0.06f, 1}, true), 24);
     auto* item = slot->AddComponent<RollItem>();
     item->itemImage = eng::MakeHandle(icon->GetComponent<eng::UiImage>());
     item->nameText = eng::MakeHandle(name);

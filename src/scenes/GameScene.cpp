@@ -51,11 +51,11 @@
 namespace {
 
 // --- layout of the 3D scene ---
-constexpr float kBallZ = -1.1f;           // over the middle of the rings, on the camera's side
+constexpr float kBallZ = -1.1f;  // over the middle of the rings, on the camera's side
 constexpr float kBallRadius = 0.25f;
-constexpr float kBallModelY = -0.1f;      // resting on the ring's top face (0.1 above its origin)
+constexpr float kBallModelY = -0.1f;  // resting on the ring's top face (0.1 above its origin)
 constexpr float kCameraZ = -7.5f;
-constexpr float kCameraPitch = 24.0f;     // degrees: the ball sits a little above the middle
+constexpr float kCameraPitch = 24.0f;  // degrees: the ball sits a little above the middle
 constexpr int kShards = 10;
 constexpr float kShardSize = 0.13f;
 const glm::vec4 kBallColor{1.0f, 0.32f, 0.45f, 1.0f};
@@ -97,7 +97,8 @@ BallObjects BuildBall(eng::Engine& e, eng::Transform& root) {
     b.animator->AddState(BallBounce::BOUNCE_STATE, BallBounce::BOUNCE_SECONDS, true);
     b.animator->AddState(BallBounce::DOWN_STATE, 1.0f, true);
     b.animator->AddTransition(BallBounce::BOUNCE_STATE, BallBounce::DOWN_STATE, PlayerController::DOWN_PARAMETER, true);
-    b.animator->AddTransition(BallBounce::DOWN_STATE, BallBounce::BOUNCE_STATE, PlayerController::DOWN_PARAMETER, false);
+    b.animator->AddTransition(BallBounce::DOWN_STATE, BallBounce::BOUNCE_STATE, PlayerController::DOWN_PARAMETER,
+                              false);
     auto* bounce = b.model->AddComponent<BallBounce>();
     bounce->animator = eng::MakeHandle(b.animator);
     bounce->baseY = kBallModelY;
@@ -203,9 +204,10 @@ eng::GameObject* BuildHowToWin(eng::Engine& e, eng::Transform& canvas) {
     eng::GameObject* title = Placed(e, "Title", card->transform(), {0.5f, 1.0f}, {0, -60}, {800, 120});
     AddText(*title, "How to play", 76, kHudWhite, true);
     eng::GameObject* body = Placed(e, "Text", card->transform(), {0.5f, 0.5f}, {0, 30}, {800, 420});
-    AddText(*body,
-            "Hold the screen to smash down\nthrough the rings.\nLet go to bounce.\n\nDark segments end the run,\nunless the fire bar is full.\nClear every ring to win.",
-            46, {0.9f, 0.92f, 1.0f, 1.0f});
+    AddText(
+        *body,
+        "Hold the screen to smash down\nthrough the rings.\nLet go to bounce.\n\nDark segments end the run,\nunless the fire bar is full.\nClear every ring to win.",
+        46, {0.9f, 0.92f, 1.0f, 1.0f});
     eng::GameObject* ok = Placed(e, "CloseButton", card->transform(), {0.5f, 0.0f}, {0, 70}, {400, 130});
     AddImage(*ok, "rounded", {0.25f, 0.65f, 1.0f, 1.0f}, true);
     auto* button = ok->AddComponent<eng::UiButton>();
@@ -430,11 +432,13 @@ GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options)
 
 void RegisterGameScene(eng::Engine& engine) {
     engine.scenes().Register(GameController::GAME_SCENE_NAME, [](eng::Engine& e) {
-        if (!LevelAssets::EnsureLoaded()) e.log().Error("Game scene: the level data is not loaded; the tower stays empty");
+        if (!LevelAssets::EnsureLoaded())
+            e.log().Error("Game scene: the level data is not loaded; the tower stays empty");
         BuildGameScene(e, {});
     });
 }
 
 void RegisterGameScene(eng::Engine& engine, const GameSceneOptions& options) {
-    engine.scenes().Register(GameController::GAME_SCENE_NAME, [options](eng::Engine& e) { BuildGameScene(e, options); });
+    engine.scenes().Register(GameController::GAME_SCENE_NAME,
+                             [options](eng::Engine& e) { BuildGameScene(e, options); });
 }

@@ -54,7 +54,7 @@ struct GameSceneObjects {
     eng::GameObject* ballModel = nullptr;       // the bouncing sphere under it
     eng::GameObject* shatteredModel = nullptr;  // hidden until death
     eng::ParticleEffect* trail = nullptr;
-    eng::GameObject* fireEffect = nullptr;      // shown in fire mode
+    eng::GameObject* fireEffect = nullptr;  // shown in fire mode
     PlayerHitParticle* hitParticle = nullptr;
     eng::GameObject* splatTemplate = nullptr;
     GradientBackground* background = nullptr;
@@ -62,7 +62,7 @@ struct GameSceneObjects {
     UIController* hud = nullptr;
     MouseDownZone* touchZone = nullptr;
     eng::UiButton* startButton = nullptr;
-    eng::GameObject* comboObject = nullptr;     // the fire bar
+    eng::GameObject* comboObject = nullptr;  // the fire bar
     eng::UiImage* comboFill = nullptr;
     eng::GameObject* comboWarning = nullptr;
     eng::ParticleEffect* winParticle = nullptr;

@@ -150,14 +150,17 @@ MainMenu* BuildMainMenu(eng::Engine& e, eng::Transform* canvas) {
     eng::UiText* moneyText = nullptr;
     eng::UiText* goldText = nullptr;
     GameObject* balances = Stretched(e, r, "Balances");
-    menu->kestroBtn = eng::MakeHandle(BalanceButton(e, &balances->transform(), "Cash", "cash", kCashCounterPos, kCashIconSize, &moneyText));
-    menu->kestroBtn2 = eng::MakeHandle(BalanceButton(e, &balances->transform(), "Coins", "coin", kCoinCounterPos, kCoinIconSize, &goldText));
+    menu->kestroBtn = eng::MakeHandle(
+        BalanceButton(e, &balances->transform(), "Cash", "cash", kCashCounterPos, kCashIconSize, &moneyText));
+    menu->kestroBtn2 = eng::MakeHandle(
+        BalanceButton(e, &balances->transform(), "Coins", "coin", kCoinCounterPos, kCoinIconSize, &goldText));
     menu->moneyText = eng::MakeHandle(moneyText);
     menu->goldText = eng::MakeHandle(goldText);
 
     // Title and terms link: gone once the run starts.
     GameObject* hide = Stretched(e, r, "HideInGame");
-    eng::UiText* title = Fit(Label(e, &hide->transform(), "Title", "ZINDLE", {0, 540}, {1000, 200}, 170, kWhite, true), 80);
+    eng::UiText* title =
+        Fit(Label(e, &hide->transform(), "Title", "ZINDLE", {0, 540}, {1000, 200}, 170, kWhite, true), 80);
     // A dark plate behind the subtitle: it stands over the pillar and the pale sky.
     Panel(e, &hide->transform(), "SubtitlePlate", {0, 420}, {700, 88}, kTextPlate);
     eng::UiText* subtitle = Fit(

@@ -80,7 +80,8 @@ DailyRewardItem* BuildRow(eng::Engine& e, eng::Transform* grid) {
     eng::UiButton* goBtn = Button(e, r, "GoBtn", "Go", {370, 0}, {240, 124}, kBlue, 58);
     GameObject* clear = &Picture(e, r, "Clear", "check", {370, 50}, {96, 96}, kGreen)->gameObject();
     GameObject* leftTime = Element(e, r, "LeftTime", {370, -60}, {300, 70});
-    eng::UiText* leftTimeText = Label(e, &leftTime->transform(), "Text", "00:00:00", {0, 0}, {300, 70}, 44, kSoftWhite, true);
+    eng::UiText* leftTimeText =
+        Label(e, &leftTime->transform(), "Text", "00:00:00", {0, 0}, {300, 70}, 44, kSoftWhite, true);
 
     auto* item = row->AddComponent<DailyRewardItem>();
     item->itemSprList = {DailyRewardItem::Sprite{"rounded", kRowFinished}, DailyRewardItem::Sprite{"rounded", kRowOpen},
@@ -267,7 +268,9 @@ RewarLevelCtrl* BuildRewardLevelTrack(eng::Engine& e, eng::Transform* parent, gl
             animator->AddEvent("Bob", key.first, [h, s] {
                 GameObject* o = h.Get();
                 if (!o) return;
-                o->engine().tweens().Scale(o->transform(), glm::vec3(RewarLevelCtrl::NEXT_ICON_SCALE * s), 0.45f)
+                o->engine()
+                    .tweens()
+                    .Scale(o->transform(), glm::vec3(RewarLevelCtrl::NEXT_ICON_SCALE * s), 0.45f)
                     .SetEase(eng::Ease::InOutQuad);
             });
         }
@@ -291,7 +294,8 @@ RewardFirstCtrl* BuildRewardFirst(eng::Engine& e, eng::Transform* parent, glm::v
     Fit(Label(e, w, "Title", "Welcome Gift", {0, 340}, {760, 120}, 84, kGold, true), 48);
     Picture(e, w, "Glow", "circle", {0, 110}, {380, 380}, {1.0f, 0.95f, 0.6f, 0.14f});
     Picture(e, w, "Gift", "gift", {0, 110}, {260, 260});
-    eng::UiText* amount = Fit(Label(e, w, "Amount", "", {0, -130}, {760, 140}, 110, {0.55f, 0.95f, 0.55f, 1.0f}, true), 52);
+    eng::UiText* amount =
+        Fit(Label(e, w, "Amount", "", {0, -130}, {760, 140}, 110, {0.55f, 0.95f, 0.55f, 1.0f}, true), 52);
     eng::UiButton* claim = Button(e, w, "ClaimBtn", "Claim", {0, -320}, {460, 150}, kGreen, 68);
 
     GameObject* target = Element(e, r, "MoneyTarget", cashCounterPos, {10, 10});

@@ -148,8 +148,7 @@ inline eng::UiImage* AddImage(eng::GameObject& o, const char* sprite, const glm:
     return AddImage(&o, sprite, color, raycast);
 }
 
-inline eng::UiText* AddText(eng::GameObject& o, std::string text, int size, const glm::vec4& color,
-                            bool bold = false) {
+inline eng::UiText* AddText(eng::GameObject& o, std::string text, int size, const glm::vec4& color, bool bold = false) {
     auto* t = o.AddComponent<eng::UiText>();
     t->text = std::move(text);
     t->fontSize = size;
@@ -188,8 +187,6 @@ inline void Card(eng::Engine& e, eng::Transform* parent, glm::vec2 pos, glm::vec
 }
 
 // A full-screen backdrop that takes the touches meant for what lies below.
-inline void Backdrop(eng::GameObject* root, const glm::vec4& color = kDim) {
-    AddImage(root, "rect", color, true);
-}
+inline void Backdrop(eng::GameObject* root, const glm::vec4& color = kDim) { AddImage(root, "rect", color, true); }
 
 }  // namespace uikit

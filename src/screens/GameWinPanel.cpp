@@ -57,7 +57,8 @@ void GameWinPanel::UpdateUI() {
     if (auto* t = levelText.Get()) t->text = "Level " + std::to_string(level);
 
     const int32_t rewardID = KestroHelper::GetRewardID(level);
-    if (auto* gift = giftObj.Get()) gift->SetActive(rewardID >= 1 && static_cast<size_t>(rewardID) <= DataMgr::s_RewardPoolList.size());
+    if (auto* gift = giftObj.Get())
+        gift->SetActive(rewardID >= 1 && static_cast<size_t>(rewardID) <= DataMgr::s_RewardPoolList.size());
     if (rewardID >= 1) {
         Log::printc("Kestro want Get", rewardID);
         // Static callback: nothing of this screen is touched by the answer.

@@ -40,9 +40,9 @@ public:
     eng::Handle<eng::UiText> levelText;
     eng::Handle<eng::UiText> moneyText;
     eng::Handle<eng::UiText> goldText;
-    eng::Handle<eng::Animator> winAni;         // the screen's animated content
+    eng::Handle<eng::Animator> winAni;  // the screen's animated content
     eng::Handle<eng::UiButton> nextBtn;
-    eng::Handle<eng::GameObject> giftObj;      // the gift box, shown when the level has a reward
+    eng::Handle<eng::GameObject> giftObj;  // the gift box, shown when the level has a reward
 
     // Whether the lucky roll is offered after the level with this index.
     static bool IsLuckyRollLevel(int32_t levelIndex) { return levelIndex % 5 == 4 && levelIndex >= 14; }

@@ -44,8 +44,8 @@ void LuckyRollCtrl::UpdateUI() {
         return;
     }
     if (!circleSprList.empty())
-        wheel->sprite = circleSprList[static_cast<size_t>(
-            engine().random().Range(0, static_cast<int>(circleSprList.size())))];
+        wheel->sprite =
+            circleSprList[static_cast<size_t>(engine().random().Range(0, static_cast<int>(circleSprList.size())))];
     SetWheelAngle(0.0f);
 
     for (auto& old : slots_)
@@ -150,8 +150,8 @@ void LuckyRollCtrl::EndRoll() {
 
     const float angle = WheelAngle();
     const int32_t k = WinningSlot(angle);
-    const int32_t itemID = static_cast<size_t>(k) < randomItemList.size() ? randomItemList[static_cast<size_t>(k)]
-                                                                           : kNothingItem;
+    const int32_t itemID =
+        static_cast<size_t>(k) < randomItemList.size() ? randomItemList[static_cast<size_t>(k)] : kNothingItem;
     PlayEffect(itemID);
 
     if (auto* highlight = selectItemObj.Get()) {

@@ -34,10 +34,10 @@ public:
     static constexpr const char* KeyLuckyRollItem = "lucky_roll_item";
     static constexpr int32_t kSlotCount = 5;
     static constexpr int32_t kNothingItem = 7;
-    static constexpr int32_t kMinEndTime = 65;   // full-speed frames, inclusive range
+    static constexpr int32_t kMinEndTime = 65;  // full-speed frames, inclusive range
     static constexpr int32_t kMaxEndTime = 109;
     static constexpr int32_t kAccelerationFrames = 30;
-    static constexpr float kFullSpeed = 32.0f;   // degrees per frame
+    static constexpr float kFullSpeed = 32.0f;  // degrees per frame
 
     enum State : int32_t { kReady = 0, kSpinning = 1, kStopped = 2 };
 
@@ -46,25 +46,25 @@ public:
                                                              "Leaf",  "Note",    "Tetris", "Nothing"};
 
     // --- scene wiring ---
-    eng::Handle<eng::UiImage> circleImage;      // the wheel; its rotation about the viewing axis is the wheel angle
-    std::vector<std::string> circleSprList;     // wheel faces, one picked per set-up
-    std::vector<std::string> iconSprList;       // icons by item id; ids past the end have none
-    eng::Handle<RollItem> rollItemObj;          // slot template, hidden
-    eng::Handle<eng::GameObject> selectItemObj; // highlight of the won slot
-    eng::Handle<eng::UiButton> clickMaskBtn;    // full-screen tap area
+    eng::Handle<eng::UiImage> circleImage;       // the wheel; its rotation about the viewing axis is the wheel angle
+    std::vector<std::string> circleSprList;      // wheel faces, one picked per set-up
+    std::vector<std::string> iconSprList;        // icons by item id; ids past the end have none
+    eng::Handle<RollItem> rollItemObj;           // slot template, hidden
+    eng::Handle<eng::GameObject> selectItemObj;  // highlight of the won slot
+    eng::Handle<eng::UiButton> clickMaskBtn;     // full-screen tap area
     eng::Handle<eng::UiButton> okBtn;
     eng::Handle<eng::UiText> okText;
-    eng::Handle<eng::UiText> wonText;           // names the item won once the wheel stops
+    eng::Handle<eng::UiText> wonText;                          // names the item won once the wheel stops
     std::vector<eng::Handle<eng::ParticleEffect>> effectList;  // burst templates by item id
 
     // --- state ---
     std::vector<int32_t> randomItemList;  // item ids in random order; the first five fill the slots
     int32_t gameState = kReady;
-    eng::SoundHandle rollSoundCase;       // the rolling sound while it plays (invalid: none)
+    eng::SoundHandle rollSoundCase;  // the rolling sound while it plays (invalid: none)
     // The spin routine's state, readable while it runs and after it ends.
-    float curZ = 0.0f;   // degrees turned so far
-    int32_t t = 0;       // frame counter
-    int32_t endTime = 0; // frames of the full-speed phase
+    float curZ = 0.0f;    // degrees turned so far
+    int32_t t = 0;        // frame counter
+    int32_t endTime = 0;  // frames of the full-speed phase
 
     void Awake() override;
 

@@ -23,7 +23,9 @@
 
 namespace {
 
-bool Contains(const std::vector<int32_t>& list, int32_t v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+bool Contains(const std::vector<int32_t>& list, int32_t v) {
+    return std::find(list.begin(), list.end(), v) != list.end();
+}
 
 void UploadDailyGet(const std::string& statisticsObject) {
     CompanySDKInterfaces::Statistics::Upload103Statistics(0, RewardDailyCtrl::STAT_DAILY_GET, statisticsObject, "",
@@ -74,7 +76,9 @@ bool RewardDailyCtrl::IsFinishTaskID(int32_t taskID) { return GetTaskCurAmount(t
 
 bool RewardDailyCtrl::IsTaskClaimed(int32_t taskID) { return Contains(PropCtrl::s_DailyRewardList, taskID); }
 
-bool RewardDailyCtrl::IsActiveClaimed(int32_t activeID) { return Contains(PropCtrl::s_DailyActiveRewardList, activeID); }
+bool RewardDailyCtrl::IsActiveClaimed(int32_t activeID) {
+    return Contains(PropCtrl::s_DailyActiveRewardList, activeID);
+}
 
 bool RewardDailyCtrl::IsHasReward() {
     for (int32_t id = 1; id <= TASK_COUNT; ++id)

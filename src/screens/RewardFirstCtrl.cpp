@@ -27,7 +27,8 @@ void RewardFirstCtrl::OnGetReward() {
         // The answer may come after this scene is gone: the gift is still marked taken
         // and the balances refreshed, only the views are left alone.
         KestroSDK::Instance()->LaunchEvent(
-            FIRST_REWARD_ID, [self = eng::MakeHandle(this)](bool bSuccess, std::optional<KestroSDK::RewardInCustomEvent> r) {
+            FIRST_REWARD_ID,
+            [self = eng::MakeHandle(this)](bool bSuccess, std::optional<KestroSDK::RewardInCustomEvent> r) {
                 if (auto* p = self.Get()) {
                     p->OnLaunchBack(bSuccess, r);
                 } else {
@@ -35,7 +36,8 @@ void RewardFirstCtrl::OnGetReward() {
                     KestroSDK::Instance()->UpdateUserInfo();
                 }
             });
-        Invoke("OnFlyEnd", [this] { OnFlyEnd(); }, REQUEST_TIMEOUT);
+        Invoke(
+            "OnFlyEnd", [this] { OnFlyEnd(); }, REQUEST_TIMEOUT);
     }
     bClick = true;
 }
@@ -51,7 +53,8 @@ void RewardFirstCtrl::OnLaunchBack(bool /*bSuccess*/, std::optional<KestroSDK::R
             if (auto* p = self.Get()) p->OnFlyEnd();
         });
     }
-    Invoke("OnFlyEnd", [this] { OnFlyEnd(); }, EFFECT_HOLD);
+    Invoke(
+        "OnFlyEnd", [this] { OnFlyEnd(); }, EFFECT_HOLD);
 }
 
 void RewardFirstCtrl::OnFlyEnd() {

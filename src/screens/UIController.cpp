@@ -59,8 +59,8 @@ void UIController::OnGameStarted() {
 void UIController::OnPlayerDestructPlatform(Platform* platform) {
     if (platform && totalPlatformsCount > 0) {
         if (eng::UiImage* img = levelProgressImage.Get())
-            img->SetFillAmount(1.0f - static_cast<float>(platform->platformIndex) /
-                                          static_cast<float>(totalPlatformsCount));
+            img->SetFillAmount(1.0f -
+                               static_cast<float>(platform->platformIndex) / static_cast<float>(totalPlatformsCount));
     }
     if (eng::UiText* t = scoreText.Get()) t->text = std::to_string(GameController::Score());
 }

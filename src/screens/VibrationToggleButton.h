@@ -15,7 +15,7 @@ class UiImage;
 class VibrationToggleButton : public eng::Component {
 public:
     eng::Handle<eng::UiImage> graphic;
-    std::string musicOnIcon = "vibration_on";   // shown while vibration is on
+    std::string musicOnIcon = "vibration_on";    // shown while vibration is on
     std::string musicOffIcon = "vibration_off";  // shown while it is off
     // Not applied: the icons alone tell the state.
     glm::vec4 activeColor{1, 1, 1, 1};

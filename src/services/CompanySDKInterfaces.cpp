@@ -45,8 +45,7 @@ void CompanySDKInterfaces::Statistics::Upload103Statistics(int /*funID*/, const 
 void CompanySDKInterfaces::Statistics::Upload105Statistics(int funID, const std::string& operationCode,
                                                            const std::string& statisticsObject,
                                                            const std::string& entrance, const std::string& tabId,
-                                                           const std::string& relatedObject,
-                                                           const std::string& adid) {
+                                                           const std::string& relatedObject, const std::string& adid) {
     eng::JavaClass(className).CallStatic<void>("upload105Statistics", funID, operationCode, statisticsObject, tabId,
                                                entrance, relatedObject, adid);
 }
@@ -94,9 +93,7 @@ std::string CompanySDKInterfaces::BuySDK::GetChannel() {
     return OrEmpty(eng::JavaClass(className).CallStatic<std::optional<std::string>>("getChannel"));
 }
 
-int CompanySDKInterfaces::BuySDK::GetUserType() {
-    return eng::JavaClass(className).CallStatic<int32_t>("getUserType");
-}
+int CompanySDKInterfaces::BuySDK::GetUserType() { return eng::JavaClass(className).CallStatic<int32_t>("getUserType"); }
 
 void CompanySDKInterfaces::BuySDK::SetDebugMode() { eng::JavaClass(className).CallStatic<void>("SetDebugMode"); }
 

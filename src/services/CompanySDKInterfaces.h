@@ -37,13 +37,16 @@ public:
 
         static void Init(const std::string& appid);
         static void Upload19Statistics(bool isNewUser, const std::string& channel);
-        static void Upload101Statistics(int funID, const std::string& operationCode, const std::string& statisticsObject,
-                                        const std::string& entrance, const std::string& tabId, bool success);
-        static void Upload103Statistics(int funID, const std::string& operationCode, const std::string& statisticsObject,
-                                        const std::string& entrance, const std::string& tabId);
-        static void Upload105Statistics(int funID, const std::string& operationCode, const std::string& statisticsObject,
-                                        const std::string& entrance, const std::string& tabId,
-                                        const std::string& relatedObject, const std::string& adid);
+        static void Upload101Statistics(int funID, const std::string& operationCode,
+                                        const std::string& statisticsObject, const std::string& entrance,
+                                        const std::string& tabId, bool success);
+        static void Upload103Statistics(int funID, const std::string& operationCode,
+                                        const std::string& statisticsObject, const std::string& entrance,
+                                        const std::string& tabId);
+        static void Upload105Statistics(int funID, const std::string& operationCode,
+                                        const std::string& statisticsObject, const std::string& entrance,
+                                        const std::string& tabId, const std::string& relatedObject,
+                                        const std::string& adid);
         static void Upload59Statistics(const std::string& funID, const std::string& statisticsObject,
                                        const std::string& operationCode, int result, const std::string& entrance,
                                        const std::string& position, const std::string& assObj,
@@ -62,8 +65,8 @@ public:
     struct BuySDK {
         static inline std::string className = "com.orbo.companysdk.buysdk.OrboBuySDKManager";
 
-        static void Init(int funId, const std::string& cid, const std::string& productKey,
-                         const std::string& accessKey, bool isOldUserWithoutBuySDK);
+        static void Init(int funId, const std::string& cid, const std::string& productKey, const std::string& accessKey,
+                         bool isOldUserWithoutBuySDK);
         // The iOS form; nothing to do on this platform.
         static void Init(int funId, const std::string& afkey, const std::string& appid, const std::string& cid);
         static std::string GetChannel();

@@ -97,10 +97,12 @@ TEST(AdsHelperTest, ShippedIdentifiersHaveTheirForms) {
     const auto all = [](const std::string& t, size_t n, auto ok) {
         return t.size() == n && std::all_of(t.begin(), t.end(), ok);
     };
-    EXPECT_TRUE(all(AdsHelper::SDK_KEY(), 86, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }));
+    EXPECT_TRUE(
+        all(AdsHelper::SDK_KEY(), 86, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }));
     for (const std::string& id : {AdsHelper::BANNER_ID(), AdsHelper::INTERSTITIAL_ID(), AdsHelper::REWARDVIDEO_ID()}) {
-        EXPECT_TRUE(all(id, 16, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); }))
-            << id;
+        EXPECT_TRUE(all(id, 16, [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+        })) << id;
     }
     EXPECT_NE(AdsHelper::INTERSTITIAL_ID(), AdsHelper::REWARDVIDEO_ID());
     // An override of the build wins; a missing setting is reported.
@@ -238,7 +240,8 @@ TEST_P(PacingExamples, CheckAt0_20_55_120_200Seconds) {
     };
     int finished = 0;
     size_t interstitials = 0;
-    for (const Step& s : {Step{0, true, 1}, Step{20, false, 1}, Step{55, true, 2}, Step{120, true, 3}, Step{200, true, 4}}) {
+    for (const Step& s :
+         {Step{0, true, 1}, Step{20, false, 1}, Step{55, true, 2}, Step{120, true, 3}, Step{200, true, 4}}) {
         At(s.at);
         const bool slot = s.count == 3 && c.slotAtThirdCheck && s.passes;
         EXPECT_EQ(facade->HandleAdInWinDialog([&] { ++finished; }), s.passes) << "at " << s.at;

@@ -36,7 +36,8 @@ class RewardedCycle : public ScriptedAdsTest, public ::testing::WithParamInterfa
 TEST_P(RewardedCycle, ExactlyOneCompletionRunsOnceAfterTheQuarterSecondDecision) {
     const RewardCase c = GetParam();
     int finished = 0, failed = 0;
-    ads->rewardedVideo(kRV, [&] { ++finished; }, [&] { ++failed; });
+    ads->rewardedVideo(
+        kRV, [&] { ++finished; }, [&] { ++failed; });
     ASSERT_EQ(sdk->Count("ShowRewardedAd " + kRV), 1u);
     Frames(3);
     sdk->rewarded.OnAdDisplayed(kRV);
@@ -75,25 +76,26 @@ TEST_P(RewardedCycle, ExactlyOneCompletionRunsOnceAfterTheQuarterSecondDecision)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RewardedCycle,
-    ::testing::Values(RewardCase{"RewardBeforeClose", true, -1, false, true},
-                      RewardCase{"RewardWithinQuarterSecond", false, 0.1, false, true},
-                      RewardCase{"NoReward", false, -1, false, false},
-                      RewardCase{"RewardTooLate", false, 0.4, false, false},
-                      RewardCase{"DisplayFailure", false, -1, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RewardedCycle,
+                         ::testing::Values(RewardCase{"RewardBeforeClose", true, -1, false, true},
+                                           RewardCase{"RewardWithinQuarterSecond", false, 0.1, false, true},
+                                           RewardCase{"NoReward", false, -1, false, false},
+                                           RewardCase{"RewardTooLate", false, 0.4, false, false},
+                                           RewardCase{"DisplayFailure", false, -1, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptedAdsTest, RewardedVideoClearsTheEarnedFlagOfTheLastVideo) {
     int finished = 0, failed = 0;
-    ads->rewardedVideo(kRV, [&] { ++finished; }, [&] { ++failed; });
+    ads->rewardedVideo(
+        kRV, [&] { ++finished; }, [&] { ++failed; });
     sdk->rewarded.OnAdReceivedReward(kRV, {"coins", 1});
     sdk->rewarded.OnAdHidden(kRV);
     Run(0.5);
     ASSERT_EQ(finished, 1);
     // The flag outlives the decision; only the next request clears it.
     EXPECT_TRUE(ads->needRewardWhenVideoClose);
-    ads->rewardedVideo(kRV, [&] { ++finished; }, [&] { ++failed; });
+    ads->rewardedVideo(
+        kRV, [&] { ++finished; }, [&] { ++failed; });
     EXPECT_FALSE(ads->needRewardWhenVideoClose);
     sdk->rewarded.OnAdHidden(kRV);
     Run(0.5);
@@ -104,7 +106,8 @@ TEST_F(ScriptedAdsTest, RewardedVideoClearsTheEarnedFlagOfTheLastVideo) {
 TEST_F(ScriptedAdsTest, RewardedVideoStoresTheCompletionsEvenWhenNoVideoIsReady) {
     sdk->rewardedReady = false;
     int finished = 0;
-    ads->rewardedVideo(kRV, [&] { ++finished; }, nullptr);
+    ads->rewardedVideo(
+        kRV, [&] { ++finished; }, nullptr);
     EXPECT_EQ(sdk->Count("ShowRewardedAd " + kRV), 0u);
     EXPECT_TRUE(static_cast<bool>(ads->onAdsFinishDelegate));
     // An interstitial closing later runs the stored finish (the two kinds share it).
@@ -138,7 +141,8 @@ TEST_F(ScriptedAdsTest, InterstitialDisplayFailureCountsAsFinished) {
 TEST_F(ScriptedAdsTest, NullFinishOnAnInterstitialReplacesTheStoredOneAndRunsNothing) {
     int stale = 0;
     sdk->rewardedReady = false;
-    ads->rewardedVideo(kRV, [&] { ++stale; }, nullptr);  // stored, never shown
+    ads->rewardedVideo(
+        kRV, [&] { ++stale; }, nullptr);  // stored, never shown
     ads->interstitialAds(kIS, nullptr);
     sdk->interstitial.OnAdHidden(kIS);
     Frames(2);
@@ -189,8 +193,8 @@ TEST_P(LoadRetry, TwoFailuresOfOneUnitInOneFrameGiveTwoRequestsSixSecondsLater) 
     };
     fail();
     fail();
-    EXPECT_EQ(java.StatsOf("ad_requst_re"), (std::vector<Stat105>{Row("ad_requst_re", id, kind, "-1"),
-                                                                  Row("ad_requst_re", id, kind, "-1")}));
+    EXPECT_EQ(java.StatsOf("ad_requst_re"),
+              (std::vector<Stat105>{Row("ad_requst_re", id, kind, "-1"), Row("ad_requst_re", id, kind, "-1")}));
     Frames(1);  // the frame step that sees both failures
     EXPECT_TRUE((rv ? ads->FailLoadRADIDs : ads->FailLoadIADIDs).empty());
     Run(5.9);
@@ -207,7 +211,8 @@ TEST_P(LoadRetry, TwoFailuresOfOneUnitInOneFrameGiveTwoRequestsSixSecondsLater) 
     EXPECT_EQ(sdk->Count(load), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LoadRetry, ::testing::Values(RetryCase{"Interstitial", false}, RetryCase{"Rewarded", true}),
+INSTANTIATE_TEST_SUITE_P(Kinds, LoadRetry,
+                         ::testing::Values(RetryCase{"Interstitial", false}, RetryCase{"Rewarded", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptedAdsTest, BannerLoadFailuresAreNotRetried) {

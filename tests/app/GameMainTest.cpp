@@ -58,9 +58,7 @@ TEST(GameMainTest, StartUpCallsRunInTheFixedOrder) {
     Launch l({2026, 3, 1, 9, 0, 0, 0});
     const auto methods = l.Methods();
     ASSERT_FALSE(methods.empty());
-    auto pos = [&](const std::string& m) {
-        return std::find(methods.begin(), methods.end(), m) - methods.begin();
-    };
+    auto pos = [&](const std::string& m) { return std::find(methods.begin(), methods.end(), m) - methods.begin(); };
     EXPECT_LT(pos("upload19Statistics"), pos("getUserType"));
     EXPECT_LT(pos("getUserType"), pos("upload103Statistics"));
     EXPECT_LT(pos("upload103Statistics"), pos("SetFunction"));

@@ -111,11 +111,21 @@ TEST_F(KestroCalls, FloatGetterFallbacks) {
         float expected;
     };
     const Case cases[] = {
-        {Str("-1"), -1.0f},  {Null(), -1.0f},     {Str("12.5"), 12.5f}, {Str("0"), 0.0f},
-        {Str("0.10"), 0.1f}, {Str("1E2"), 100.0f}, {Str("-3.5"), -3.5f},
+        {Str("-1"), -1.0f},
+        {Null(), -1.0f},
+        {Str("12.5"), 12.5f},
+        {Str("0"), 0.0f},
+        {Str("0.10"), 0.1f},
+        {Str("1E2"), 100.0f},
+        {Str("-3.5"), -3.5f},
         // Not a decimal number: no value, never garbage.
-        {Str("abc"), -1.0f}, {Str(""), -1.0f},     {Str("12,5"), -1.0f}, {Str("1.5x"), -1.0f},
-        {Str("nan"), -1.0f}, {Str("inf"), -1.0f},  {Str("1e999"), -1.0f},
+        {Str("abc"), -1.0f},
+        {Str(""), -1.0f},
+        {Str("12,5"), -1.0f},
+        {Str("1.5x"), -1.0f},
+        {Str("nan"), -1.0f},
+        {Str("inf"), -1.0f},
+        {Str("1e999"), -1.0f},
     };
     const std::pair<const char*, float (*)()> getters[] = {
         {"GetCash", &K::GetCash},
@@ -138,7 +148,7 @@ TEST_F(KestroCalls, CoinAndTextGetterFallbacks) {
         EXPECT_EQ(K::GetCoin(), expected) << answer;
     }
     const std::pair<const char*, std::string (*)()> getters[] = {{"GetCurrencyFlag", &K::GetCurrencyFlag},
-                                                                  {"getCountry", &K::getCountry}};
+                                                                 {"getCountry", &K::getCountry}};
     for (const auto& [method, getter] : getters) {
         SCOPED_TRACE(method);
         java.SetString(kKestro, method, std::nullopt);

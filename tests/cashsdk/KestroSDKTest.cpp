@@ -113,7 +113,8 @@ TEST_F(Kestro, BalanceAnswerReadsTheCashBeforeTheCoins) {
     Answer("OnUpdateUserInfoFinish", "1");
     std::vector<std::string> getters;
     for (size_t i = before; i < java.calls.size(); ++i)
-        if (java.calls[i].method == "GetCash" || java.calls[i].method == "GetCoin") getters.push_back(java.calls[i].method);
+        if (java.calls[i].method == "GetCash" || java.calls[i].method == "GetCoin")
+            getters.push_back(java.calls[i].method);
     ASSERT_GE(getters.size(), 2u);
     EXPECT_EQ(getters[0], "GetCash");
     EXPECT_EQ(getters[1], "GetCoin");
@@ -131,7 +132,7 @@ TEST_F(Kestro, CurrencyRefreshCacheRules) {
     const Step steps[] = {
         {"1", "5.2", "0.5", "100", 5.2f, 0.5f, 100.0f},
         {"1", "-1", "0", "abc", 5.2f, 0.5f, 100.0f},  // -1, 0 and malformed keep the old factor
-        {"0", "9", "9", "9", 5.2f, 0.5f, 100.0f},      // failure stores nothing
+        {"0", "9", "9", "9", 5.2f, 0.5f, 100.0f},     // failure stores nothing
         {"1", "-1", "2", "-1", 5.2f, 2.0f, 100.0f},
     };
     std::vector<bool> listener;

@@ -56,8 +56,8 @@ public:
 };
 
 std::vector<std::string> Headless(const fs::path& data, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--headless", "--autoplay", "--seconds", "20", "--data-dir", data.string(),
-                                     "--clock", "2026-03-01T10:00:00"};
+    std::vector<std::string> args = {"--headless", "--autoplay",  "--seconds", "20",
+                                     "--data-dir", data.string(), "--clock",   "2026-03-01T10:00:00"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
@@ -78,10 +78,12 @@ TEST(BadInputTest, EachBrokenAssetStopsStartUpWithOneSentenceNamingIt) {
         {"levels/levels.json", "{\"levels\": [", "levels/levels.json: line 1, column "},
         {"levels/levels.json", "", "levels/levels.json is missing"},
         {"levels/levels.json", "{\"levels\": " + Deep(100000) + "}", "values nest deeper than 64 levels"},
-        {"levels/ring_templates.json", R"({"templates": [{"elementsAmount": 0}]})", "ring_templates.json: ring template 0"},
+        {"levels/ring_templates.json", R"({"templates": [{"elementsAmount": 0}]})",
+         "ring_templates.json: ring template 0"},
         {"levels/ring_templates.json", R"({"templates": [{"elementsAmount": 8, "thickness": 1.9e31}]})",
          "\"thickness\" must be a number from 0 to 100"},
-        {"levels/color_presets.json", "{\"presets\": 3}", "color_presets.json: needs an object with an array \"presets\""},
+        {"levels/color_presets.json", "{\"presets\": 3}",
+         "color_presets.json: needs an object with an array \"presets\""},
         {"levels/project_data.json", R"({"platformsRotationSpeed": 1e39})",
          "project_data.json: \"platformsRotationSpeed\" must be a number from -3600 to 3600"},
         {"levels/project_data.json", "[1]", "project_data.json: must be a JSON object"},
@@ -117,11 +119,14 @@ TEST(BadInputTest, OptionFilesOutOfRangeUnknownOrTooDeepAreRefusedWithExitTwo) {
         const char* fragment;
     };
     const Case cases[] = {
-        {"--javaside", R"({"cash": {"failureRate": 3}})", "\"cash.failureRate\" is out of range; it must be a number from 0 to 1"},
-        {"--javaside", R"({"cash": {"dollarRate": 0}})", "\"cash.dollarRate\" is out of range; it must be a number above 0"},
+        {"--javaside", R"({"cash": {"failureRate": 3}})",
+         "\"cash.failureRate\" is out of range; it must be a number from 0 to 1"},
+        {"--javaside", R"({"cash": {"dollarRate": 0}})",
+         "\"cash.dollarRate\" is out of range; it must be a number above 0"},
         {"--javaside", R"({"cash": {"localCurrency": -2}})", "\"cash.localCurrency\" is out of range"},
         {"--javaside", R"({"cash": {"scale": 0}})", "\"cash.scale\" is out of range"},
-        {"--javaside", R"({"screenWidth": 0})", "\"screenWidth\" is out of range; it must be a whole number from 1 to 32768"},
+        {"--javaside", R"({"screenWidth": 0})",
+         "\"screenWidth\" is out of range; it must be a whole number from 1 to 32768"},
         {"--javaside", R"({"screenHeight": 1.9e31})", "\"screenHeight\" must be a whole number from 1 to 32768"},
         {"--javaside", R"({"cash": {"startCoins": 1e20}})", "\"cash.startCoins\" must be a whole number"},
         {"--javaside", R"({"cash": {"failureRat": 0.5}})", "unknown field \"cash.failureRat\""},
@@ -213,9 +218,10 @@ TEST(BadInputTest, CallLogsRotateAtTheirLimitKeepingOnePreviousFile) {
     e2e::DataDir data;
     const auto dataDir = data.path() / "d";
     const uint64_t limit = 8000;
-    const auto r = RunProgram(data.path(), {"--headless", "--autoplay", "--seconds", "900", "--data-dir", dataDir.string(),
-                                     "--clock", "2026-03-01T10:00:00"},
-                       "ZINDLE_CALL_LOG_BYTES=" + std::to_string(limit));
+    const auto r = RunProgram(data.path(),
+                              {"--headless", "--autoplay", "--seconds", "900", "--data-dir", dataDir.string(),
+                               "--clock", "2026-03-01T10:00:00"},
+                              "ZINDLE_CALL_LOG_BYTES=" + std::to_string(limit));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The run writes about 100 kB of Java calls and 18 kB of ad calls: both rotate.
     for (const std::string name : {"java-calls.jsonl", "ads-calls.jsonl"}) {
@@ -240,8 +246,8 @@ TEST(BadInputTest, LinksPlantedInTheDataDirectoryAreNotFollowed) {
     e2e::DataDir data;
     const auto outside = data.path() / "outside";
     fs::create_directories(outside);
-    const std::vector<std::string> names = {"log.txt", "kestro-cash.db", "kestro-cash.json.tmp", "java-calls.jsonl",
-                                            "ads-calls.jsonl", "outbox-email.txt"};
+    const std::vector<std::string> names = {"log.txt",          "kestro-cash.db",  "kestro-cash.json.tmp",
+                                            "java-calls.jsonl", "ads-calls.jsonl", "outbox-email.txt"};
     const auto plant = [&](const fs::path& dir, const std::string& name) {
         const auto target = outside / (name + ".target");
         std::ofstream(target, std::ios::binary) << "precious " << name;
@@ -262,7 +268,8 @@ TEST(BadInputTest, LinksPlantedInTheDataDirectoryAreNotFollowed) {
     const auto dir2 = data.path() / "d2";
     fs::create_directories(dir2);
     const auto target = plant(dir2, "prefs.db");
-    const auto r2 = RunProgram(data.path(), {"--headless", "--autoplay", "--seconds", "5", "--data-dir", dir2.string()});
+    const auto r2 =
+        RunProgram(data.path(), {"--headless", "--autoplay", "--seconds", "5", "--data-dir", dir2.string()});
     EXPECT_EQ(r2.exitCode, 3) << r2.err;
     EXPECT_NE(r2.err.find("prefs.db"), std::string::npos) << r2.err;
     EXPECT_EQ(ReadAll(target), "precious prefs.db");

@@ -90,12 +90,13 @@ TEST(CashBooksTest, ARewardTableIdWithASignOrABlankStopsStartUp) {
         PatchedAssets assets("JsonFile/Reward.json", patched);
         DataDir dir;
         const auto r = RunProgram({"--headless", "--autoplay", "--seconds", "60", "--data-dir", dir.path().string(),
-                            "--clock", "2026-03-01T10:00:00"},
-                           assets.path());
+                                   "--clock", "2026-03-01T10:00:00"},
+                                  assets.path());
         EXPECT_EQ(r.exitCode, 3) << r.err;
         EXPECT_NE(r.err.find("Reward.json"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("field \"id\""), std::string::npos) << r.err;
-        EXPECT_FALSE(fs::exists(dir.path() / "java-calls.jsonl") && ReadText(dir.path() / "java-calls.jsonl").find("launchEvent") != std::string::npos)
+        EXPECT_FALSE(fs::exists(dir.path() / "java-calls.jsonl") &&
+                     ReadText(dir.path() / "java-calls.jsonl").find("launchEvent") != std::string::npos)
             << "no grant may be requested from a refused table";
     }
 }
@@ -145,7 +146,8 @@ std::vector<double> Account(const fs::path& db) {
 }
 
 std::vector<std::string> Session(const fs::path& dir, const std::string& clock, const std::string& seconds = "600") {
-    return {"--headless", "--autoplay", "--seed", "3", "--seconds", seconds, "--data-dir", dir.string(), "--clock", clock};
+    return {"--headless", "--autoplay", "--seed",     "3",       "--seconds",
+            seconds,      "--data-dir", dir.string(), "--clock", clock};
 }
 
 TEST(CashBooksTest, ADamagedCashDatabaseIsSetAsideAndItsBalanceRecoveredAsTheReadmeSays) {
@@ -174,7 +176,8 @@ TEST(CashBooksTest, ADamagedCashDatabaseIsSetAsideAndItsBalanceRecoveredAsTheRea
 
     // The recovery steps of the README, as a player would type them.
     const std::string d = dir.path().string();
-    const std::string steps = "cd '" + d + "' && mv kestro-cash.db kestro-cash.db.fresh && "
+    const std::string steps = "cd '" + d +
+                              "' && mv kestro-cash.db kestro-cash.db.fresh && "
                               "sqlite3 kestro-cash.db.damaged-20260302T100000Z .dump | "
                               "sed 's/^ROLLBACK; -- due to errors$/COMMIT;/' | sqlite3 kestro-cash.db && "
                               "sqlite3 kestro-cash.db 'PRAGMA user_version = 1' >/dev/null 2>&1";
@@ -230,8 +233,9 @@ TEST(CashBooksTest, GrantsTheFailingServiceRefusedAreGrantableAgainAndNoneIsPaid
     const auto first = RunProgram({"--headless", "--autoplay", "--seed", "4", "--levels", "60", "--seconds", "40000",
                                    "--data-dir", d, "--javaside", javaside.string(), "--clock", "2026-03-01T09:00:00"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    const auto second = RunProgram({"--headless", "--autoplay", "--seed", "5", "--levels", "60", "--seconds", "40000",
-                                    "--data-dir", d, "--javaside", javaside.string(), "--clock", "2026-03-02T09:00:00"});
+    const auto second =
+        RunProgram({"--headless", "--autoplay", "--seed", "5", "--levels", "60", "--seconds", "40000", "--data-dir", d,
+                    "--javaside", javaside.string(), "--clock", "2026-03-02T09:00:00"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
 
     const auto calls = e2e::JavaCalls(dir.path());

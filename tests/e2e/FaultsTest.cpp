@@ -44,8 +44,8 @@ Outcome Launch(const std::vector<std::string>& args) {
     const size_t end = o.out.find_last_not_of('\n');
     if (end != std::string::npos) {
         const size_t start = o.out.rfind('\n', end);
-        o.summary = nlohmann::json::parse(o.out.substr(start == std::string::npos ? 0 : start + 1, end + 1), nullptr,
-                                          false);
+        o.summary =
+            nlohmann::json::parse(o.out.substr(start == std::string::npos ? 0 : start + 1, end + 1), nullptr, false);
     }
     return o;
 }
@@ -58,8 +58,8 @@ nlohmann::json Prefs(const std::filesystem::path& dir) {
 
 std::vector<std::string> Headless(const std::filesystem::path& dir, const std::string& seconds,
                                   std::vector<std::string> more = {}) {
-    std::vector<std::string> a = {"--headless", "--autoplay", "--seed", "3", "--seconds", seconds, "--clock",
-                                  "2026-03-01T10:00:00", "--data-dir", dir.string()};
+    std::vector<std::string> a = {"--headless", "--autoplay",          "--seed",     "3",         "--seconds", seconds,
+                                  "--clock",    "2026-03-01T10:00:00", "--data-dir", dir.string()};
     a.insert(a.end(), more.begin(), more.end());
     return a;
 }
@@ -226,8 +226,8 @@ TEST(FaultsTest, MovingTheDeviceClock22HoursGrantsNoNewRewardDayOrLoginDay) {
 TEST(FaultsTest, CountersAtTheInt32LimitStayThereInsteadOfWrapping) {
     DataDir dir;
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-    std::vector<std::string> counters = {"login_days", "rating_show_count", "s_TodayFinishLevel", "s_ReviveCount",
-                                         "playerScore", "game_recommand"};
+    std::vector<std::string> counters = {"login_days",    "rating_show_count", "s_TodayFinishLevel",
+                                         "s_ReviveCount", "playerScore",       "game_recommand"};
     for (int id = 1; id <= 23; ++id) {
         counters.push_back("today_reward_pool_count_" + std::to_string(id));
         counters.push_back("life_reward_pool_count_" + std::to_string(id));

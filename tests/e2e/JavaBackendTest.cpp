@@ -91,7 +91,8 @@ TEST(JavaBackendTest, StartUpsOnBothBackendsLeaveTheSameBytes) {
     DataDir in, jvm;
     for (const char* clock : {"2026-03-01T20:00:00", "2026-03-01T21:00:00", "2026-03-02T09:00:00"}) {
         SCOPED_TRACE(clock);
-        auto a = RunOn("in-process", {"--headless", "--seconds", "3", "--data-dir", in.path().string(), "--clock", clock});
+        auto a =
+            RunOn("in-process", {"--headless", "--seconds", "3", "--data-dir", in.path().string(), "--clock", clock});
         auto b = RunOn("jvm", {"--headless", "--seconds", "3", "--data-dir", jvm.path().string(), "--clock", clock});
         ASSERT_EQ(a.exitCode, 0);
         ASSERT_EQ(b.exitCode, 0);
@@ -107,8 +108,9 @@ TEST(JavaBackendTest, StartUpsOnBothBackendsLeaveTheSameBytes) {
 TEST(JavaBackendTest, ABotRunOfThirtyLevelsIsByteIdenticalOnBothBackends) {
     SKIP_WITHOUT_JNI();
     DataDir in, jvm;
-    const std::vector<std::string> args = {"--headless", "--autoplay", "--levels", "30", "--seconds", "3000",
-                                           "--seed", "7", "--clock", "2026-03-01T20:00:00", "--data-dir"};
+    const std::vector<std::string> args = {"--headless", "--autoplay", "--levels", "30",      "--seconds",
+                                           "3000",       "--seed",     "7",        "--clock", "2026-03-01T20:00:00",
+                                           "--data-dir"};
     auto withDir = [&](const DataDir& d) {
         auto a = args;
         a.push_back(d.path().string());
@@ -131,9 +133,9 @@ TEST(JavaBackendTest, ABotRunOfThirtyLevelsIsByteIdenticalOnBothBackends) {
 
 TEST(JavaBackendTest, WithoutAJvmTheProgramSaysSoInOneSentenceAndExitsWithThree) {
     DataDir dir;
-    const auto [code, err] = RunCapture(std::string(kJvmEnv) + " ZINDLE_LIBJVM=/nonexistent/libjvm.so",
-                                        {"--headless", "--seconds", "1", "--java", "jvm", "--data-dir", dir.path().string()},
-                                        true);
+    const auto [code, err] =
+        RunCapture(std::string(kJvmEnv) + " ZINDLE_LIBJVM=/nonexistent/libjvm.so",
+                   {"--headless", "--seconds", "1", "--java", "jvm", "--data-dir", dir.path().string()}, true);
     EXPECT_EQ(code, 3);
     ASSERT_FALSE(err.empty());
 #ifdef ZINDLE_JNI

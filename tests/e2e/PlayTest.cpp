@@ -28,8 +28,8 @@ std::map<int, int> LedgerGrantsById(const std::filesystem::path& dir) {
 
 TEST(PlayTest, BotWinsThirtyLevelsWithConsistentRecords) {
     DataDir dir;
-    auto r = RunZindle({"--headless", "--autoplay", "--levels", "30", "--seconds", "20000", "--seed", "7",
-                        "--data-dir", dir.path().string(), "--clock", "2026-03-01T09:00:00"});
+    auto r = RunZindle({"--headless", "--autoplay", "--levels", "30", "--seconds", "20000", "--seed", "7", "--data-dir",
+                        dir.path().string(), "--clock", "2026-03-01T09:00:00"});
     ASSERT_EQ(r.exitCode, 0);
     ASSERT_TRUE(r.summary.is_object());
     EXPECT_EQ(r.summary["levels_won"], 30);
@@ -114,8 +114,8 @@ TEST(PlayTest, TwentyFiveHoursFromElevenAtNightRollTheDays) {
     // A long run: the sanitizer pass of CI (several times slower) leaves it to the plain pass.
     if (std::getenv("ZINDLE_SKIP_LONG_RUNS")) GTEST_SKIP() << "ZINDLE_SKIP_LONG_RUNS is set";
     DataDir dir;
-    auto r = RunZindle({"--headless", "--autoplay", "--seconds", "90000", "--data-dir", dir.path().string(),
-                        "--clock", "2026-03-01T23:00:00"});
+    auto r = RunZindle({"--headless", "--autoplay", "--seconds", "90000", "--data-dir", dir.path().string(), "--clock",
+                        "2026-03-01T23:00:00"});
     ASSERT_EQ(r.exitCode, 0);
     auto store = e2e::OpenStore(dir.path());
     ASSERT_TRUE(store);

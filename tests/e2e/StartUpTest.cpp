@@ -97,8 +97,8 @@ std::string ReadAll(const std::filesystem::path& f) {
 // Same seed, clock, empty data directory and options: the same calls, stored values and summary.
 TEST(StartUpTest, TwoHeadlessRunsWithTheSameSeedAndClockAgree) {
     DataDir a, b;
-    const std::vector<std::string> common = {"--headless", "--autoplay", "--seconds", "120", "--seed", "5",
-                                             "--clock", "2026-03-01T09:00:00", "--data-dir"};
+    const std::vector<std::string> common = {"--headless", "--autoplay", "--seconds",           "120",       "--seed",
+                                             "5",          "--clock",    "2026-03-01T09:00:00", "--data-dir"};
     auto args = [&](const DataDir& d) {
         auto v = common;
         v.push_back(d.path().string());

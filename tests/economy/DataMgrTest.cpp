@@ -23,7 +23,8 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_ / "JsonFile");
         Write("Money", R"([{"key": "USD", "flag": "$", "ratio": 1}])");
-        Write("Reward", R"([{"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1, "value": 0.5}])");
+        Write("Reward",
+              R"([{"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1, "value": 0.5}])");
         DataMgr::ResetForTests();
     }
     ~DataMgrTest() override {
@@ -95,7 +96,8 @@ TEST_F(DataMgrTest, NumbersGivenAsTextLoadExactlyLikeNumbers) {
 }
 
 TEST_F(DataMgrTest, BrokenTableFileStopsStartUpNamingFileAndFault) {
-    const std::string ok = R"({"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1, "value": 0.5})";
+    const std::string ok =
+        R"({"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1, "value": 0.5})";
     struct Case {
         const char* table;
         std::string text;  // empty: the file is missing
@@ -115,7 +117,8 @@ TEST_F(DataMgrTest, BrokenTableFileStopsStartUpNamingFileAndFault) {
          "field \"day_limit\" is \"abc\", not a whole number"},
         {"Reward", R"([{"id": 1.5, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1, "value": 1}])",
          "field \"id\" is \"1.5\""},
-        {"Reward", R"([{"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 3000000000, "reward_type": 1, "value": 1}])",
+        {"Reward",
+         R"([{"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 3000000000, "reward_type": 1, "value": 1}])",
          "field \"life_limit\" is \"3000000000\""},
         {"Reward", R"([{"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1, "value": "1,5"}])",
          "field \"value\" is \"1,5\", not a decimal number"},
@@ -148,8 +151,10 @@ TEST_F(DataMgrTest, BrokenTableFileStopsStartUpNamingFileAndFault) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + ": " + c.text);
         const fs::path file = root_ / "JsonFile" / (std::string(c.table) + ".json");
-        if (c.text.empty()) fs::remove(file);
-        else Write(c.table, c.text);
+        if (c.text.empty())
+            fs::remove(file);
+        else
+            Write(c.table, c.text);
 
         eng::EngineOptions o;
         o.headless = true;
@@ -168,8 +173,10 @@ TEST_F(DataMgrTest, BrokenTableFileStopsStartUpNamingFileAndFault) {
         }
 
         // Restore a good file for the next case.
-        if (std::string(c.table) == "Money") Write("Money", R"([{"key": "USD", "flag": "$", "ratio": 1}])");
-        else Write("Reward", "[" + ok + "]");
+        if (std::string(c.table) == "Money")
+            Write("Money", R"([{"key": "USD", "flag": "$", "ratio": 1}])");
+        else
+            Write("Reward", "[" + ok + "]");
     }
 }
 

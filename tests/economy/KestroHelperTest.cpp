@@ -20,12 +20,12 @@ using List = std::vector<int32_t>;
 // limit 0); pool 4: 9, 10, 21; pool 7 (coins): 11, 12, 22, 23; pools 5 and 6: 13-15, 16-18.
 std::vector<CRewardPool> TestTable() {
     return {
-        {1, 1, 1, 1, 1, 0.5f},   {2, 1, 2, 6, 1, 0.2f},    {3, 1, 1, 2, 1, 0.3f},    {4, 2, 2, 10, 1, 0.1f},
-        {5, 2, 1, 10, 1, 0.2f},  {6, 2, 1, 10, 1, 0.5f},   {7, 3, 1, 5, 1, 0.1f},    {8, 3, 1, 5, 1, 0.2f},
-        {9, 4, 1, 5, 1, 0.1f},   {10, 4, 1, 5, 1, 0.2f},   {11, 7, 3, 100, 2, 50},   {12, 7, 2, 100, 2, 100},
-        {13, 5, 1, 10, 1, 0.2f}, {14, 5, 1, 10, 1, 0.5f},  {15, 5, 2, 10, 2, 20},    {16, 6, 1, 10, 2, 200},
-        {17, 6, 1, 10, 2, 500},  {18, 6, 2, 10, 2, 50},    {19, 2, 0, 10, 1, 1.0f},  {20, 3, 1, 0, 1, 1.0f},
-        {21, 4, 1, 5, 1, 1.0f},  {22, 7, 1, 100, 2, 200},  {23, 7, 1, 100, 2, 500},
+        {1, 1, 1, 1, 1, 0.5f},   {2, 1, 2, 6, 1, 0.2f},   {3, 1, 1, 2, 1, 0.3f},   {4, 2, 2, 10, 1, 0.1f},
+        {5, 2, 1, 10, 1, 0.2f},  {6, 2, 1, 10, 1, 0.5f},  {7, 3, 1, 5, 1, 0.1f},   {8, 3, 1, 5, 1, 0.2f},
+        {9, 4, 1, 5, 1, 0.1f},   {10, 4, 1, 5, 1, 0.2f},  {11, 7, 3, 100, 2, 50},  {12, 7, 2, 100, 2, 100},
+        {13, 5, 1, 10, 1, 0.2f}, {14, 5, 1, 10, 1, 0.5f}, {15, 5, 2, 10, 2, 20},   {16, 6, 1, 10, 2, 200},
+        {17, 6, 1, 10, 2, 500},  {18, 6, 2, 10, 2, 50},   {19, 2, 0, 10, 1, 1.0f}, {20, 3, 1, 0, 1, 1.0f},
+        {21, 4, 1, 5, 1, 1.0f},  {22, 7, 1, 100, 2, 200}, {23, 7, 1, 100, 2, 500},
     };
 }
 
@@ -66,14 +66,14 @@ TEST_F(KestroHelperTest, EntryGrantableUnderBothLimits) {
     Grant(4, 2);
     EXPECT_FALSE(t[3].IsCanUse());  // day limit reached
     PropCtrl::ClearTodayRewardPool();
-    EXPECT_TRUE(t[3].IsCanUse());   // a new reward day
-    Grant(3);                       // id 3: day 1, life 2
+    EXPECT_TRUE(t[3].IsCanUse());  // a new reward day
+    Grant(3);                      // id 3: day 1, life 2
     PropCtrl::ClearTodayRewardPool();
     Grant(3);
     PropCtrl::ClearTodayRewardPool();
-    EXPECT_FALSE(t[2].IsCanUse());  // life limit reached: blocked for good
-    EXPECT_FALSE(t[18].IsCanUse()); // day limit 0
-    EXPECT_FALSE(t[19].IsCanUse()); // life limit 0
+    EXPECT_FALSE(t[2].IsCanUse());   // life limit reached: blocked for good
+    EXPECT_FALSE(t[18].IsCanUse());  // day limit 0
+    EXPECT_FALSE(t[19].IsCanUse());  // life limit 0
     EXPECT_FALSE(KestroHelper::IsRewardIDCanUse(0));
     EXPECT_FALSE(KestroHelper::IsRewardIDCanUse(24));
     // An entry whose id has no grant counter is never handed out.
@@ -86,7 +86,7 @@ TEST_F(KestroHelperTest, LevelRewardByLevelNumber) {
         int32_t level, id;
     };
     // Fresh counters: every pool hands out its first grantable entry.
-    const Case fresh[] = {{1, 1},  {3, 2},  {8, 2},  {5, 2},  {10, 2}, {15, 2}, {20, 2}, {13, 3},
+    const Case fresh[] = {{1, 1},  {3, 2},   {8, 2},   {5, 2},   {10, 2}, {15, 2}, {20, 2}, {13, 3},
                           {18, 3}, {23, 11}, {28, 11}, {33, 11}, {25, 4}, {30, 4}, {100, 4}};
     for (const auto& c : fresh) EXPECT_EQ(KestroHelper::GetRewardID(c.level), c.id) << "level " << c.level;
     for (const int32_t lv : {2, 4, 6, 7, 9, 11, 12, 14, 16, 17, 19, 21, 22, 24, 26, 27, 29, 101})
@@ -158,7 +158,7 @@ TEST_F(KestroHelperTest, NoCashLeftOnTheFirstLoginDayWhenPoolTwoIsSpent) {
     Exhaust({4, 5});
     EXPECT_FALSE(KestroHelper::IsSuperReward());
     Exhaust({6});
-    EXPECT_TRUE(KestroHelper::IsSuperReward());  // pools 3 and 4 are inactive, pool 7 is not cash
+    EXPECT_TRUE(KestroHelper::IsSuperReward());   // pools 3 and 4 are inactive, pool 7 is not cash
     EXPECT_GT(KestroHelper::GetRewardID(25), 0);  // levels still get coins
 
     PropCtrl::s_ActiveRewardPool.push_back(3);
@@ -176,11 +176,7 @@ TEST_F(KestroHelperTest, DailyIdsFromPoolFiveThenPoolSix) {
         int32_t task, active2, active5;
     };
     const Case cases[] = {
-        {{5}, 15, 13, 14},
-        {{6}, 18, 16, 17},
-        {{5, 6}, 15, 13, 14},
-        {{6, 5}, 15, 13, 14},
-        {{1, 2, 7}, 0, 0, 0},
+        {{5}, 15, 13, 14}, {{6}, 18, 16, 17}, {{5, 6}, 15, 13, 14}, {{6, 5}, 15, 13, 14}, {{1, 2, 7}, 0, 0, 0},
     };
     for (const auto& c : cases) {
         PropCtrl::s_ActiveRewardPool = c.pools;

@@ -264,8 +264,14 @@ TEST_F(PropCtrlTest, IntListEncoding) {
     // Text of another writer of the same format, and damaged text: empty pieces and
     // pieces that are not int32 numbers are skipped, the rest kept in order.
     const std::pair<std::string, List> reads[] = {
-        {"3;", {3}},          {"1;2", {1, 2}},     {";;4;;", {4}},         {" 7 ;+8;", {7, 8}},
-        {"1;x;2;", {1, 2}},   {"1.5;6;", {6}},     {"99999999999;5;", {5}}, {"abc", {}},
+        {"3;", {3}},
+        {"1;2", {1, 2}},
+        {";;4;;", {4}},
+        {" 7 ;+8;", {7, 8}},
+        {"1;x;2;", {1, 2}},
+        {"1.5;6;", {6}},
+        {"99999999999;5;", {5}},
+        {"abc", {}},
         {"-2147483648;", {std::numeric_limits<int32_t>::min()}},
     };
     for (const auto& [text, list] : reads) {

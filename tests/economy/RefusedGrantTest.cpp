@@ -127,9 +127,9 @@ TEST_F(RefusedGrantTest, ARefusalMatchedToTheWrongRequestIsCorrectedWhenThatOneP
     KestroHelper::RequestReward(4, nullptr);
     KestroHelper::RequestReward(5, nullptr);
     KestroSDK* sdk = KestroSDK::Instance();
-    sdk->OnLaunchEventFinish("0");          // 5's refusal, taken for 4's (the oldest)
+    sdk->OnLaunchEventFinish("0");  // 5's refusal, taken for 4's (the oldest)
     EXPECT_EQ(Life(4), 0);
-    sdk->OnLaunchEventFinish("4,4,0.10");   // 4 was paid after all
+    sdk->OnLaunchEventFinish("4,4,0.10");  // 4 was paid after all
     EXPECT_EQ(Life(4), 1) << "the payment is counted again";
     EXPECT_EQ(Life(5), 1) << "5 stays counted: its refusal was spent on 4, and counting too much never pays twice";
     EXPECT_TRUE(sdk->launchesOpen().empty() || sdk->launchesOpen().front() == 5);

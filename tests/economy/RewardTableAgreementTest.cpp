@@ -26,8 +26,10 @@ Reading ReadBoth(const std::string& idText, const std::string& valueText) {
     jstest::TempDir assets;
     std::filesystem::create_directories(assets.path() / "JsonFile");
     jstest::WriteAll(assets.path() / "JsonFile" / "Reward.json",
-                     "[{\"id\": " + idText + ", \"pool_id\": 1, \"day_limit\": 1, \"life_limit\": 1, "
-                     "\"reward_type\": 1, \"value\": " + valueText + "}]");
+                     "[{\"id\": " + idText +
+                         ", \"pool_id\": 1, \"day_limit\": 1, \"life_limit\": 1, "
+                         "\"reward_type\": 1, \"value\": " +
+                         valueText + "}]");
     auto o = jstest::Options();
     o.assetsDir = assets.path();
     eng::Engine e(o);
@@ -58,20 +60,13 @@ TEST(RewardTableAgreement, BothReadersAcceptOrRefuseEveryFieldTextAlike) {
         const char* paid;  // the service's answer when accepted
     };
     const Case cases[] = {
-        {"1", "0.50", true, "1,4,0.50"},
-        {"\"1\"", "\"0.50\"", true, "1,4,0.50"},
-        {"\"1\"", "5E-1", true, "1,4,0.50"},
-        {"\"+1\"", "0.5", false, ""},
-        {"\" 1\"", "0.5", false, ""},
-        {"\"1 \"", "0.5", false, ""},
-        {"\"\\t1\"", "0.5", false, ""},
-        {"\"1.0\"", "0.5", false, ""},
-        {"1.0", "0.5", false, ""},
-        {"\"0x1\"", "0.5", false, ""},
-        {"1", "\"+0.5\"", false, ""},
-        {"1", "\" 0.5\"", false, ""},
-        {"1", "\"0,5\"", false, ""},
-        {"1", "\"inf\"", false, ""},
+        {"1", "0.50", true, "1,4,0.50"},     {"\"1\"", "\"0.50\"", true, "1,4,0.50"},
+        {"\"1\"", "5E-1", true, "1,4,0.50"}, {"\"+1\"", "0.5", false, ""},
+        {"\" 1\"", "0.5", false, ""},        {"\"1 \"", "0.5", false, ""},
+        {"\"\\t1\"", "0.5", false, ""},      {"\"1.0\"", "0.5", false, ""},
+        {"1.0", "0.5", false, ""},           {"\"0x1\"", "0.5", false, ""},
+        {"1", "\"+0.5\"", false, ""},        {"1", "\" 0.5\"", false, ""},
+        {"1", "\"0,5\"", false, ""},         {"1", "\"inf\"", false, ""},
         {"1", "1e999", false, ""},
     };
     for (const auto& c : cases) {

@@ -53,7 +53,11 @@ TEST_F(ShippedRewardTable, CheckReportsTheFirstViolationWithItsId) {
     const Case cases[] = {
         {"out of order", [](Table& t) { std::swap(t[4], t[5]); }, "id 6: found at position 5"},
         {"a gap", [](Table& t) { t.erase(t.begin() + 8); }, "id 10: found at position 9"},
-        {"a 24th id", [](Table& t) { t.push_back({24, 7, 1, 1, 2, 10}); }, "id 24: above 23"},
+        {"a 24th id",
+         [](Table& t) {
+             t.push_back({24, 7, 1, 1, 2, 10});
+         },
+         "id 24: above 23"},
         {"pool 0", [](Table& t) { t[10].m_PoolID = 0; }, "id 11: pool 0"},
         {"pool 8", [](Table& t) { t[10].m_PoolID = 8; }, "id 11: pool 8"},
         {"day limit 0", [](Table& t) { t[6].m_DayLimit = 0; }, "id 7: limits"},
@@ -65,7 +69,11 @@ TEST_F(ShippedRewardTable, CheckReportsTheFirstViolationWithItsId) {
         {"coins in a cash pool", [](Table& t) { t[3].m_RewardType = 2, t[3].m_Value = 10; }, "id 4: pool 2 decides"},
         {"fixed ids missing", [](Table& t) { t.resize(17); }, "id 18: missing"},
         {"first violation wins", [](Table& t) { t[20].m_PoolID = 0, t[5].m_Value = -1; }, "id 6:"},
-        {"an empty level pool", [](Table& t) { for (auto& x : t) if (x.m_PoolID == 4) x.m_PoolID = 3; },
+        {"an empty level pool",
+         [](Table& t) {
+             for (auto& x : t)
+                 if (x.m_PoolID == 4) x.m_PoolID = 3;
+         },
          "pool 4 has no entry"},
     };
     for (const auto& c : cases) {

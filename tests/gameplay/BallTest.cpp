@@ -284,7 +284,8 @@ TEST_F(GameTest, TouchesBeforeTheStartControlDoNothing) {
     PressStart();
     ball().OnClickStartGame();  // a second press is not a second start
     EXPECT_EQ(Ops103(), std::vector<std::string>{"zindle_game_begin"});
-    EXPECT_EQ(Uploads("upload103Statistics").front().args, nlohmann::json::parse(R"([2009,"zindle_game_begin","","",""])"));
+    EXPECT_EQ(Uploads("upload103Statistics").front().args,
+              nlohmann::json::parse(R"([2009,"zindle_game_begin","","",""])"));
 }
 
 TEST_F(GameTest, BounceContactsLeaveSplatsFromAPoolThatAllGoAtTheNextSmash) {

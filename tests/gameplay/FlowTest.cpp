@@ -114,9 +114,7 @@ TEST_F(FlowTest, WinningLevelThreeWithScore57CarriesBothIntoTheNextScene) {
 
 TEST_F(FlowTest, GameOverStoresABetterBestAndClearsTheStoredScoreButNotTheRunningOne) {
     AddLevel(Rows(0, 1, 2));
-    const struct {
-        int best, expectedBest;
-    } cases[] = {{40, 57}, {80, 80}};
+    const struct { int best, expectedBest; } cases[] = {{40, 57}, {80, 80}};
     for (const auto& c : cases) {
         SCOPED_TRACE("best " + std::to_string(c.best));
         store().SetInt("playerScore", 57);

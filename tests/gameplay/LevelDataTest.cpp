@@ -119,8 +119,8 @@ TEST(LevelDataLoaderTest, RefusesBrokenDataNamingTheFaultAndLoadsNothing) {
          R"({"levels": [{"levelName": "e", "levelPlatformTypeID": 1, "levelPlatformsData": ["0", "000000000"]}]})", T,
          P, "level 1 (index 0, \"e\"), row 1: 9 segments, but ring template 1 (\"Eight\") has 8"},
         {"not a digit",
-         R"({"levels": [{"levelName": "x", "levelPlatformTypeID": 0, "levelPlatformsData": ["0", "0", "01x"]}]})", T,
-         P, "level 1 (index 0, \"x\"), row 2: segment 2 is 'x', not a digit"},
+         R"({"levels": [{"levelName": "x", "levelPlatformTypeID": 0, "levelPlatformsData": ["0", "0", "01x"]}]})", T, P,
+         "level 1 (index 0, \"x\"), row 2: segment 2 is 'x', not a digit"},
         {"row of numbers", R"({"levels": [{"levelPlatformTypeID": 0, "levelPlatformsData": [[0, 1]]}]})", T, P,
          "row 0: a row must be a string of digits"},
         {"no rows", R"({"levels": [{"levelName": "z", "levelPlatformTypeID": 0, "levelPlatformsData": []}]})", T, P,
@@ -189,13 +189,16 @@ Level LevelFromTop(const std::vector<std::vector<uint8_t>>& topFirst) {
     for (auto it = topFirst.rbegin(); it != topFirst.rend(); ++it) l.levelPlatformsData.emplace_back(*it);
     return l;
 }
-std::vector<std::vector<uint8_t>> Open(int n) { return std::vector<std::vector<uint8_t>>(static_cast<size_t>(n), std::vector<uint8_t>(12, 0)); }
+std::vector<std::vector<uint8_t>> Open(int n) {
+    return std::vector<std::vector<uint8_t>>(static_cast<size_t>(n), std::vector<uint8_t>(12, 0));
+}
 std::vector<uint8_t> Arc(int from, int count) {
     std::vector<uint8_t> row(12, 0);
     for (int k = 0; k < count; ++k) row[static_cast<size_t>((from + k) % 12)] = 1;
     return row;
 }
-std::vector<std::vector<uint8_t>> operator+(std::vector<std::vector<uint8_t>> a, const std::vector<std::vector<uint8_t>>& b) {
+std::vector<std::vector<uint8_t>> operator+(std::vector<std::vector<uint8_t>> a,
+                                            const std::vector<std::vector<uint8_t>>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -216,8 +219,8 @@ TEST(LevelCheckerTest, OneHoldModel) {
         {"one arc leaves most turns through", Open(3) + std::vector<std::vector<uint8_t>>{Arc(0, 3)} + Open(10), true},
         {"a full bar burns through a gate", Open(22) + kGate + Open(5), true},
         {"the burn is over before a later gate", Open(22) + Open(60) + kGate, false},
-        {"a gate beyond the burn", Open(22) + kGate + Open(5) + std::vector<std::vector<uint8_t>>(50, Arc(0, 7)) + kGate,
-         false},
+        {"a gate beyond the burn",
+         Open(22) + kGate + Open(5) + std::vector<std::vector<uint8_t>>(50, Arc(0, 7)) + kGate, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,13 +241,15 @@ TEST(LevelCheckerTest, PlayRulesFailOnAFixtureThatBreaksThem) {
     LevelDatabase noFire = db;
     noFire.levels[7] = LevelFromTop(Open(21) + std::vector<std::vector<uint8_t>>{Arc(0, 1)} + Open(21));
     noFire.levels[7].levelName = "short runs";
-    EXPECT_EQ(LevelChecker::FirstPlayViolation(noFire, tuning),
-              "level 8 (index 7, \"short runs\"): no run of 22 open rings, so fire mode cannot be reached (longest 21)");
+    EXPECT_EQ(
+        LevelChecker::FirstPlayViolation(noFire, tuning),
+        "level 8 (index 7, \"short runs\"): no run of 22 open rings, so fire mode cannot be reached (longest 21)");
 
     LevelDatabase oneHold = db;
     oneHold.levels[11] = LevelFromTop(Open(40));
     oneHold.levels[11].levelName = "open";
-    EXPECT_EQ(LevelChecker::FirstPlayViolation(oneHold, tuning), "level 12 (index 11, \"open\"): can be cleared in one hold");
+    EXPECT_EQ(LevelChecker::FirstPlayViolation(oneHold, tuning),
+              "level 12 (index 11, \"open\"): can be cleared in one hold");
     // The first ten are exempt from the one-hold rule.
     EXPECT_FALSE(LevelChecker::ClearedInOneHold(db.levels[10], 12, tuning));
     EXPECT_TRUE(LevelChecker::ClearedInOneHold(db.levels[9], 12, tuning));

@@ -40,12 +40,11 @@ TEST_F(PlatformTest, LayoutBytesSetMaterialTintAndTag) {
         bool tinted;
         glm::vec4 tint;
     } const cases[] = {
-        {1, 0, false, true, colorB},   // obstacle becomes normal with the new tint
-        {1, 2, true, false, {}},       // 2 leaves the obstacle as it was
-        {0, 1, true, false, {}},       // normal becomes obstacle, the old tint removed
-        {0, 2, false, true, colorA},   // 2 leaves the old tint
-        {0, 0, false, true, colorB},
-        {2, 2, false, false, {}},      // as the template made it
+        {1, 0, false, true, colorB},                            // obstacle becomes normal with the new tint
+        {1, 2, true, false, {}},                                // 2 leaves the obstacle as it was
+        {0, 1, true, false, {}},                                // normal becomes obstacle, the old tint removed
+        {0, 2, false, true, colorA},                            // 2 leaves the old tint
+        {0, 0, false, true, colorB}, {2, 2, false, false, {}},  // as the template made it
         {1, 1, true, false, {}},
     };
     std::vector<uint8_t> first, second;

@@ -77,7 +77,7 @@ TEST_F(EffectTest, AtMostFourInstancesAndOneHandOutPerHalfSecondWhenAllAreBusy) 
     const double firstStart = Effect(0)->playStartTime();
     player->transform().SetLocalPosition({0, 0.5f, 0});
 
-    Smash();  // all four busy, no time since the last hand-out
+    Smash();    // all four busy, no time since the last hand-out
     Steps(10);  // 0.2 s: still busy, still within the half second
     Smash();
     EXPECT_EQ(lc->playEffectList.size(), 4u);

@@ -243,7 +243,9 @@ TEST_F(BotTest, TheBotSeesTheSegmentUnderTheBallAsTheTowerTurns) {
 // the transform's own inverse to the bit as the tower turns, when it looks at several
 // rings in turn, and after a ring is moved, turned or scaled (a bump, a reuse from the pool).
 TEST_F(BotTest, TheBallInARingsFrameIsTheTransformsOwnToTheBit) {
-    AddLevel({{1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
+    AddLevel({{1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0},
+              {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1},
+              {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
     Load();
     TowerBot* bot = TowerBot::Install(engine, {});
     ASSERT_GE(tower().platformsQueue.size(), 3u);

@@ -94,10 +94,10 @@ protected:
         dir_ = new TempDir("zindle-replay");
         const std::string data = (*dir_ / "data").string();
         Outcome first = Zindle({"--headless", "--autoplay", "--seconds", "200", "--seed", "4", "--data-dir", data,
-                            "--clock", "2026-03-01T10:00:00"});
+                                "--clock", "2026-03-01T10:00:00"});
         ASSERT_EQ(first.exitCode, 0) << first.err;
         Outcome second = Zindle({"--headless", "--autoplay", "--seconds", "300", "--seed", "5", "--data-dir", data,
-                             "--record", file().string()});
+                                 "--record", file().string()});
         ASSERT_EQ(second.exitCode, 0) << second.err;
         summary_ = new std::string(second.out);
     }
@@ -134,8 +134,8 @@ TEST_F(Recorded, AHeadlessSessionReplaysIdenticalInAFreshDirectory) {
 
 TEST(ReplayTest, RecordingLeavesAHeadlessRunAsItWas) {
     TempDir a("zindle-replay-a"), b("zindle-replay-b");
-    const std::vector<std::string> args{"--headless", "--autoplay", "--seconds", "240", "--seed", "8",
-                                        "--clock",    "2026-03-01T22:00:00"};
+    const std::vector<std::string> args{"--headless", "--autoplay", "--seconds", "240",
+                                        "--seed",     "8",          "--clock",   "2026-03-01T22:00:00"};
     auto plain = args, recorded = args;
     plain.insert(plain.end(), {"--data-dir", (a / "d").string()});
     recorded.insert(recorded.end(), {"--data-dir", (b / "d").string(), "--record", (b / "r.zrec").string()});
@@ -152,8 +152,9 @@ TEST(ReplayTest, AWindowedBotSessionOfAMinuteReplaysHeadlessIdentical) {
     if (LongRunsSkipped()) GTEST_SKIP() << "ZINDLE_SKIP_LONG_RUNS is set";
     TempDir dir("zindle-replay-window");
     const fs::path file = dir / "window.zrec";
-    Outcome w = Zindle({"--autoplay", "--seconds", "60", "--data-dir", (dir / "data").string(), "--record", file.string()},
-                   {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    Outcome w =
+        Zindle({"--autoplay", "--seconds", "60", "--data-dir", (dir / "data").string(), "--record", file.string()},
+               {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
     ASSERT_EQ(w.exitCode, 0) << w.err;
     // It was a windowed session: real, uneven frame times and a clock reading each frame.
     const auto frames = FramesOf(file);
@@ -180,8 +181,8 @@ TEST(ReplayTest, TwentyFiveHoursRecordedReplayIdentical) {
     if (LongRunsSkipped()) GTEST_SKIP() << "ZINDLE_SKIP_LONG_RUNS is set";
     TempDir dir("zindle-replay-long");
     const fs::path file = dir / "day.zrec";
-    Outcome rec = Zindle({"--headless", "--autoplay", "--seconds", "90000", "--clock", "2026-03-01T23:00:00", "--data-dir",
-                      (dir / "data").string(), "--record", file.string()});
+    Outcome rec = Zindle({"--headless", "--autoplay", "--seconds", "90000", "--clock", "2026-03-01T23:00:00",
+                          "--data-dir", (dir / "data").string(), "--record", file.string()});
     ASSERT_EQ(rec.exitCode, 0) << rec.err;
     EXPECT_EQ(nlohmann::json::parse(rec.out, nullptr, false).value("login_days", 0), 3);
     Outcome r = Zindle({"--replay", file.string(), "--headless"});
@@ -204,7 +205,8 @@ TEST_F(Recorded, ACutRecordingReplaysItsPrefixAndSaysWhereItEnded) {
     eng::Random random(19);
     std::vector<size_t> cuts{static_cast<size_t>(framesStart) / 2};
     for (int i = 0; i < 5; ++i)
-        cuts.push_back(static_cast<size_t>(random.Range(static_cast<int>(framesStart) + 1, static_cast<int>(bytes.size()))));
+        cuts.push_back(
+            static_cast<size_t>(random.Range(static_cast<int>(framesStart) + 1, static_cast<int>(bytes.size()))));
     std::sort(cuts.begin(), cuts.end());
     TempDir tmp("zindle-replay-cut");
     long long lastFrames = -1;
@@ -282,7 +284,8 @@ TEST_F(Recorded, OtherAssetsAreRefusedWithTheReason) {
 
     Outcome same = Zindle({"--replay", file().string(), "--headless"}, {"ZINDLE_ASSETS=" + (tmp / "same").string()});
     EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
-    Outcome changed = Zindle({"--replay", file().string(), "--headless"}, {"ZINDLE_ASSETS=" + (tmp / "changed").string()});
+    Outcome changed =
+        Zindle({"--replay", file().string(), "--headless"}, {"ZINDLE_ASSETS=" + (tmp / "changed").string()});
     EXPECT_EQ(changed.exitCode, 2);
     EXPECT_EQ(Lines(changed.err), 1) << changed.err;
     EXPECT_NE(changed.err.find("made with other assets"), std::string::npos) << changed.err;

@@ -47,7 +47,8 @@ protected:
         for (DailyRewardItem* item : Items()) {
             Row r;
             r.task = item->taskID;
-            const int shown = (Shown(item->getBtn) ? 1 : 0) + (Shown(item->goBtn) ? 1 : 0) + (Shown(item->clearObj) ? 1 : 0);
+            const int shown =
+                (Shown(item->getBtn) ? 1 : 0) + (Shown(item->goBtn) ? 1 : 0) + (Shown(item->clearObj) ? 1 : 0);
             EXPECT_EQ(shown, 1) << "task " << r.task << ": exactly one of claim, go and cleared";
             r.state = Shown(item->getBtn) ? 1 : Shown(item->goBtn) ? 2 : 3;
             EXPECT_EQ(Shown(item->leftTimeObj), r.state == 3) << "task " << r.task;
@@ -201,7 +202,7 @@ TEST_F(DailyTest, ActivityRewardsNeedTheirClaimsAndComeOnce) {
     EXPECT_EQ(java.launches, (std::vector<int32_t>{13}));
     EXPECT_EQ(java.StatsOf("zindle_daily_get").back(), (Stat{"zindle_daily_get", "6", "", "1"}));
     EXPECT_FALSE(Shown(d.level2IconObj));  // claimed: the icon goes
-    d.OnClickActive2Reward();               // and a second claim does nothing
+    d.OnClickActive2Reward();              // and a second claim does nothing
     EXPECT_EQ(java.launches.size(), 1u);
 
     Claim(5);
@@ -238,7 +239,7 @@ TEST_F(DailyTest, CashAnswerShowsTheEffectAndTwoTapsFlyOneStar) {
     ASSERT_TRUE(d.moneyClickBtn.Get()->Click());
     const size_t afterFirst = engine.routines().activeCount();
     ASSERT_TRUE(d.moneyClickBtn.Get()->Click());
-    EXPECT_EQ(afterFirst, before + 1);                        // one flight started
+    EXPECT_EQ(afterFirst, before + 1);                       // one flight started
     EXPECT_EQ(engine.routines().activeCount(), afterFirst);  // the second tap adds none
     EXPECT_TRUE(d.bEffect);
     EXPECT_TRUE(Shown(d.starEffect));

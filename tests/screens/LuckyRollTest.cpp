@@ -122,7 +122,9 @@ TEST_F(LuckyRoll, EveryEndTimeStopsOnTheSlotNearestTheTopAndEachSlotWinsNineOfTh
 
         // The slot nearest the top, by where each slot's centre ended up: slot k started
         // 72k degrees clockwise from the top and the wheel turned curZ degrees clockwise.
-        auto fromTop = [&](int32_t k) { return std::fabs(AngleDiff(72.0f * static_cast<float>(k) + roll->curZ, 0.0f)); };
+        auto fromTop = [&](int32_t k) {
+            return std::fabs(AngleDiff(72.0f * static_cast<float>(k) + roll->curZ, 0.0f));
+        };
         int32_t nearest = 0;
         for (int32_t k = 1; k < 5; ++k)
             if (fromTop(k) < fromTop(nearest)) nearest = k;
@@ -140,9 +142,9 @@ TEST_F(LuckyRoll, EveryEndTimeStopsOnTheSlotNearestTheTopAndEachSlotWinsNineOfTh
         EXPECT_FALSE(Shown(roll->clickMaskBtn));
         EXPECT_EQ(Text(roll->okText), "OK");
         // The label names what was won.
-        EXPECT_EQ(Text(roll->wonText),
-                  item < 7 ? "You won the " + LuckyRollCtrl::sNameList[static_cast<size_t>(item)] + "!"
-                           : std::string("No prize this time"));
+        EXPECT_EQ(Text(roll->wonText), item < 7
+                                           ? "You won the " + LuckyRollCtrl::sNameList[static_cast<size_t>(item)] + "!"
+                                           : std::string("No prize this time"));
         slotByEndTime[endTime] = nearest;
     }
     ASSERT_EQ(slotByEndTime.size(), 45u);
@@ -161,8 +163,8 @@ TEST(LuckyRollSlots, WinningSlotAndLeanByAngle) {
         int32_t slot;
         float lean;
     };
-    const Case cases[] = {{17, 0, 17},    {49, 1, -23},   {36, 0, -36}, {36.5f, 1, -35.5f}, {324, 4, -36},
-                          {330, 0, -30},  {359, 0, -1},   {-2143, 0, 17}, {-3551, 1, -23},  {0, 0, 0}};
+    const Case cases[] = {{17, 0, 17},   {49, 1, -23}, {36, 0, -36},   {36.5f, 1, -35.5f}, {324, 4, -36},
+                          {330, 0, -30}, {359, 0, -1}, {-2143, 0, 17}, {-3551, 1, -23},    {0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         EXPECT_EQ(LuckyRollCtrl::WinningSlot(c.angle), c.slot);
@@ -198,8 +200,8 @@ TEST_F(LuckyRoll, TapsWhileTurningAreIgnoredAndTheTapAfterTheStopStartsTheNextLe
 
 TEST_F(LuckyRoll, ItemsPastTheIconAndEffectListsShowTheirNameOnly) {
     LoadLevel(14);
-    roll->iconSprList = {"star"};          // only Candy has an icon
-    roll->effectList.resize(1);            // and only Candy bursts
+    roll->iconSprList = {"star"};  // only Candy has an icon
+    roll->effectList.resize(1);    // and only Candy bursts
     e.random().Seed(3);
     GameController::ShowLuckyRoll();
     for (const auto& h : roll->slots()) {

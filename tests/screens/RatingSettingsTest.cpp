@@ -102,8 +102,8 @@ TEST_F(RatingTest, StoredGradeDecidesWhetherToAsk) {
         int grade;
         bool ask;
     };
-    for (const Case c : {Case{0, true}, Case{1, false}, Case{2, false}, Case{3, true}, Case{4, true}, Case{5, false},
-                         Case{9, true}}) {
+    for (const Case c :
+         {Case{0, true}, Case{1, false}, Case{2, false}, Case{3, true}, Case{4, true}, Case{5, false}, Case{9, true}}) {
         engine.store().SetInt(RatingPanel::KeyCommentGrade, c.grade);
         EXPECT_EQ(RatingPanel::IsShouldShowPanel(4), c.ask) << c.grade;
     }
@@ -146,13 +146,13 @@ TEST_F(SettingsTest, ButtonsMailOpenPagesAndClose) {
     auto& ui = engine.Get<eng::UiSystem>();
     ASSERT_TRUE(p.contactBtn.Get()->Click());
     ASSERT_EQ(java.emails.size(), 1u);
-    EXPECT_EQ(java.emails[0], (std::vector<std::string>{engine.settings().Get("App.SupportEmail"), "Zindle", "",
-                                                         "My problem / suggestion is: ",
-                                                         "Please don't delete the important info below!--"}));
+    EXPECT_EQ(java.emails[0], (std::vector<std::string>{
+                                  engine.settings().Get("App.SupportEmail"), "Zindle", "",
+                                  "My problem / suggestion is: ", "Please don't delete the important info below!--"}));
     ASSERT_TRUE(p.privacyBtn.Get()->Click());
     ASSERT_TRUE(p.usBtn.Get()->Click());
     EXPECT_EQ(ui.openedUrls(), (std::vector<std::string>{engine.settings().Get("App.PrivacyPolicyUrl"),
-                                                          engine.settings().Get("App.TermsOfUseUrl")}));
+                                                         engine.settings().Get("App.TermsOfUseUrl")}));
     ASSERT_TRUE(p.closeBtn.Get()->Click());
     EXPECT_FALSE(Shown(&p.gameObject()));
     EXPECT_EQ(engine.Get<eng::AudioController>().CountPlayed("button"), 5u);  // settings button + four
@@ -163,8 +163,9 @@ TEST_F(SettingsTest, AudioToggleStartsFromTheVolumes) {
         float music, sound;
         AudioToggleButton::State state;
     };
-    for (const Case c : {Case{1, 0, AudioToggleButton::State::SoundsOn}, Case{0.5f, 1, AudioToggleButton::State::MusicOff},
-                         Case{0, 0.99f, AudioToggleButton::State::AudioOff}}) {
+    for (const Case c :
+         {Case{1, 0, AudioToggleButton::State::SoundsOn}, Case{0.5f, 1, AudioToggleButton::State::MusicOff},
+          Case{0, 0.99f, AudioToggleButton::State::AudioOff}}) {
         auto& audio = engine.Get<eng::AudioController>();
         audio.SetMusicVolume(c.music);
         audio.SetSoundVolume(c.sound);

@@ -262,7 +262,8 @@ TEST_F(ScreensRender, EveryScreen) {
     GameController::WinGame();
     Run(1.2);
     Draw("win_reward_popup");
-    GameWinPanel* win = GameController::instance.Get()->uiController.Get()->winPanel.Get()->GetComponent<GameWinPanel>();
+    GameWinPanel* win =
+        GameController::instance.Get()->uiController.Get()->winPanel.Get()->GetComponent<GameWinPanel>();
     ASSERT_NE(win, nullptr);
     ASSERT_TRUE(win->giftObj.Get() && win->giftObj.Get()->activeInHierarchy()) << "level 1 pays a reward";
     if (win->moneyEffect.Get() && win->moneyEffect.Get()->activeSelf()) win->moneyClick.Get()->Click();

@@ -37,13 +37,11 @@ TEST(TextFit, LargestSizeThatFitsBetweenTheBounds) {
         float pixelsPerUnit;
         int shown;
     } cases[] = {
-        {400, 1.0f, 60},   // fits at the maximum
-        {240, 1.0f, 60},   // exactly
-        {239, 1.0f, 59},
-        {180, 1.0f, 45},
-        {121, 1.0f, 30},   // the minimum fits
-        {100, 1.0f, 30},   // nothing fits: the minimum, on one line
-        {180, 0.5f, 44},   // a smaller screen measures in its own pixels (22 px)
+        {400, 1.0f, 60},                                    // fits at the maximum
+        {240, 1.0f, 60},                                    // exactly
+        {239, 1.0f, 59}, {180, 1.0f, 45}, {121, 1.0f, 30},  // the minimum fits
+        {100, 1.0f, 30},                                    // nothing fits: the minimum, on one line
+        {180, 0.5f, 44},                                    // a smaller screen measures in its own pixels (22 px)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("box " + std::to_string(c.box));

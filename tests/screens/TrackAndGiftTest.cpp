@@ -28,7 +28,8 @@ protected:
         for (eng::Transform* child : t.circleImageList[i].Get()->transform().children()) {
             eng::GameObject& o = child->gameObject();
             auto* image = o.GetComponent<eng::UiImage>();
-            if (o.destroyed() || !o.activeSelf() || !image || (image->sprite != "cash" && image->sprite != "coin")) continue;
+            if (o.destroyed() || !o.activeSelf() || !image || (image->sprite != "cash" && image->sprite != "coin"))
+                continue;
             ++count;
             found.sprite = image->sprite;
             found.animated = o.GetComponent<eng::Animator>() != nullptr;

@@ -31,7 +31,8 @@ protected:
     // Init, wait for the fetch, answer it with `status`.
     ABTestManager* StartAndAnswer(const char* status) {
         ABTestManager* m = ABTestManager::Instance();
-        m->Init(399, 2009, {11, 12}, {{"a", "5"}, {"b", "text"}, {"bad", "x"}}, [this](bool ok) { results.push_back(ok); });
+        m->Init(399, 2009, {11, 12}, {{"a", "5"}, {"b", "text"}, {"bad", "x"}},
+                [this](bool ok) { results.push_back(ok); });
         e.RunHeadless(3.1);
         Answer(status);
         return m;
@@ -122,8 +123,8 @@ TEST_F(ABTest, TypedReadFallbacks) {
         const char* text;
     };
     const Case cases[] = {
-        {"a", 5, "12abc"},   // not an integer: the declared default
-        {"b", 42, " 42 "},   // blanks around a number are accepted
+        {"a", 5, "12abc"},                          // not an integer: the declared default
+        {"b", 42, " 42 "},                          // blanks around a number are accepted
         {"bad", ABTestManager::kIntFallback, "x"},  // neither stored nor default is an integer
         {"undeclared", ABTestManager::kIntFallback, ""},
     };

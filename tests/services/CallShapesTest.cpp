@@ -67,9 +67,12 @@ TEST_F(CallShapes, Statistics) {
          [] { Stats::Upload105Statistics(489, "ad_requst_re", "unit-1", "4", "", "50", "-1"); }, kStatistics,
          "upload105Statistics", "(ISSSSSS)V", "489,\"ad_requst_re\",\"unit-1\",\"\",\"4\",\"50\",\"-1\""},
         {"59 text form", [] { Stats::Upload59Statistics("f", "obj", "op", 3, "e", "p", "a", "r", "o", "t"); },
-         kStatistics, "upload59Statistics", "(SSSISSSSSS)V", "\"f\",\"obj\",\"op\",3,\"e\",\"p\",\"a\",\"r\",\"o\",\"t\""},
+         kStatistics, "upload59Statistics", "(SSSISSSSSS)V",
+         "\"f\",\"obj\",\"op\",3,\"e\",\"p\",\"a\",\"r\",\"o\",\"t\""},
         {"59 list of three joined with #",
-         [] { Stats::Upload59Statistics("f", std::vector<std::string>{"a", "b", "c"}, "op", 1, "", "", "", "", "", ""); },
+         [] {
+             Stats::Upload59Statistics("f", std::vector<std::string>{"a", "b", "c"}, "op", 1, "", "", "", "", "", "");
+         },
          kStatistics, "upload59Statistics", "(SSSISSSSSS)V", "\"f\",\"a#b#c\",\"op\",1,\"\",\"\",\"\",\"\",\"\",\"\""},
         {"59 list of one has no separator",
          [] { Stats::Upload59Statistics("f", std::vector<std::string>{"a"}, "op", 1, "", "", "", "", "", ""); },
@@ -122,8 +125,11 @@ TEST_F(CallShapes, BuySdk) {
 TEST_F(CallShapes, ABTest) {
     Check({
         {"init", [] { AB::Init(399, 2009); }, kABTest, "init", "(II)V", "399,2009"},
-        {"fectch without user data", [] { AB::Fectch("ABTestManager", "OnFetchFinish", {4, 5}); }, kABTest, "fectch",
-         "(SS[I)V", "\"ABTestManager\",\"OnFetchFinish\",[4,5]"},
+        {"fectch without user data",
+         [] {
+             AB::Fectch("ABTestManager", "OnFetchFinish", {4, 5});
+         },
+         kABTest, "fectch", "(SS[I)V", "\"ABTestManager\",\"OnFetchFinish\",[4,5]"},
         {"fectch with user type and channel", [] { AB::Fectch("ABTestManager", "OnFetchFinish", {}, 2, "200"); },
          kABTest, "fectch", "(SS[IIS)V", "\"ABTestManager\",\"OnFetchFinish\",[],2,\"200\""},
         {"canReadCfgValue", [] { (void)AB::CanReadCfgValue(); }, kABTest, "canReadCfgValue", "()Z", ""},
@@ -157,13 +163,14 @@ TEST_F(CallShapes, RecommendDialogProcessServiceAndUtility) {
         {"SetFunction", [] { OrboProcessDaemonInterfaces::SetFunction("FunctionKeyRecommenDialog", true); }, kDaemon,
          "SetFunction", "(SZ)V", "\"FunctionKeyRecommenDialog\",true"},
         {"custom e-mail joins the infos, each followed by a line break",
-         [] { OrboUtil::sendEmailWithCustomCommonInfo("help@x", "subj", {"x", "y"}, "sugg", "info"); }, kUtil,
-         "sendEmailWithCustomCommonInfo", "(SSSSS)V", "\"help@x\",\"subj\",\"x\ny\n\",\"sugg\",\"info\""},
-        {"custom e-mail without infos",
-         [] { OrboUtil::sendEmailWithCustomCommonInfo("help@x", "subj", {}, "", ""); }, kUtil,
-         "sendEmailWithCustomCommonInfo", "(SSSSS)V", "\"help@x\",\"subj\",\"\",\"\",\"\""},
-        {"common e-mail", [] { OrboUtil::sendEmailWithCommonInfo("a", "b", {"z"}); }, kUtil,
-         "sendEmailWithCommonInfo", "(SSS)V", "\"a\",\"b\",\"z\n\""},
+         [] {
+             OrboUtil::sendEmailWithCustomCommonInfo("help@x", "subj", {"x", "y"}, "sugg", "info");
+         },
+         kUtil, "sendEmailWithCustomCommonInfo", "(SSSSS)V", "\"help@x\",\"subj\",\"x\ny\n\",\"sugg\",\"info\""},
+        {"custom e-mail without infos", [] { OrboUtil::sendEmailWithCustomCommonInfo("help@x", "subj", {}, "", ""); },
+         kUtil, "sendEmailWithCustomCommonInfo", "(SSSSS)V", "\"help@x\",\"subj\",\"\",\"\",\"\""},
+        {"common e-mail", [] { OrboUtil::sendEmailWithCommonInfo("a", "b", {"z"}); }, kUtil, "sendEmailWithCommonInfo",
+         "(SSS)V", "\"a\",\"b\",\"z\n\""},
         {"vibrator", [] { OrboUtil::Vibrator(40); }, kUtil, "vibrator", "(I)V", "40"},
     });
     java.calls.clear();

@@ -38,7 +38,7 @@ TEST(CompanySDK, NewUserDecision) {
         const char* what;
         std::optional<int> stored;  // "CompanySDK.IsNewUser" before start
         bool oldUserWithoutSdk;
-        const char* sent;           // upload19Statistics arguments
+        const char* sent;  // upload19Statistics arguments
     };
     const Case cases[] = {
         {"first start", std::nullopt, false, "true,\"200\""},

@@ -72,18 +72,23 @@ public:
         const std::string key = cls + "." + method;
         const char resultCode = shortSig.back();
         if (h) handlers_[key + sig] = std::move(h);
-        backend_.Register(cls, method, sig, [this, cls, method, sig, key, resultCode](std::span<const eng::JavaValue> a) {
-            std::vector<eng::JavaValue> args(a.begin(), a.end());
-            calls.push_back({cls, method, sig, args});
-            if (auto it = handlers_.find(key + sig); it != handlers_.end()) return it->second(args);
-            if (auto it = results_.find(key); it != results_.end()) return it->second;
-            switch (resultCode) {
-                case 'I': return eng::JavaValue(int32_t{0});
-                case 'Z': return eng::JavaValue(false);
-                case 'S': return eng::JavaValue(eng::JavaString{});
-                default: return eng::JavaValue{};
-            }
-        });
+        backend_.Register(cls, method, sig,
+                          [this, cls, method, sig, key, resultCode](std::span<const eng::JavaValue> a) {
+                              std::vector<eng::JavaValue> args(a.begin(), a.end());
+                              calls.push_back({cls, method, sig, args});
+                              if (auto it = handlers_.find(key + sig); it != handlers_.end()) return it->second(args);
+                              if (auto it = results_.find(key); it != results_.end()) return it->second;
+                              switch (resultCode) {
+                                  case 'I':
+                                      return eng::JavaValue(int32_t{0});
+                                  case 'Z':
+                                      return eng::JavaValue(false);
+                                  case 'S':
+                                      return eng::JavaValue(eng::JavaString{});
+                                  default:
+                                      return eng::JavaValue{};
+                              }
+                          });
     }
     void SetResult(const std::string& cls, const std::string& method, eng::JavaValue v) {
         results_[cls + "." + method] = std::move(v);
@@ -107,34 +112,34 @@ public:
     size_t failedCalls() { return engine_.Get<eng::JavaBridge>().failedCalls(); }
 
     void AddStatistics() {
-        for (auto [m, s] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"init", "()V"},
-                 {"upload19Statistics", "(ZS)V"},
-                 {"upload101Statistics", "(ISSSSZ)V"},
-                 {"upload103Statistics", "(ISSSS)V"},
-                 {"upload105Statistics", "(ISSSSSS)V"},
-                 {"upload59Statistics", "(SSSISSSSSS)V"},
-                 {"enableLog", "(Z)V"}})
+        for (auto [m, s] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"init", "()V"},
+                                                                        {"upload19Statistics", "(ZS)V"},
+                                                                        {"upload101Statistics", "(ISSSSZ)V"},
+                                                                        {"upload103Statistics", "(ISSSS)V"},
+                                                                        {"upload105Statistics", "(ISSSSSS)V"},
+                                                                        {"upload59Statistics", "(SSSISSSSSS)V"},
+                                                                        {"enableLog", "(Z)V"}})
             Add(kStatistics, m, s);
     }
     void AddBuySdk() {
         for (auto [m, s] : std::initializer_list<std::pair<const char*, const char*>>{{"init", "(ISSSZ)V"},
-                                                                                     {"getChannel", "()S"},
-                                                                                     {"getUserType", "()I"},
-                                                                                     {"SetDebugMode", "()V"},
-                                                                                     {"afStaitistic", "(SSS)V"},
-                                                                                     {"setAFDebugLog", "(Z)V"}})
+                                                                                      {"getChannel", "()S"},
+                                                                                      {"getUserType", "()I"},
+                                                                                      {"SetDebugMode", "()V"},
+                                                                                      {"afStaitistic", "(SSS)V"},
+                                                                                      {"setAFDebugLog", "(Z)V"}})
             Add(kBuySdk, m, s);
     }
     void AddABTest() {
         for (auto [m, s] : std::initializer_list<std::pair<const char*, const char*>>{{"init", "(II)V"},
-                                                                                     {"fectch", "(SS[I)V"},
-                                                                                     {"fectch", "(SS[IIS)V"},
-                                                                                     {"canReadCfgValue", "()Z"},
-                                                                                     {"containsKey", "(S)Z"},
-                                                                                     {"getStringCfgValue", "(S)S"},
-                                                                                     {"getIntCfgValue", "(S)I"},
-                                                                                     {"enableLog", "(Z)V"}})
+                                                                                      {"fectch", "(SS[I)V"},
+                                                                                      {"fectch", "(SS[IIS)V"},
+                                                                                      {"canReadCfgValue", "()Z"},
+                                                                                      {"containsKey", "(S)Z"},
+                                                                                      {"getStringCfgValue", "(S)S"},
+                                                                                      {"getIntCfgValue", "(S)I"},
+                                                                                      {"enableLog", "(Z)V"}})
             Add(kABTest, m, s);
     }
     void AddDialog() {
@@ -150,32 +155,31 @@ public:
     }
     void AddDaemon() { Add(kDaemon, "SetFunction", "(SZ)V"); }
     void AddUtil() {
-        for (auto [m, s] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"sendEmailWithCustomCommonInfo", "(SSSSS)V"},
-                 {"sendEmailWithCommonInfo", "(SSS)V"},
-                 {"vibrator", "(I)V"},
-                 {"getScreenWidth", "()I"},
-                 {"getScreenHeight", "()I"}})
+        for (auto [m, s] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"sendEmailWithCustomCommonInfo", "(SSSSS)V"},
+                                                                        {"sendEmailWithCommonInfo", "(SSS)V"},
+                                                                        {"vibrator", "(I)V"},
+                                                                        {"getScreenWidth", "()I"},
+                                                                        {"getScreenHeight", "()I"}})
             Add(kUtil, m, s);
     }
     void AddKestro() {
-        for (auto [m, s] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"init", "(SSIISSZZSS)V"},
-                 {"openDetail", "()V"},
-                 {"openGiftCard", "()V"},
-                 {"openCashOut", "()V"},
-                 {"showSlot", "(I)Z"},
-                 {"isSDKReady", "()Z"},
-                 {"UpdateUserInfo", "(SS)V"},
-                 {"GetCash", "()S"},
-                 {"GetCoin", "()I"},
-                 {"GetCurrencyFlag", "()S"},
-                 {"getCountry", "()S"},
-                 {"updateCurrencyInfo", "(SS)V"},
-                 {"getDollarCurrencyRate", "()S"},
-                 {"getScale", "()S"},
-                 {"getLocalCurrency", "()S"},
-                 {"launchEvent", "(ISS)V"}})
+        for (auto [m, s] : std::initializer_list<std::pair<const char*, const char*>>{{"init", "(SSIISSZZSS)V"},
+                                                                                      {"openDetail", "()V"},
+                                                                                      {"openGiftCard", "()V"},
+                                                                                      {"openCashOut", "()V"},
+                                                                                      {"showSlot", "(I)Z"},
+                                                                                      {"isSDKReady", "()Z"},
+                                                                                      {"UpdateUserInfo", "(SS)V"},
+                                                                                      {"GetCash", "()S"},
+                                                                                      {"GetCoin", "()I"},
+                                                                                      {"GetCurrencyFlag", "()S"},
+                                                                                      {"getCountry", "()S"},
+                                                                                      {"updateCurrencyInfo", "(SS)V"},
+                                                                                      {"getDollarCurrencyRate", "()S"},
+                                                                                      {"getScale", "()S"},
+                                                                                      {"getLocalCurrency", "()S"},
+                                                                                      {"launchEvent", "(ISS)V"}})
             Add(kKestro, m, s);
     }
     void AddAll() {

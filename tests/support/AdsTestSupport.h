@@ -42,12 +42,13 @@ class JavaRecorder {
 public:
     explicit JavaRecorder(eng::Engine& e) : backend_(*e.Get<eng::JavaBridge>().inProcess()) {
         const std::string S = "Ljava/lang/String;";
-        backend_.Register(kStatistics, "upload105Statistics", "(I" + S + S + S + S + S + S + ")V",
-                          [this](std::span<const eng::JavaValue> a) {
-                              auto str = [&](size_t i) { return std::get<eng::JavaString>(a[i]).value_or("<null>"); };
-                              stats.push_back({std::get<int32_t>(a[0]), str(1), str(2), str(3), str(4), str(5), str(6)});
-                              return eng::JavaValue{};
-                          });
+        backend_.Register(
+            kStatistics, "upload105Statistics", "(I" + S + S + S + S + S + S + ")V",
+            [this](std::span<const eng::JavaValue> a) {
+                auto str = [&](size_t i) { return std::get<eng::JavaString>(a[i]).value_or("<null>"); };
+                stats.push_back({std::get<int32_t>(a[0]), str(1), str(2), str(3), str(4), str(5), str(6)});
+                return eng::JavaValue{};
+            });
         backend_.Register(kKestro, "isSDKReady", "()Z", [this](std::span<const eng::JavaValue>) {
             ++readyQueries;
             return eng::JavaValue(sdkReady);

@@ -51,7 +51,7 @@ struct SoundHandle::Shared {
     std::thread opener;
     std::atomic<bool> openerDone{false};
     bool openerRunning = false;
-    const MixerLibrary* opened = nullptr;  // the opener's result
+    const MixerLibrary* opened = nullptr;                 // the opener's result
     std::vector<std::pair<bool, std::string>> openerLog;  // (warning, text)
     std::map<std::string, std::vector<float>, std::less<>> openerBase;
     std::map<std::pair<std::string, int>, std::vector<int16_t>> openerPcm;
@@ -120,7 +120,7 @@ struct SoundHandle::Shared {
         // QuickLoad does not copy: the buffer lives in the cache entry, beside the chunk.
         if (!slot.chunk)
             slot.chunk = mix->QuickLoad_RAW(reinterpret_cast<Uint8*>(slot.pcm.data()),
-                                           static_cast<Uint32>(slot.pcm.size() * sizeof(int16_t)));
+                                            static_cast<Uint32>(slot.pcm.size() * sizeof(int16_t)));
         return slot.chunk;
     }
 
@@ -134,7 +134,8 @@ struct SoundHandle::Shared {
             note(true, "Audio: no mixer (" + error + "); playing nothing");
             return nullptr;
         }
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || mix->OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+            mix->OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
             note(false, std::string("Audio: no sound device (") + SDL_GetError() + "); using the dummy driver");
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -173,8 +174,10 @@ struct SoundHandle::Shared {
         opener.join();
         openerRunning = false;
         for (auto& [warning, text] : openerLog) {
-            if (warning) engine->log().Warning(text);
-            else engine->log().Info(text);
+            if (warning)
+                engine->log().Warning(text);
+            else
+                engine->log().Info(text);
         }
         openerLog.clear();
         device = opened != nullptr;
@@ -218,7 +221,8 @@ AudioController::AudioController(Engine& engine) : engine_(engine), shared_(std:
     std::vector<std::string> clips{buttonClip, rollClip, rollEndClip};
     clips.insert(clips.end(), musicClips.begin(), musicClips.end());
     const AudioSettings game;  // the game's own clips, as its settings name them by default
-    for (const std::string* c : {&game.destructClip, &game.bounceClip, &game.hitClip, &game.gameOverClip, &game.winClip})
+    for (const std::string* c :
+         {&game.destructClip, &game.bounceClip, &game.hitClip, &game.gameOverClip, &game.winClip})
         clips.push_back(*c);
     shared_->StartOpen(std::move(clips));
 }
@@ -242,7 +246,8 @@ void AudioController::SetMusicVolume(float v) {
     v = Clamp01(v);
     engine_.gameSettings().SetMusicVolume(v);
     for (const auto& p : shared_->playing)
-        if (p.music && shared_->Audible(p)) shared_->mix->Volume(p.channel, static_cast<int>(std::lround(p.volume * v * MIX_MAX_VOLUME)));
+        if (p.music && shared_->Audible(p))
+            shared_->mix->Volume(p.channel, static_cast<int>(std::lround(p.volume * v * MIX_MAX_VOLUME)));
 }
 
 void AudioController::SetSoundVolume(float v) {
@@ -273,13 +278,14 @@ SoundHandle AudioController::Start(std::string_view clip, float volume, float pi
     SoundHandle::Shared& s = *shared_;
     s.Adopt(false);
     s.Prune();
-    SoundHandle::Shared::Playing p{s.nextId++, -1, nullptr, loop, music, volume,
-                                   s.Now() + audio::ClipSeconds(clip) / pitch};
+    SoundHandle::Shared::Playing p{
+        s.nextId++, -1, nullptr, loop, music, volume, s.Now() + audio::ClipSeconds(clip) / pitch};
     if (s.device && !clip.empty()) {
         p.chunk = s.Chunk(clip, pitch);
         if (p.chunk) {
             const int loops = loop ? -1 : 0;
-            p.channel = music ? s.mix->PlayChannel(kMusicChannel, p.chunk, loops) : s.mix->PlayChannel(-1, p.chunk, loops);
+            p.channel =
+                music ? s.mix->PlayChannel(kMusicChannel, p.chunk, loops) : s.mix->PlayChannel(-1, p.chunk, loops);
             if (p.channel >= 0) s.mix->Volume(p.channel, static_cast<int>(std::lround(effective * MIX_MAX_VOLUME)));
             // No free channel: the sound is dropped, as a mixer drops its oldest voices.
         }
@@ -310,7 +316,8 @@ void AudioController::StopMusic() {
 }
 
 size_t AudioController::CountPlayed(std::string_view clip) const {
-    return static_cast<size_t>(std::count_if(recent_.begin(), recent_.end(), [clip](const SoundRecord& r) { return r.clip == clip; }));
+    return static_cast<size_t>(
+        std::count_if(recent_.begin(), recent_.end(), [clip](const SoundRecord& r) { return r.clip == clip; }));
 }
 
 }  // namespace eng

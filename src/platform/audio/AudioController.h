@@ -31,7 +31,7 @@ struct SoundRecord {
     float pitch = 1.0f;
     bool loop = false;
     bool music = false;
-    double time = 0.0;    // realtimeSinceStartup when it started
+    double time = 0.0;  // realtimeSinceStartup when it started
 };
 
 // A stoppable handle to a playing (usually looping) sound. Safe to keep after the

@@ -116,7 +116,8 @@ std::vector<float> SynthesizeClip(std::string_view name, int rate) {
         for (size_t i = 0; i < n; ++i) {
             const double t = static_cast<double>(i) / rate;
             phase += 2.0 * kPi * (220.0 - 900.0 * t) / rate;  // falling thump
-            out[i] = static_cast<float>(0.45 * std::exp(-25.0 * t) * std::sin(phase) * std::min(1.0, i / (0.003 * rate)));
+            out[i] =
+                static_cast<float>(0.45 * std::exp(-25.0 * t) * std::sin(phase) * std::min(1.0, i / (0.003 * rate)));
         }
     } else if (name == "hit") {
         AddTone(out, rate, {0, 0.05, 600, 0.3, 60, 1});

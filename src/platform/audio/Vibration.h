@@ -18,7 +18,7 @@ public:
     // Vibrates for `milliseconds` (nothing for 0 or less, but still logged).
     void Vibrate(int milliseconds);
 
-    uint64_t count() const { return count_; }          // requests with a positive length
+    uint64_t count() const { return count_; }           // requests with a positive length
     int lastDuration() const { return lastDuration_; }  // ms of the last such request
     bool shaking() const;
     // Camera offset in world units now (zero when not shaking); fades over the shake.

@@ -14,16 +14,16 @@ void AssertReport(const char* condition, const char* file, int line, const char*
 }  // namespace eng
 
 #ifdef ZINDLE_ASSERT_ABORT
-#define ENG_ASSERT(condition, message)                                        \
-    do {                                                                      \
-        if (!(condition)) {                                                   \
-            ::eng::AssertReport(#condition, __FILE__, __LINE__, (message));   \
-            ::eng::AssertAbort();                                             \
-        }                                                                     \
+#define ENG_ASSERT(condition, message)                                      \
+    do {                                                                    \
+        if (!(condition)) {                                                 \
+            ::eng::AssertReport(#condition, __FILE__, __LINE__, (message)); \
+            ::eng::AssertAbort();                                           \
+        }                                                                   \
     } while (false)
 #else
-#define ENG_ASSERT(condition, message)                                        \
-    do {                                                                      \
+#define ENG_ASSERT(condition, message)                                                    \
+    do {                                                                                  \
         if (!(condition)) ::eng::AssertReport(#condition, __FILE__, __LINE__, (message)); \
     } while (false)
 #endif

@@ -14,9 +14,9 @@
 namespace eng {
 
 struct ClockAnchor {
-    std::string bootId;        // the kernel's id of the boot the anchor was taken in
-    int64_t bootTicks = 0;     // the boot-time clock at the anchor, 100 ns ticks
-    int64_t utcTicks = 0;      // the trusted UTC time at the anchor, DateTime ticks
+    std::string bootId;     // the kernel's id of the boot the anchor was taken in
+    int64_t bootTicks = 0;  // the boot-time clock at the anchor, 100 ns ticks
+    int64_t utcTicks = 0;   // the trusted UTC time at the anchor, DateTime ticks
 
     // Trusted UTC ticks at boot-time reading `bootNow`.
     int64_t UtcAt(int64_t bootNow) const { return utcTicks + (bootNow - bootTicks); }

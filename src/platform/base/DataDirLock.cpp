@@ -30,8 +30,9 @@ std::shared_ptr<DataDirLock> DataDirLock::Acquire(const std::filesystem::path& d
     lock->key_ = key;
     lock->fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock->fd_ < 0) {
-        if (warning) *warning = "The data directory \"" + dir.string() + "\" cannot be locked (" + std::strerror(errno) +
-                                "); a second copy of the program would not be stopped";
+        if (warning)
+            *warning = "The data directory \"" + dir.string() + "\" cannot be locked (" + std::strerror(errno) +
+                       "); a second copy of the program would not be stopped";
     } else if (::flock(lock->fd_, LOCK_EX | LOCK_NB) != 0) {
         const int why = errno;
         if (why == EWOULDBLOCK) {
@@ -40,8 +41,9 @@ std::shared_ptr<DataDirLock> DataDirLock::Acquire(const std::filesystem::path& d
                          "\"; close it first or choose another directory with --data-dir.";
             return nullptr;
         }
-        if (warning) *warning = "The data directory \"" + dir.string() + "\" cannot be locked (" + std::strerror(why) +
-                                "); a second copy of the program would not be stopped";
+        if (warning)
+            *warning = "The data directory \"" + dir.string() + "\" cannot be locked (" + std::strerror(why) +
+                       "); a second copy of the program would not be stopped";
     }
     Held()[key] = lock;
     return lock;

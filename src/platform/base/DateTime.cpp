@@ -105,7 +105,8 @@ DateTime DateTime::AddSeconds(double seconds) const {
 
 std::optional<DateTime> DateTime::Parse(std::string_view s) {
     DateTime dt;
-    if (s.size() < 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') return std::nullopt;
+    if (s.size() < 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':')
+        return std::nullopt;
     if (!Digits(s, 0, 4, dt.year) || !Digits(s, 5, 2, dt.month) || !Digits(s, 8, 2, dt.day) ||
         !Digits(s, 11, 2, dt.hour) || !Digits(s, 14, 2, dt.minute) || !Digits(s, 17, 2, dt.second))
         return std::nullopt;

@@ -16,10 +16,14 @@ constexpr size_t kFileBuffer = 64u << 10;
 
 const char* LevelTag(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "D";
-        case LogLevel::Info: return "I";
-        case LogLevel::Warning: return "W";
-        case LogLevel::Error: return "E";
+        case LogLevel::Debug:
+            return "D";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Warning:
+            return "W";
+        case LogLevel::Error:
+            return "E";
     }
     return "?";
 }
@@ -63,7 +67,7 @@ void DebugLog::Rotate() {
     file_ = nullptr;
     std::error_code ec;
     std::filesystem::rename(path_, PreviousFile(path_), ec);  // replaces the one before
-    lastDebug_.clear();  // the new file begins with a whole line
+    lastDebug_.clear();                                       // the new file begins with a whole line
     if (!OpenCurrent()) std::fputs("cannot reopen the log file after rotating it; logging to stderr only\n", stderr);
 }
 

@@ -61,9 +61,9 @@ private:
     std::FILE* file_ = nullptr;
     std::filesystem::path path_;
     std::uintmax_t fileBytes_ = 0;
-    std::string lastDebug_;  // the last line written to the file, when it was a debug line
-    size_t repeats_ = 0;     // lines like it since, not written
-    std::string lastRepeat_; // the first of them, whole, written instead of a count of one
+    std::string lastDebug_;   // the last line written to the file, when it was a debug line
+    size_t repeats_ = 0;      // lines like it since, not written
+    std::string lastRepeat_;  // the first of them, whole, written instead of a count of one
     double lastRepeatAt_ = 0;
     const double* time_ = nullptr;
     bool echoDebug_ = false;

@@ -99,7 +99,8 @@ DateTime TamperResistantClock::Now() const {
     return DateTime::FromTicks(device_->TrueLocalTicks(elapsed_));
 }
 
-void TamperResistantClock::Anchor(int64_t utcAtAnchor, int64_t bootAtAnchor, int utcOffsetSeconds, int64_t (*bootNow)()) {
+void TamperResistantClock::Anchor(int64_t utcAtAnchor, int64_t bootAtAnchor, int utcOffsetSeconds,
+                                  int64_t (*bootNow)()) {
     own_ = false;
     anchorUtc_ = utcAtAnchor;
     anchorBoot_ = bootAtAnchor;
@@ -112,9 +113,7 @@ int64_t TamperResistantClock::UtcTicks() const {
     return Now().Ticks() - static_cast<int64_t>(device_->utcOffsetSeconds()) * DateTime::kTicksPerSecond;
 }
 
-int64_t TamperResistantClock::BootNow() const {
-    return device_->holding_ ? device_->held_.bootTicks : bootNow_();
-}
+int64_t TamperResistantClock::BootNow() const { return device_->holding_ ? device_->held_.bootTicks : bootNow_(); }
 
 void TamperResistantClock::SetNow(const DateTime& local) {
     own_ = true;

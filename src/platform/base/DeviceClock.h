@@ -47,7 +47,7 @@ public:
     // system clock this switches to a simulated one (keeping the machine's UTC offset).
     void SetNow(const DateTime& local);
 
-    DateTime Now() const;     // local
+    DateTime Now() const;  // local
     DateTime UtcNow() const;
     int64_t UnixMillis() const;
     int utcOffsetSeconds() const;
@@ -60,9 +60,9 @@ private:
     int SystemUtcOffset() const;
 
     bool simulated_ = true;
-    int64_t baseLocalTicks_ = 0;   // local ticks at elapsed == baseElapsed_
+    int64_t baseLocalTicks_ = 0;  // local ticks at elapsed == baseElapsed_
     double baseElapsed_ = 0;
-    int64_t trueBaseTicks_ = 0;    // the same, unaffected by SetNow
+    int64_t trueBaseTicks_ = 0;  // the same, unaffected by SetNow
     double trueBaseElapsed_ = 0;
     double elapsed_ = 0;
     int utcOffset_ = 0;

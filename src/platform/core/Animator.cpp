@@ -111,7 +111,7 @@ void Animator::Update() {
             auto fn = s->events[i].fn;
             if (fn) fn();
             if (currentIndex_ != playing) return;  // the event changed state
-            s = Current();  // an event may have added states
+            s = Current();                         // an event may have added states
             if (!s) return;
         }
     }

@@ -198,8 +198,10 @@ void Engine::CloneInto(const GameObject& src, Transform* parent, CloneMap& map, 
     go->transform().SetLocalPosition(src.transform().localPosition());
     go->transform().SetLocalRotation(src.transform().localRotation());
     go->transform().SetLocalScale(src.transform().localScale());
-    if (isRoot) go->SetActive(false);  // no callbacks until the whole copy exists
-    else if (!src.activeSelf()) go->SetActive(false);
+    if (isRoot)
+        go->SetActive(false);  // no callbacks until the whole copy exists
+    else if (!src.activeSelf())
+        go->SetActive(false);
     for (const auto& c : src.components()) {
         if (c->destroyed()) continue;
         auto copy = c->Clone();
@@ -326,8 +328,7 @@ void Engine::RegisterComponent(Component* c) {
 void Engine::QueueStart(Component* c) {
     // Only components that can start now wait in the list (pooled, inactive objects would
     // otherwise be walked every step); activation queues the rest.
-    if (c->started_ || c->startQueued_ || c->destroyed_ || !c->enabled_ || !c->owner_ ||
-        !c->owner_->activeInHierarchy_)
+    if (c->started_ || c->startQueued_ || c->destroyed_ || !c->enabled_ || !c->owner_ || !c->owner_->activeInHierarchy_)
         return;
     c->startQueued_ = true;
     pendingStart_.push_back(c);
@@ -451,8 +452,9 @@ void Engine::RunDelayedCalls() {
         }
     }
     if (any || delayed_.size() > 64)
-        delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const DelayedCall& d) { return d.cancelled; }),
-                       delayed_.end());
+        delayed_.erase(
+            std::remove_if(delayed_.begin(), delayed_.end(), [](const DelayedCall& d) { return d.cancelled; }),
+            delayed_.end());
 }
 
 void Engine::RunHooks(EnginePhase phase) {
@@ -591,8 +593,9 @@ void Engine::FreeDestroyed() {
     for (auto& o : objects_) {
         if (o->destroyed_) continue;
         auto& cs = o->components_;
-        cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
-                 cs.end());
+        cs.erase(
+            std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
+            cs.end());
     }
     // Detach destroyed objects from living parents, then free them.
     for (auto& o : objects_) {

@@ -38,11 +38,11 @@ namespace eng {
 
 struct EngineOptions {
     bool headless = true;
-    std::filesystem::path dataDir;   // empty: an in-memory store and no files (tests)
-    std::filesystem::path assetsDir; // empty: Resources::DefaultRoot()
+    std::filesystem::path dataDir;    // empty: an in-memory store and no files (tests)
+    std::filesystem::path assetsDir;  // empty: Resources::DefaultRoot()
     uint64_t seed = 1;
     DateTime clockStart{2026, 1, 1, 12, 0, 0, 0};
-    bool systemClock = false;        // windowed runs read the machine's clock
+    bool systemClock = false;  // windowed runs read the machine's clock
     int utcOffsetSeconds = 0;
     // On the machine's clock: the launch reading to hold the device clock at and anchor the
     // trusted clock on (a recorded or replayed session); unset, both read the machine.
@@ -132,7 +132,7 @@ public:
     void Destroy(GameObject* object);
     void Destroy(Component* component);
     void DontDestroyOnLoad(GameObject* object);
-    GameObject* Find(std::string_view name) const;          // active objects only
+    GameObject* Find(std::string_view name) const;  // active objects only
     GameObject* FindIncludingInactive(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> Roots() const;
@@ -257,7 +257,7 @@ private:
     std::vector<DelayedCall> delayed_;
     std::vector<ProcessTimer> timers_;
     double earliestTimer_ = std::numeric_limits<double>::infinity();  // at or before the earliest timer
-    std::mutex inboxMutex_;     // guards inbox_: PostMessage may come from any thread
+    std::mutex inboxMutex_;  // guards inbox_: PostMessage may come from any thread
     std::vector<Message> inbox_;
     std::atomic<bool> inboxFilled_{false};  // spares the main thread the lock while nothing was posted
     // Each hook in its own block: a hook may add hooks while it runs.

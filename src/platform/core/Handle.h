@@ -17,7 +17,9 @@ struct LifeToken {
 // at every scene load: their blocks are recycled. A token outlives its object for as long as
 // a handle holds it, so a handle of a destroyed object stays null even when the object's
 // memory already holds another one.
-inline std::shared_ptr<LifeToken> NewLifeToken() { return std::allocate_shared<LifeToken>(RecyclingAllocator<LifeToken>{}); }
+inline std::shared_ptr<LifeToken> NewLifeToken() {
+    return std::allocate_shared<LifeToken>(RecyclingAllocator<LifeToken>{});
+}
 
 template <class T>
 class Handle {

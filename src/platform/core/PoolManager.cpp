@@ -62,8 +62,9 @@ GameObject* PoolManager::Spawn(std::string_view name) {
     }
     if (!found) {
         // Drop handles of clones destroyed elsewhere, then grow.
-        p->items.erase(std::remove_if(p->items.begin(), p->items.end(), [](const Handle<GameObject>& h) { return !h.Get(); }),
-                       p->items.end());
+        p->items.erase(
+            std::remove_if(p->items.begin(), p->items.end(), [](const Handle<GameObject>& h) { return !h.Get(); }),
+            p->items.end());
         const size_t before = p->items.size();
         Grow(*p, p->growth);
         if (p->items.size() == before) return nullptr;

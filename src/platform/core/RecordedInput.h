@@ -6,7 +6,16 @@
 namespace eng {
 
 enum class RecordedInputKind : uint8_t {
-    MouseDown, MouseUp, MouseMove, TouchDown, TouchUp, TouchMove, SpaceDown, SpaceUp, FocusGained, FocusLost
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    TouchDown,
+    TouchUp,
+    TouchMove,
+    SpaceDown,
+    SpaceUp,
+    FocusGained,
+    FocusLost
 };
 
 struct RecordedInput {

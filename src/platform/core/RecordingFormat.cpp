@@ -160,7 +160,8 @@ void EncodeFrames(std::string& out, uint64_t firstFrame, const std::vector<Recor
         }
         if (flags & kClock) {
             PutZigzag(out, f.utcTicks - prev.utcTicks);
-            PutZigzag(out, static_cast<int64_t>(static_cast<uint64_t>(f.bootTicks) - static_cast<uint64_t>(prev.bootTicks)));
+            PutZigzag(out,
+                      static_cast<int64_t>(static_cast<uint64_t>(f.bootTicks) - static_cast<uint64_t>(prev.bootTicks)));
         }
         if (flags & kOffset) PutZigzag(out, f.utcOffset);
         if (flags & kNewCheck) PutU8(out, f.check);
@@ -207,8 +208,8 @@ bool DecodeFrames(std::string_view payload, uint64_t& firstFrame, std::vector<Re
                 if (!c.U8(kind) || !c.Zigzag(finger) || !c.U32(x) || !c.U32(y)) return false;
                 if (kind > static_cast<uint8_t>(RecordedInputKind::FocusLost) || finger < -1000 || finger > 1000)
                     return false;
-                f.inputs.push_back({static_cast<RecordedInputKind>(kind), static_cast<int32_t>(finger), BitsFloat(x),
-                                    BitsFloat(y)});
+                f.inputs.push_back(
+                    {static_cast<RecordedInputKind>(kind), static_cast<int32_t>(finger), BitsFloat(x), BitsFloat(y)});
             }
         }
         if (b & kClock) {
@@ -218,7 +219,8 @@ bool DecodeFrames(std::string_view payload, uint64_t& firstFrame, std::vector<Re
             f.utcTicks = prev.utcTicks + delta;
             f.utcOffset = prev.utcOffset;
             // Wrapping: a damaged delta must not overflow.
-            f.bootTicks = static_cast<int64_t>(static_cast<uint64_t>(prev.bootTicks) + static_cast<uint64_t>(bootDelta));
+            f.bootTicks =
+                static_cast<int64_t>(static_cast<uint64_t>(prev.bootTicks) + static_cast<uint64_t>(bootDelta));
         }
         if (b & kOffset) {
             int64_t off;

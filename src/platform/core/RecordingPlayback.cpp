@@ -6,7 +6,8 @@ namespace eng {
 
 using namespace recording;
 
-RecordingPlayback::RecordingPlayback(const RecordingReader& reader) : alive_(std::make_shared<RecordingPlayback*>(this)) {
+RecordingPlayback::RecordingPlayback(const RecordingReader& reader)
+    : alive_(std::make_shared<RecordingPlayback*>(this)) {
     for (const auto& r : reader.records()) {
         if (framesDamaged_) break;
         switch (r.type) {
@@ -25,7 +26,8 @@ RecordingPlayback::RecordingPlayback(const RecordingReader& reader) : alive_(std
             case RecordType::Frames: {
                 Cursor c(r.payload);
                 uint64_t first = 0, count = 0;
-                if (!c.Varint(first) || !c.Varint(count) || first != total_ || count == 0 || count > kMaxFramesPerRecord) {
+                if (!c.Varint(first) || !c.Varint(count) || first != total_ || count == 0 ||
+                    count > kMaxFramesPerRecord) {
                     framesDamaged_ = true;
                     break;
                 }
@@ -39,8 +41,11 @@ RecordingPlayback::RecordingPlayback(const RecordingReader& reader) : alive_(std
                 if (c.Varint(frame) && c.U64(digest)) checkpoints_[frame] = digest;
                 break;
             }
-            case RecordType::End: end_ = std::string(r.payload); break;
-            default: break;
+            case RecordType::End:
+                end_ = std::string(r.payload);
+                break;
+            default:
+                break;
         }
     }
     if (framesDamaged_) end_.reset();  // the outputs of frames we do not have
@@ -48,7 +53,8 @@ RecordingPlayback::RecordingPlayback(const RecordingReader& reader) : alive_(std
 
 RecordingPlayback::~RecordingPlayback() = default;  // the hook holds it weakly
 
-void RecordingPlayback::Attach(Engine& engine, std::function<uint8_t()> frameCheck, std::function<uint64_t()> checkpoint) {
+void RecordingPlayback::Attach(Engine& engine, std::function<uint8_t()> frameCheck,
+                               std::function<uint64_t()> checkpoint) {
     engine_ = &engine;
     frameCheck_ = std::move(frameCheck);
     checkpoint_ = std::move(checkpoint);
@@ -96,7 +102,8 @@ void RecordingPlayback::OnFrameEnd() {
         const uint8_t check = frameCheck_();
         if (check != lastCheck_) {
             firstDiff_ = frame;
-            firstDiffWhat_ = "the state after it (random draws, objects, messages, call-log lines) is not the recorded one";
+            firstDiffWhat_ =
+                "the state after it (random draws, objects, messages, call-log lines) is not the recorded one";
             return;
         }
     }

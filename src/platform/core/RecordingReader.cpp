@@ -79,8 +79,8 @@ void RecordingReader::Parse() {
     }
     if (status_ == Status::Complete) goodBytes_ = all.size();
     if (status_ == Status::Truncated)
-        problem_ = "The recording is cut short at byte " + std::to_string(all.size()) + " (its last record, from byte " +
-                   std::to_string(goodBytes_) + ", is incomplete).";
+        problem_ = "The recording is cut short at byte " + std::to_string(all.size()) +
+                   " (its last record, from byte " + std::to_string(goodBytes_) + ", is incomplete).";
     if (status_ == Status::Damaged)
         problem_ = "The recording is damaged at byte " + std::to_string(goodBytes_) +
                    " (a record fails its checksum or has an impossible length or type).";

@@ -66,8 +66,8 @@ void RecordingTap::OnFrameEnd() {
     if (finished_ || !inFrame_) return;
     inFrame_ = false;
     if (options_.frameCheck) block_.back().check = options_.frameCheck();
-    const bool checkpoint = options_.checkpoint && options_.checkpointEvery > 0 &&
-                            frameIndex_ % options_.checkpointEvery == 0;
+    const bool checkpoint =
+        options_.checkpoint && options_.checkpointEvery > 0 && frameIndex_ % options_.checkpointEvery == 0;
     if (block_.size() >= options_.framesPerBlock || checkpoint) WriteBlock();
     if (checkpoint) {
         scratch_.clear();

@@ -11,8 +11,8 @@ namespace eng {
 
 class RecycledMemory {
 public:
-    static constexpr std::size_t kGranule = 16;   // size classes step by this (and align to it)
-    static constexpr std::size_t kLargest = 2048; // larger blocks come from the heap each time
+    static constexpr std::size_t kGranule = 16;    // size classes step by this (and align to it)
+    static constexpr std::size_t kLargest = 2048;  // larger blocks come from the heap each time
     static constexpr bool kEnabled =
 #if defined(__SANITIZE_ADDRESS__)  // GCC's sign of -fsanitize=address
         false;

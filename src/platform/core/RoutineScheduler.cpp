@@ -92,9 +92,15 @@ void RoutineScheduler::Park(uint32_t record, std::coroutine_handle<> leaf, WaitK
     r.leaf = leaf;
     r.kind = kind;
     switch (kind) {
-        case WaitKind::Seconds: r.wakeAt = (scaledTime_ ? *scaledTime_ : 0) + seconds; break;
-        case WaitKind::RealSeconds: r.wakeAt = (realTime_ ? *realTime_ : 0) + seconds; break;
-        default: r.wakeAt = 0; break;
+        case WaitKind::Seconds:
+            r.wakeAt = (scaledTime_ ? *scaledTime_ : 0) + seconds;
+            break;
+        case WaitKind::RealSeconds:
+            r.wakeAt = (realTime_ ? *realTime_ : 0) + seconds;
+            break;
+        default:
+            r.wakeAt = 0;
+            break;
     }
     if (kind == WaitKind::FixedStep)
         fixedList_.push_back({record, r.generation});

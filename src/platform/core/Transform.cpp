@@ -21,8 +21,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-        localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                                ps.z != 0 ? ws.z / ps.z : ws.z);
+        localScale_ =
+            glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
     }
     Changed(true);
     owner_->OnParentChanged();
@@ -109,7 +109,9 @@ const glm::mat4& Transform::ComputeWorldInverse() const {
     return worldInverse_;
 }
 
-glm::vec3 Transform::TransformPoint(const glm::vec3& local) const { return glm::vec3(World() * glm::vec4(local, 1.0f)); }
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(World() * glm::vec4(local, 1.0f));
+}
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(WorldInverse() * glm::vec4(world, 1.0f));

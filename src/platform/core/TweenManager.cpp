@@ -27,15 +27,20 @@ float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     constexpr float s = 1.70158f;  // the usual overshoot of back easing
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InBack: return t * t * ((s + 1) * t - s);
+        case Ease::Linear:
+            return t;
+        case Ease::InBack:
+            return t * t * ((s + 1) * t - s);
         case Ease::OutBack: {
             const float u = t - 1;
             return u * u * ((s + 1) * u + s) + 1;
         }
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
     }
     return t;
 }
@@ -380,8 +385,12 @@ void TweenManager::Apply(Slot& s, float e) {
             t->SetPosition(p);
             break;
         }
-        case Kind::MoveLocal: t->SetLocalPosition(s.fromV + (s.toV - s.fromV) * e); break;
-        case Kind::Scale: t->SetLocalScale(s.fromV + (s.toV - s.fromV) * e); break;
+        case Kind::MoveLocal:
+            t->SetLocalPosition(s.fromV + (s.toV - s.fromV) * e);
+            break;
+        case Kind::Scale:
+            t->SetLocalScale(s.fromV + (s.toV - s.fromV) * e);
+            break;
         case Kind::Rotate:
             // Back easing overshoots past 1 and below 0: slerp extrapolates along the arc.
             t->SetLocalRotation(glm::slerp(s.fromQ, s.toQ, e));

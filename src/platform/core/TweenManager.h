@@ -180,12 +180,12 @@ private:
 
     bool skipVisual_ = true;
     bool inFixedPass_ = false;
-    size_t cursor_ = SIZE_MAX;            // the slot a physics-step pass is visiting
-    uint64_t fixedStep_ = 0;              // physics steps advanced
-    float waitDt_[2] = {0.0f, 0.0f};      // the step length waiting tweens count with (scaled, unscaled)
-    uint64_t freesSeen_ = 0;              // Engine::freePasses() when last looked at
-    std::vector<std::vector<Due>> due_;   // kDueBuckets buckets by step (see Due)
-    size_t dueEntries_ = 0;               // in all buckets, stale ones included
+    size_t cursor_ = SIZE_MAX;           // the slot a physics-step pass is visiting
+    uint64_t fixedStep_ = 0;             // physics steps advanced
+    float waitDt_[2] = {0.0f, 0.0f};     // the step length waiting tweens count with (scaled, unscaled)
+    uint64_t freesSeen_ = 0;             // Engine::freePasses() when last looked at
+    std::vector<std::vector<Due>> due_;  // kDueBuckets buckets by step (see Due)
+    size_t dueEntries_ = 0;              // in all buckets, stale ones included
     size_t waiting_ = 0;
     WaitMemo waitMemos_[kWaitMemos];
 

@@ -11,7 +11,6 @@ namespace eng {
 
 namespace {
 
-
 // Appends `s` as a JSON string. Control characters are escaped; bytes that are not valid
 // UTF-8 become U+FFFD so that every line stays parseable whatever the caller passed.
 void AppendJsonString(std::string& out, std::string_view s) {
@@ -20,11 +19,21 @@ void AppendJsonString(std::string& out, std::string_view s) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
                 default:
                     if (c < 0x20) {
                         char buf[8];
@@ -39,8 +48,7 @@ void AppendJsonString(std::string& out, std::string_view s) {
         }
         size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
         bool valid = len != 0 && i + len <= s.size();
-        for (size_t k = 1; valid && k < len; ++k)
-            valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        for (size_t k = 1; valid && k < len; ++k) valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
         if (valid && len == 3) {
             const unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
             valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogates
@@ -74,9 +82,15 @@ void AppendTime(std::string& out, double t) {
 
 void AppendValue(std::string& out, const JavaValue& v, bool secret) {
     switch (v.index()) {
-        case 0: out += "null"; break;
-        case 1: AppendInt(out, std::get<int32_t>(v)); break;
-        case 2: out += std::get<bool>(v) ? "true" : "false"; break;
+        case 0:
+            out += "null";
+            break;
+        case 1:
+            AppendInt(out, std::get<int32_t>(v));
+            break;
+        case 2:
+            out += std::get<bool>(v) ? "true" : "false";
+            break;
         case 3: {
             const JavaString& s = std::get<JavaString>(v);
             if (!s)
@@ -151,8 +165,7 @@ bool JavaValueMatches(const JavaValue& v, std::string_view code) {
     return false;
 }
 
-bool InProcessJavaBackend::ParseSignature(std::string_view sig, std::vector<std::string>* args,
-                                          std::string* result) {
+bool InProcessJavaBackend::ParseSignature(std::string_view sig, std::vector<std::string>* args, std::string* result) {
     if (sig.size() < 3 || sig.front() != '(') return false;
     const size_t close = sig.find(')');
     if (close == std::string_view::npos) return false;

@@ -83,7 +83,6 @@ public:
     std::vector<std::string> ClassNames() const;
     std::vector<std::pair<std::string, std::string>> Methods(std::string_view cls) const;
 
-
     JavaCallLog& callLog() { return log_; }
     Engine& engine() { return engine_; }
 

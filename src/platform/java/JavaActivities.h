@@ -31,7 +31,7 @@ private:
 
     Engine& engine_;
     int open_ = 0;
-    bool gaveFocus_ = true;  // what this facility last told the engine
+    bool gaveFocus_ = true;                   // what this facility last told the engine
     std::shared_ptr<JavaActivities*> alive_;  // the frame hook holds it weakly
 };
 

@@ -7,11 +7,16 @@ namespace eng {
 
 const char* JavaTypeName(const JavaValue& v) {
     switch (v.index()) {
-        case 0: return "void";
-        case 1: return "int";
-        case 2: return "boolean";
-        case 3: return "String";
-        default: return "int[]";
+        case 0:
+            return "void";
+        case 1:
+            return "int";
+        case 2:
+            return "boolean";
+        case 3:
+            return "String";
+        default:
+            return "int[]";
     }
 }
 

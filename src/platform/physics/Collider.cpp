@@ -261,7 +261,8 @@ bool OverlapsRigid(const Collider& c, const glm::vec3& rigid, const glm::vec3& s
             // axes (rings are scaled that way); otherwise the smaller one (never misses).
             const float kxz = std::min(std::fabs(s.x), std::fabs(s.z));
             const float dxz = std::sqrt(shapes::RingSectorDistanceSq2D(q, r.innerRadius, r.outerRadius, r.spanDegrees,
-                                                                       c.edge0(), c.edge1())) * kxz;
+                                                                       c.edge0(), c.edge1())) *
+                              kxz;
             const float dy = std::max(std::fabs(rel.y) - std::fabs(s.y) * r.thickness * 0.5f, 0.0f);
             return dxz * dxz + dy * dy <= radius * radius;
         }

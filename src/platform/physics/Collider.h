@@ -104,13 +104,13 @@ private:
     PhysicsWorld* home_ = nullptr;
     // Owned by the world while registered.
     PhysicsWorld* world_ = nullptr;
-    uint32_t slot_ = 0;        // index in the world's collider table
-    uint32_t nodeSlot_ = 0;    // the world's record of this object's transform
+    uint32_t slot_ = 0;               // index in the world's collider table
+    uint32_t nodeSlot_ = 0;           // the world's record of this object's transform
     Collider* nextOnNode_ = nullptr;  // other colliders on the same object
     float yMin_ = 0, yMax_ = 0;       // world height interval, while placed
     uint32_t pendingSlot_ = 0;        // index in the world's not yet merged entries
     bool placed_ = false;
-    bool pending_ = false;            // placed, its entry not yet merged into the sorted list
+    bool pending_ = false;  // placed, its entry not yet merged into the sorted list
 };
 
 // Exact shape tests in the collider's own frame (translation and rotation removed,

@@ -29,7 +29,8 @@ constexpr float kIntervalPad = 1e-4f;
 
 bool RowsClose(const glm::vec4& a, const glm::vec4& b) {
     const glm::vec4 d = glm::abs(a - b);
-    return d.x <= kRowEpsilon && d.y <= kRowEpsilon && d.z <= kRowEpsilon && d.w <= kRowEpsilon * (1.0f + std::fabs(a.w));
+    return d.x <= kRowEpsilon && d.y <= kRowEpsilon && d.z <= kRowEpsilon &&
+           d.w <= kRowEpsilon * (1.0f + std::fabs(a.w));
 }
 
 // Row 1 of the local matrix T * R * S, as (m10, m11, m12, m13).
@@ -67,7 +68,8 @@ uint32_t PhysicsWorld::Watch(Transform& t) {
     }
     if (t.observer()) {
         // One observer per node; a second would miss changes. Never happens in one engine.
-        engine_.log().Error("PhysicsWorld: a transform of '" + t.gameObject().name() + "' is watched by another observer");
+        engine_.log().Error("PhysicsWorld: a transform of '" + t.gameObject().name() +
+                            "' is watched by another observer");
     }
     uint32_t slot;
     if (!freeNodes_.empty()) {
@@ -322,8 +324,8 @@ void PhysicsWorld::Place(Collider& c) {
         MergePending();
         immediate_ = true;
     }
-    const auto at = std::upper_bound(sorted_.begin(), sorted_.end(), lo,
-                                     [](float v, const Entry& e) { return v < e.yMin; });
+    const auto at =
+        std::upper_bound(sorted_.begin(), sorted_.end(), lo, [](float v, const Entry& e) { return v < e.yMin; });
     sorted_.insert(at, Entry{lo, hi, &c, bc, br});
 }
 
@@ -336,8 +338,8 @@ void PhysicsWorld::Unplace(Collider& c) {
         e.collider = nullptr;
         return;
     }
-    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), c.yMin_,
-                               [](const Entry& e, float v) { return e.yMin < v; });
+    auto it =
+        std::lower_bound(sorted_.begin(), sorted_.end(), c.yMin_, [](const Entry& e, float v) { return e.yMin < v; });
     for (; it != sorted_.end() && it->yMin == c.yMin_; ++it)
         if (it->collider == &c) {
             if (it->yMax - it->yMin >= maxExtent_) maxExtentStale_ = true;

@@ -55,16 +55,16 @@ public:
 
 private:
     struct Node {
-        Transform* transform = nullptr;   // null: a free record
-        Transform* parent = nullptr;      // as last seen (re-parenting rebuilds chains)
-        uint32_t parentSlot = UINT32_MAX; // record of the parent, UINT32_MAX for a root
-        uint32_t refs = 0;                // colliders whose chain passes through this node
-        glm::vec4 heightRow{0, 1, 0, 0};  // world y = dot(heightRow, (local, 1))
-        float scaleBound = 1.0f;          // >= the largest axis of the world scale
-        Collider* colliders = nullptr;    // colliders on this very object
-        bool dirty = false;               // in dirty_: its pose changed
-        bool force = false;               // place its colliders even if nothing changed
-        bool structural = false;          // in structural_: re-parented
+        Transform* transform = nullptr;    // null: a free record
+        Transform* parent = nullptr;       // as last seen (re-parenting rebuilds chains)
+        uint32_t parentSlot = UINT32_MAX;  // record of the parent, UINT32_MAX for a root
+        uint32_t refs = 0;                 // colliders whose chain passes through this node
+        glm::vec4 heightRow{0, 1, 0, 0};   // world y = dot(heightRow, (local, 1))
+        float scaleBound = 1.0f;           // >= the largest axis of the world scale
+        Collider* colliders = nullptr;     // colliders on this very object
+        bool dirty = false;                // in dirty_: its pose changed
+        bool force = false;                // place its colliders even if nothing changed
+        bool structural = false;           // in structural_: re-parented
     };
     struct Entry {
         float yMin, yMax;
@@ -102,17 +102,17 @@ private:
     // and are merged before the next query: a spawned ring's dozen segments then cost one
     // pass over the list instead of a dozen insertions into it.
     std::vector<Entry> sorted_;
-    std::vector<Entry> pending_;      // placed since the last merge (null: removed again)
+    std::vector<Entry> pending_;          // placed since the last merge (null: removed again)
     std::vector<uint32_t> pendingOrder_;  // scratch: pending_ indices by yMin
-    std::vector<Entry> merged_;       // scratch
-    size_t holes_ = 0;                // removed entries in sorted_
+    std::vector<Entry> merged_;           // scratch
+    size_t holes_ = 0;                    // removed entries in sorted_
     // A NaN height has no place in an order: once one is placed, every placement and
     // removal goes straight into sorted_ as they come (the list keeps the order it always had).
     bool immediate_ = false;
     std::vector<Collider*> colliders_;
     std::vector<Collider*> rebuild_;  // scratch
     std::vector<RigidBody*> bodies_;
-    float maxExtent_ = 0.0f;          // largest yMax - yMin in sorted_ (bounds the scan)
+    float maxExtent_ = 0.0f;  // largest yMax - yMin in sorted_ (bounds the scan)
     bool maxExtentStale_ = false;
     size_t lastCandidates_ = 0;
 };

@@ -24,8 +24,8 @@ public:
     ~RigidBody() override;
 
     float mass = 1.0f;
-    float drag = 0.0f;         // linear damping per second
-    float angularDrag = 0.05f; // angular damping per second
+    float drag = 0.0f;          // linear damping per second
+    float angularDrag = 0.05f;  // angular damping per second
     bool useGravity = true;
     bool isKinematic = false;  // kinematic bodies are not moved by the step or by forces
 

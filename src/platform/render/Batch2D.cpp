@@ -411,8 +411,8 @@ void Batch2D::Quad(const glm::vec2 corners[4], const glm::vec4& color, Shape sha
     const glm::vec2 quadUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     auto vertex = [&](int i) {
         const glm::vec2 st = glm::mix(uvMin, uvMax, quadUv[i]);
-        return Vertex{corners[i].x, corners[i].y, quadUv[i].x, quadUv[i].y, st.x, st.y,
-                      color.r, color.g, color.b, color.a,
+        return Vertex{corners[i].x, corners[i].y, quadUv[i].x, quadUv[i].y, st.x, st.y, color.r, color.g, color.b,
+                      color.a,
                       // The simple shader reads 0 solid, 1 textured, 2 soft dot.
                       program == &simple_ ? (shape == Shape::SoftDot ? 2.0f : static_cast<float>(shape))
                                           : static_cast<float>(shape),

@@ -15,30 +15,30 @@ namespace eng::render {
 // Shapes the fragment shader draws inside a quad; the sprite's own colours are
 // multiplied by the draw colour.
 enum class Shape : int {
-    Rect = 0,          // solid
-    Textured = 1,      // texture x colour (text, raw images)
-    RoundedRect = 2,   // panels and buttons
+    Rect = 0,         // solid
+    Textured = 1,     // texture x colour (text, raw images)
+    RoundedRect = 2,  // panels and buttons
     Circle = 3,
-    Ring = 4,          // thick circle outline (countdown ring)
+    Ring = 4,  // thick circle outline (countdown ring)
     Star = 5,
-    Coin = 6,          // gold disc with a rim and an embossed star
-    Cash = 7,          // green bank note
-    Wheel = 8,         // wheel face of five slots, slot 0 centred at the top
-    Triangle = 9,      // pointing up
-    SoftDot = 10,      // particle: round with a soft edge
-    Gift = 11,         // wrapped box with a ribbon
-    Check = 12,        // tick mark
-    Cross = 13,        // close mark
-    WheelSlot = 14,    // one slot of the wheel: a 72-degree sector, apex at the bottom middle
-    Arrow = 15,        // pointing up
-    Lock = 16,         // padlock
-    SoundOn = 17,      // speaker with sound waves
-    SoundOff = 18,     // speaker with a cross
-    Music = 19,        // note
-    MusicOff = 20,     // note struck through
-    VibrationOn = 21,  // phone with shake marks
-    VibrationOff = 22, // phone struck through
-    Fire = 23,         // flame
+    Coin = 6,           // gold disc with a rim and an embossed star
+    Cash = 7,           // green bank note
+    Wheel = 8,          // wheel face of five slots, slot 0 centred at the top
+    Triangle = 9,       // pointing up
+    SoftDot = 10,       // particle: round with a soft edge
+    Gift = 11,          // wrapped box with a ribbon
+    Check = 12,         // tick mark
+    Cross = 13,         // close mark
+    WheelSlot = 14,     // one slot of the wheel: a 72-degree sector, apex at the bottom middle
+    Arrow = 15,         // pointing up
+    Lock = 16,          // padlock
+    SoundOn = 17,       // speaker with sound waves
+    SoundOff = 18,      // speaker with a cross
+    Music = 19,         // note
+    MusicOff = 20,      // note struck through
+    VibrationOn = 21,   // phone with shake marks
+    VibrationOff = 22,  // phone struck through
+    Fire = 23,          // flame
 };
 
 enum class Fill : int { None = 0, Horizontal = 1, Vertical = 2, Radial90 = 3, Radial180 = 4, Radial360 = 5 };
@@ -46,8 +46,8 @@ enum class Fill : int { None = 0, Horizontal = 1, Vertical = 2, Radial90 = 3, Ra
 struct FillParams {
     Fill method = Fill::None;
     float amount = 1.0f;
-    int origin = 0;         // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top;
-                            // radial 360: 0 bottom, 1 right, 2 top, 3 left; radial 90/180: corner/edge
+    int origin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top;
+                     // radial 360: 0 bottom, 1 right, 2 top, 3 left; radial 90/180: corner/edge
     bool clockwise = true;
 };
 

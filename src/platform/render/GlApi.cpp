@@ -7,11 +7,11 @@ namespace eng::render {
 GlApi gl;
 
 bool GlApi::Load(std::string* error) {
-#define ZINDLE_GL_LOAD(type, name)                                                   \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                \
-    if (!name) {                                                                     \
-        if (error) *error = "OpenGL function gl" #name " is missing";                \
-        return false;                                                                \
+#define ZINDLE_GL_LOAD(type, name)                                    \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
+    if (!name) {                                                      \
+        if (error) *error = "OpenGL function gl" #name " is missing"; \
+        return false;                                                 \
     }
     ZINDLE_GL_FUNCTIONS(ZINDLE_GL_LOAD)
 #undef ZINDLE_GL_LOAD

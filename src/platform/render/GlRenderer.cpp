@@ -213,7 +213,8 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh)
     gl.EnableVertexAttribArray(0);
     gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                           reinterpret_cast<const void*>(3 * sizeof(float)));
     // Per-instance attributes; their pointers are set at each draw.
     for (GLuint i = 2; i <= 9; ++i) {
         gl.EnableVertexAttribArray(i);
@@ -233,7 +234,8 @@ unsigned int GlRenderer::Upload(const std::shared_ptr<Texture2D>& texture) {
     std::vector<uint8_t> bytes;
     bytes.reserve(texture->appliedPixels().size() * 4);
     for (const glm::vec4& c : texture->appliedPixels())
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f)));
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f)));
     gl.BindTexture(GL_TEXTURE_2D, g.texture);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Row 0 is the bottom of the image, which is where GL puts the first row.
@@ -382,8 +384,7 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const glm::vec3& ey
         gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(float)), nullptr,
                       GL_STREAM_DRAW);
     }
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)),
-                     instances_.data());
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data());
 
     auto drawRun = [&](const std::vector<MeshRenderer*>& list, size_t begin, size_t end, size_t firstInstance) {
         const GpuMesh* g = Upload(list[begin]->mesh);
@@ -398,7 +399,8 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const glm::vec3& ey
         for (GLuint i = 0; i < 3; ++i)
             gl.VertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
                                    reinterpret_cast<const void*>(base + (16 + i * 3) * sizeof(float)));
-        gl.VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 25 * sizeof(float)));
+        gl.VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                               reinterpret_cast<const void*>(base + 25 * sizeof(float)));
         gl.Uniform1f(uUnlit_, unlit(list[begin]) ? 1.0f : 0.0f);
         gl.DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
                                  static_cast<GLsizei>(end - begin));
@@ -444,8 +446,9 @@ void GlRenderer::DrawParticles(const glm::mat4& view, const glm::mat4& projectio
                                           c - right * h + up * h};
             const glm::vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             for (int i : {0, 1, 2, 0, 2, 3})
-                particleVertices_.insert(particleVertices_.end(), {corners[i].x, corners[i].y, corners[i].z, uvs[i].x,
-                                                                   uvs[i].y, p.color.r, p.color.g, p.color.b, p.color.a});
+                particleVertices_.insert(particleVertices_.end(),
+                                         {corners[i].x, corners[i].y, corners[i].z, uvs[i].x, uvs[i].y, p.color.r,
+                                          p.color.g, p.color.b, p.color.a});
             ++stats_.particlesDrawn;
         }
     }
@@ -540,18 +543,25 @@ void GlRenderer::DrawImage(const UiElementView& v, const UiImage& image) {
     }
     FillParams fill;
     switch (image.fillMethod) {
-        case FillMethod::None: fill.method = Fill::None; break;
-        case FillMethod::Horizontal: fill.method = Fill::Horizontal; break;
-        case FillMethod::Vertical: fill.method = Fill::Vertical; break;
-        case FillMethod::Radial360: fill.method = Fill::Radial360; break;
+        case FillMethod::None:
+            fill.method = Fill::None;
+            break;
+        case FillMethod::Horizontal:
+            fill.method = Fill::Horizontal;
+            break;
+        case FillMethod::Vertical:
+            fill.method = Fill::Vertical;
+            break;
+        case FillMethod::Radial360:
+            fill.method = Fill::Radial360;
+            break;
     }
     fill.amount = image.fillAmount();
     fill.origin = image.fillOrigin;
     fill.clockwise = image.fillClockwise;
-    const glm::vec2 corners[4] = {ToFramebuffer(Apply(v.localToScreen, mn)),
-                                  ToFramebuffer(Apply(v.localToScreen, {mx.x, mn.y})),
-                                  ToFramebuffer(Apply(v.localToScreen, mx)),
-                                  ToFramebuffer(Apply(v.localToScreen, {mn.x, mx.y}))};
+    const glm::vec2 corners[4] = {
+        ToFramebuffer(Apply(v.localToScreen, mn)), ToFramebuffer(Apply(v.localToScreen, {mx.x, mn.y})),
+        ToFramebuffer(Apply(v.localToScreen, mx)), ToFramebuffer(Apply(v.localToScreen, {mn.x, mx.y}))};
     batch_.Quad(corners, color, sprite.shape, fill);
     ++stats_.uiElementsDrawn;
     if (sprite.glyph && !sprite.glyphOnly && fill.method == Fill::None) {

@@ -51,8 +51,8 @@ bool GlProgram::Build(std::string_view vertexSource, std::string_view fragmentSo
     size_t start = 0;
     while (start <= attributes.size()) {
         const size_t comma = attributes.find(',', start);
-        const std::string name(attributes.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                         : comma - start));
+        const std::string name(
+            attributes.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         // An empty name keeps a location free (the further columns of a matrix attribute).
         if (!name.empty()) gl.BindAttribLocation(program_, location, name.c_str());
         ++location;

@@ -24,7 +24,7 @@ struct Particle {
 // Appends the live particles of `effect` at time `now` (the effect's clock: scaled game
 // time) to `out`. planar: directions in the XY plane (effects drawn in the UI).
 // At most maxParticles are produced.
-void ComputeParticles(const ParticleEffect& effect, double now, uint64_t seed, bool planar,
-                      std::vector<Particle>& out, size_t maxParticles = 512);
+void ComputeParticles(const ParticleEffect& effect, double now, uint64_t seed, bool planar, std::vector<Particle>& out,
+                      size_t maxParticles = 512);
 
 }  // namespace eng::render

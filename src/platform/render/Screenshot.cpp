@@ -27,16 +27,15 @@ Image ReadFramebuffer(int width, int height) {
     img.rgba.resize(bottomUp.size());
     // GL rows start at the bottom; images start at the top.
     for (int y = 0; y < height; ++y)
-        std::memcpy(&img.rgba[static_cast<size_t>(y) * row],
-                    &bottomUp[static_cast<size_t>(height - 1 - y) * row], row);
+        std::memcpy(&img.rgba[static_cast<size_t>(y) * row], &bottomUp[static_cast<size_t>(height - 1 - y) * row], row);
     // The window is opaque whatever alpha the blending left behind.
     for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
     return img;
 }
 
 bool SavePng(const std::filesystem::path& file, const Image& image, std::string* error) {
-    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != static_cast<size_t>(image.width) *
-                                                                          static_cast<size_t>(image.height) * 4) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
         if (error) *error = "no image to save";
         return false;
     }

@@ -12,8 +12,8 @@ namespace eng::render {
 
 struct SpriteInfo {
     Shape shape = Shape::Rect;
-    float aspect = 0.0f;            // width / height of the drawing; 0: stretches freely
-    const char* glyph = nullptr;    // text drawn on the shape (the bank note's currency sign)
+    float aspect = 0.0f;          // width / height of the drawing; 0: stretches freely
+    const char* glyph = nullptr;  // text drawn on the shape (the bank note's currency sign)
     glm::vec4 glyphColor{1, 1, 1, 1};
     FontFace glyphFace = FontFace::Bold;
     // Only the glyph is drawn, filling the element (an icon of the icon or emoji font); the

@@ -48,8 +48,7 @@ TTF_Font* TextCache::Font(int pixelSize, FontFace face) {
     return f;
 }
 
-const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bold, int wrapWidth,
-                                  TextHAlign align) {
+const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextHAlign align) {
     return Render(text, pixelSize, bold ? FontFace::Bold : FontFace::Regular, wrapWidth, align);
 }
 
@@ -76,7 +75,7 @@ const TextTexture* TextCache::Render(std::string_view text, int pixelSize, FontF
     SDL_Surface* surface = nullptr;
     const bool multiLine = wrapWidth > 0 || s.find('\n') != std::string::npos;
     if (multiLine) {
-        TTF_SetFontWrappedAlign(font, align == TextHAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
+        TTF_SetFontWrappedAlign(font, align == TextHAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                       : align == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                    : TTF_WRAPPED_ALIGN_CENTER);
         surface = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
@@ -115,7 +114,8 @@ float TextCache::LineWidth(std::string_view text, int pixelSize, bool bold) {
     w.lastUsed = frame_;
     int width = 0;
     int height = 0;
-    if (TTF_Font* font = Font(pixelSize, bold ? FontFace::Bold : FontFace::Regular); font && TTF_SizeUTF8(font, std::get<0>(key).c_str(), &width, &height) == 0)
+    if (TTF_Font* font = Font(pixelSize, bold ? FontFace::Bold : FontFace::Regular);
+        font && TTF_SizeUTF8(font, std::get<0>(key).c_str(), &width, &height) == 0)
         w.width = static_cast<float>(width);
     return w.width;
 }

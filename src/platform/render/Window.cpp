@@ -136,7 +136,8 @@ public:
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.SetFocus(true);
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.SetFocus(false);
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         return true;
@@ -215,7 +216,9 @@ public:
         std::sort(sorted.begin(), sorted.end());
         double sum = 0;
         for (double v : logic_) sum += v;
-        const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * static_cast<double>(sorted.size())))]; };
+        const auto at = [&](double q) {
+            return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * static_cast<double>(sorted.size())))];
+        };
         double longest = 0;
         for (size_t i = 1; i < frames_.size(); ++i) longest = std::max(longest, frames_[i]);
         char line[256];
@@ -241,8 +244,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         engine.log().Error("window: " + error);
         return 2;
     }
-    engine.log().Info(std::string("window: OpenGL ") +
-                      reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ", " +
+    engine.log().Info(std::string("window: OpenGL ") + reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ", " +
                       reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)));
     // The sound device opens in the background from here, before the first frame asks for it.
     engine.Get<AudioController>();
@@ -286,7 +288,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         window->Swap();
         const Uint64 frameEnd = SDL_GetPerformanceCounter();
         if (times.empty()) startup = static_cast<double>(frameEnd - asked) / frequency;
-        times.Add(static_cast<double>(logicEnd - logicStart) / frequency, static_cast<double>(frameEnd - frameStart) / frequency);
+        times.Add(static_cast<double>(logicEnd - logicStart) / frequency,
+                  static_cast<double>(frameEnd - frameStart) / frequency);
         if (engine.quitRequested()) break;
         if (options.maxSeconds > 0 && playTime >= options.maxSeconds) break;
         if (options.frameSource) {

@@ -18,7 +18,7 @@ namespace eng::render {
 class GlRenderer;
 
 struct WindowOptions {
-    int width = 540;   // window size in screen points; portrait, resizable
+    int width = 540;  // window size in screen points; portrait, resizable
     int height = 960;
     std::string title = "Zindle";
     bool vsync = true;  // when the driver cannot sync, frames are paced to 60 per second

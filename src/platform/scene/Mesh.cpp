@@ -55,8 +55,8 @@ bool Mesh::IsValid() const {
     return std::all_of(indices.begin(), indices.end(), [&](uint32_t i) { return i < vertices.size(); });
 }
 
-std::shared_ptr<Mesh> MakeRingSegmentMesh(float innerRadius, float outerRadius, float startDegrees,
-                                          float spanDegrees, float thickness, int arcSteps) {
+std::shared_ptr<Mesh> MakeRingSegmentMesh(float innerRadius, float outerRadius, float startDegrees, float spanDegrees,
+                                          float thickness, int arcSteps) {
     auto mesh = std::make_shared<Mesh>("RingSegment");
     innerRadius = std::max(0.0f, innerRadius);
     outerRadius = std::max(innerRadius, outerRadius);
@@ -89,8 +89,8 @@ std::shared_ptr<Mesh> MakeRingSegmentMesh(float innerRadius, float outerRadius, 
         const glm::vec3 n0 = OnCircle(1, t0, 0), n1 = OnCircle(1, t1, 0);
         m.vertices.insert(m.vertices.end(), {o0b, o1b, o1t, o0t, i0b, i1b, i1t, i0t});
         m.normals.insert(m.normals.end(), {n0, n1, n1, n0, -n0, -n1, -n1, -n0});
-        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3,
-                                           base + 4, base + 6, base + 5, base + 4, base + 7, base + 6});
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3, base + 4, base + 6,
+                                           base + 5, base + 4, base + 7, base + 6});
     }
     // End caps: the side faces at the start and end angle.
     const glm::vec3 sIn = OnCircle(innerRadius, a0, 0), sOut = OnCircle(outerRadius, a0, 0);

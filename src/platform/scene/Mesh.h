@@ -25,8 +25,8 @@ public:
 
     std::string name;
     std::vector<glm::vec3> vertices;
-    std::vector<glm::vec3> normals;   // one per vertex
-    std::vector<uint32_t> indices;    // triangles, three per face
+    std::vector<glm::vec3> normals;  // one per vertex
+    std::vector<uint32_t> indices;   // triangles, three per face
 
     // Call after editing the arrays so the renderer uploads them again.
     void MarkChanged() { ++revision_; }
@@ -49,8 +49,8 @@ private:
 // Angles follow the engine's rotation about +Y: the point at angle a (degrees) lies at
 // (r cos a, 0, -r sin a), which is where rotating (r, 0, 0) by a about +Y puts it.
 // arcSteps subdivides the curved faces (at least 1).
-std::shared_ptr<Mesh> MakeRingSegmentMesh(float innerRadius, float outerRadius, float startDegrees,
-                                          float spanDegrees, float thickness, int arcSteps = 6);
+std::shared_ptr<Mesh> MakeRingSegmentMesh(float innerRadius, float outerRadius, float startDegrees, float spanDegrees,
+                                          float thickness, int arcSteps = 6);
 // UV sphere centred on the origin.
 std::shared_ptr<Mesh> MakeSphereMesh(float radius, int stacks = 12, int slices = 18);
 // Upright cylinder centred on the origin, from y = -height/2 to +height/2, with caps.

@@ -18,8 +18,8 @@ public:
     MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> mat)
         : mesh(std::move(m)), sharedMaterial(std::move(mat)) {}
 
-    std::shared_ptr<Mesh> mesh;               // shared geometry, never copied per renderer
-    std::shared_ptr<Material> sharedMaterial; // shared by every renderer that uses it
+    std::shared_ptr<Mesh> mesh;                // shared geometry, never copied per renderer
+    std::shared_ptr<Material> sharedMaterial;  // shared by every renderer that uses it
 
     // Copies the block onto this renderer (an empty block removes the override).
     void SetPropertyBlock(const MaterialPropertyBlock& block);

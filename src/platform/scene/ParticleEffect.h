@@ -10,12 +10,12 @@ namespace eng {
 
 class ParticleEffect : public Cloneable<ParticleEffect> {
 public:
-    float duration = 1.0f;       // emission time of one play
+    float duration = 1.0f;  // emission time of one play
     bool loop = false;
     bool playOnAwake = false;
-    float lifetime = 0.5f;       // of one particle
-    float rate = 30.0f;          // particles per second while emitting
-    int burst = 0;               // particles at play
+    float lifetime = 0.5f;  // of one particle
+    float rate = 30.0f;     // particles per second while emitting
+    int burst = 0;          // particles at play
     float speed = 2.0f;
     float size = 0.1f;
     glm::vec4 color{1, 1, 1, 1};
@@ -23,9 +23,9 @@ public:
     void Play();
     void Stop();  // stops emitting; alive until the last particle's lifetime ends
     void Clear();
-    bool isPlaying() const;      // emitting
+    bool isPlaying() const;  // emitting
     bool isStopped() const { return !isPlaying() && !IsAlive(); }
-    bool IsAlive() const;        // emitting or particles still visible
+    bool IsAlive() const;  // emitting or particles still visible
     double playStartTime() const { return playStart_; }
     double stopTime() const { return stop_; }
 

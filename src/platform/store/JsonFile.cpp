@@ -13,9 +13,21 @@ namespace eng {
 namespace {
 
 // The token names nlohmann's parser puts after "; expected " (its lexer's token_type_name).
-constexpr std::array<std::string_view, 15> kTokenNames = {
-    "true literal", "false literal", "null literal", "string literal", "number literal", "'['", "'{'", "']'",
-    "'}'", "':'", "','", "<parse error>", "end of input", "'[', '{', or a literal", "unknown token"};
+constexpr std::array<std::string_view, 15> kTokenNames = {"true literal",
+                                                          "false literal",
+                                                          "null literal",
+                                                          "string literal",
+                                                          "number literal",
+                                                          "'['",
+                                                          "'{'",
+                                                          "']'",
+                                                          "'}'",
+                                                          "':'",
+                                                          "','",
+                                                          "<parse error>",
+                                                          "end of input",
+                                                          "'[', '{', or a literal",
+                                                          "unknown token"};
 
 }  // namespace
 
@@ -41,9 +53,12 @@ std::string JsonFile::CheckLimits(std::string_view text, const JsonLimits& limit
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
         if (c == '"') {
@@ -77,8 +92,10 @@ std::string JsonFile::DescribeFault(const std::exception& e) {
         }
     }
     // "last read: '...'" quotes the text the lexer stopped in: never repeated.
-    if (const size_t quote = body.find("; last read: "); quote != std::string_view::npos) body = body.substr(0, quote);
-    else if (!expected.empty()) body = body.substr(0, body.size() - expected.size());
+    if (const size_t quote = body.find("; last read: "); quote != std::string_view::npos)
+        body = body.substr(0, quote);
+    else if (!expected.empty())
+        body = body.substr(0, body.size() - expected.size());
     return "not valid JSON (" + std::string(body) + expected + ")";
 }
 

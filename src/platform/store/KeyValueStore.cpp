@@ -113,7 +113,7 @@ struct KeyValueStore::Impl {
     // of kind Absent is a delete; `wipe` a DeleteAll that comes before them.
     std::map<std::string, Cached, std::less<>> pending;
     bool wipe = false;
-    bool failing = false;     // the last commit failed
+    bool failing = false;  // the last commit failed
     int failedCode = SQLITE_OK;
     bool folderSynced = false;
 
@@ -125,8 +125,8 @@ struct KeyValueStore::Impl {
     bool listed = false;
     std::string deferredWhat, deferredKey;
     uint64_t commits = 0;
-    uint64_t checkpoint = 0;   // EndFrame's, the last frame
-    int deferredFrames = 0;    // frames ended with deferred writes waiting
+    uint64_t checkpoint = 0;  // EndFrame's, the last frame
+    int deferredFrames = 0;   // frames ended with deferred writes waiting
 
     // Commits what other stores of this file deferred, then drops what was read if another
     // store of this process wrote the file since; what this one has not committed stays.
@@ -277,8 +277,8 @@ struct KeyValueStore::Impl {
         failedCode = code;
         if (what.empty()) return;
         ++errors;
-        lastError = std::string(what) + (key.empty() ? std::string() : " \"" + std::string(key) + "\"") +
-                    " failed: " + message;
+        lastError =
+            std::string(what) + (key.empty() ? std::string() : " \"" + std::string(key) + "\"") + " failed: " + message;
     }
 
     // A write: seen by readers at once, committed now or at the end of the open group.
@@ -354,12 +354,17 @@ struct KeyValueStore::Impl {
         }
         sqlite3_finalize(check);
         switch (rc & 0xff) {
-            case SQLITE_OK: break;
-            case SQLITE_NOTADB: return "it is not a database file (damaged or foreign data)";
-            case SQLITE_CORRUPT: return "the database file is damaged";
+            case SQLITE_OK:
+                break;
+            case SQLITE_NOTADB:
+                return "it is not a database file (damaged or foreign data)";
+            case SQLITE_CORRUPT:
+                return "the database file is damaged";
             case SQLITE_BUSY:
-            case SQLITE_LOCKED: return "it is locked by another process";
-            default: return std::string("it cannot be read (") + sqlite3_errmsg(db) + ")";
+            case SQLITE_LOCKED:
+                return "it is locked by another process";
+            default:
+                return std::string("it cannot be read (") + sqlite3_errmsg(db) + ")";
         }
         if (firstRow != "ok") return "the database file is damaged (" + firstRow + ")";
 
@@ -376,9 +381,10 @@ struct KeyValueStore::Impl {
             return std::string("it cannot be written (") + sqlite3_errmsg(db) + ")";
         }
         const bool ok = Prepare("SELECT type, value FROM kv WHERE key = ?1", &get) &&
-                        Prepare("INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3) "
-                                "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
-                                &set) &&
+                        Prepare(
+                            "INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3) "
+                            "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                            &set) &&
                         Prepare("DELETE FROM kv WHERE key = ?1", &del) && Prepare("DELETE FROM kv", &delAll) &&
                         Prepare("SELECT key, type, value FROM kv ORDER BY key", &all) &&
                         Prepare("BEGIN IMMEDIATE", &begin) && Prepare("COMMIT", &commit);
@@ -412,9 +418,9 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
 
     std::unique_ptr<KeyValueStore> store(new KeyValueStore());
     Impl& impl = *store->impl_;
-    const int rc = sqlite3_open_v2(file.c_str(), &impl.db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        file.c_str(), &impl.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+        nullptr);
     if (rc != SQLITE_OK) {
         const std::string cause = impl.db ? sqlite3_errmsg(impl.db) : sqlite3_errstr(rc);
         return fail("it cannot be opened (" + cause + ")");
@@ -478,8 +484,8 @@ bool KeyValueStore::MoveAside(const std::filesystem::path& file, std::string* ne
         if (ec) {
             const std::string why = ec.message();
             for (auto& [a, b] : moved) fs::rename(b, a, ec);
-            err = "The key-value store " + Quoted(file) + " cannot be set aside: " + from + " cannot be renamed (" + why +
-                  ").";
+            err = "The key-value store " + Quoted(file) + " cannot be set aside: " + from + " cannot be renamed (" +
+                  why + ").";
             return false;
         }
         moved.emplace_back(from, target + suffix);

@@ -52,8 +52,8 @@ void OptionReader::Fail(const char* name, const std::string& what) {
 void OptionReader::Number(const char* name, double min, double max, double& out, bool minExclusive) {
     const auto* v = Find(name);
     if (!v) return;
-    const std::string range = (minExclusive ? "above " : "from ") + NumberText(min) + (minExclusive ? " up to " : " to ") +
-                              NumberText(max);
+    const std::string range =
+        (minExclusive ? "above " : "from ") + NumberText(min) + (minExclusive ? " up to " : " to ") + NumberText(max);
     if (!v->is_number()) return Fail(name, "must be a number " + range);
     const double d = v->get<double>();
     if (!std::isfinite(d) || d < min || d > max || (minExclusive && d == min))

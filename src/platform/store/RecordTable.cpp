@@ -64,8 +64,10 @@ public:
 
     bool start_object(std::size_t) {
         if (depth_ == 0) return Fail("the root is a record, not a list of records");
-        if (depth_ == 1) table.emplace_back();
-        else NestedValue();
+        if (depth_ == 1)
+            table.emplace_back();
+        else
+            NestedValue();
         ++depth_;
         return true;
     }
@@ -110,8 +112,8 @@ private:
     std::string key_;
 };
 
-std::string FieldFault(const RecordTable::Records& table, size_t index, std::string_view source,
-                       std::string_view name, const std::string& what) {
+std::string FieldFault(const RecordTable::Records& table, size_t index, std::string_view source, std::string_view name,
+                       const std::string& what) {
     return std::string(source) + ": " + RecordTable::RecordName(table, index) + ", field \"" + std::string(name) +
            "\" " + what;
 }
@@ -158,7 +160,8 @@ const RecordTable::FieldText* RecordTable::Field(const Records& table, size_t in
     const auto it = rec.find(name);
     if (it == rec.end()) {
         if (error)
-            *error = std::string(source) + ": " + RecordName(table, index) + " has no field \"" + std::string(name) + "\"";
+            *error =
+                std::string(source) + ": " + RecordName(table, index) + " has no field \"" + std::string(name) + "\"";
         return nullptr;
     }
     if (!it->second.isText) {
@@ -175,8 +178,9 @@ bool RecordTable::ReadInt32(const Records& table, size_t index, std::string_view
     const auto v = ParseInt32(f->text);
     if (!v) {
         if (error)
-            *error = FieldFault(table, index, source, name,
-                                "is \"" + f->text + "\", not a whole number within 32 bits (digits, '-' allowed, no blanks or '+')");
+            *error = FieldFault(
+                table, index, source, name,
+                "is \"" + f->text + "\", not a whole number within 32 bits (digits, '-' allowed, no blanks or '+')");
         return false;
     }
     out = *v;

@@ -41,8 +41,8 @@ public:
     // "record 3 (id 4)" / "record 2 (key "USD")": how messages name a record.
     static std::string RecordName(const Records& table, size_t index);
     // A field with a text form, or null with *error naming the record and the fault.
-    static const FieldText* Field(const Records& table, size_t index, std::string_view name,
-                                  std::string_view source, std::string* error);
+    static const FieldText* Field(const Records& table, size_t index, std::string_view name, std::string_view source,
+                                  std::string* error);
     // A field read by the rules above; false with *error naming the record, field and text.
     static bool ReadInt32(const Records& table, size_t index, std::string_view name, std::string_view source,
                           std::string* error, int32_t& out);

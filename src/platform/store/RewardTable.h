@@ -32,8 +32,7 @@ public:
     static std::optional<std::vector<Row>> Read(const RecordTable::Records& table, std::string_view source,
                                                 std::string* error);
     // Parse and Read in one.
-    static std::optional<std::vector<Row>> FromText(std::string_view json, std::string_view source,
-                                                    std::string* error);
+    static std::optional<std::vector<Row>> FromText(std::string_view json, std::string_view source, std::string* error);
 };
 
 }  // namespace eng

@@ -62,7 +62,8 @@ bool SafeFile::WriteAtomically(const std::filesystem::path& dir, std::string_vie
 int SafeFile::OpenForAppend(const std::filesystem::path& file, std::string* error) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && error)
-        *error = "Cannot open " + file.string() + (errno == ELOOP ? ": it is a symbolic link" : std::string(": ") + std::strerror(errno));
+        *error = "Cannot open " + file.string() +
+                 (errno == ELOOP ? ": it is a symbolic link" : std::string(": ") + std::strerror(errno));
     return fd;
 }
 

@@ -23,7 +23,8 @@ public:
     uint64_t enableOrder() const { return enableOrder_; }
 
     Canvas() = default;
-    Canvas(const Canvas& other) : Cloneable<Canvas>(other), sortingOrder(other.sortingOrder), blocksRaycasts(other.blocksRaycasts) {}
+    Canvas(const Canvas& other)
+        : Cloneable<Canvas>(other), sortingOrder(other.sortingOrder), blocksRaycasts(other.blocksRaycasts) {}
     ~Canvas() override;
 
     void OnEnable() override;

@@ -11,14 +11,39 @@ float EstimatedTextMeasure::Advance(unsigned char c, bool bold) {
     if (c >= 0x80) return 0.45f * boldGain;  // a UTF-8 byte: a two-byte letter comes to 0.9 em
     if (std::isdigit(c)) return (bold ? 0.72f : 0.65f);
     switch (c) {
-        case '.': case ',': case ':': case ';': case '!': case '\'': case '|': return 0.40f * boldGain;
-        case ' ': return 0.35f * boldGain;
-        case 'i': case 'j': case 'l': case 'I': return 0.32f * boldGain;
-        case 'f': case 't': case 'r': return 0.44f * boldGain;
-        case 'm': case 'w': return 0.98f * boldGain;
-        case 'M': case 'W': return 1.02f * boldGain;
-        case '$': case '?': case '-': case '(': case ')': return 0.64f * boldGain;
-        default: break;
+        case '.':
+        case ',':
+        case ':':
+        case ';':
+        case '!':
+        case '\'':
+        case '|':
+            return 0.40f * boldGain;
+        case ' ':
+            return 0.35f * boldGain;
+        case 'i':
+        case 'j':
+        case 'l':
+        case 'I':
+            return 0.32f * boldGain;
+        case 'f':
+        case 't':
+        case 'r':
+            return 0.44f * boldGain;
+        case 'm':
+        case 'w':
+            return 0.98f * boldGain;
+        case 'M':
+        case 'W':
+            return 1.02f * boldGain;
+        case '$':
+        case '?':
+        case '-':
+        case '(':
+        case ')':
+            return 0.64f * boldGain;
+        default:
+            break;
     }
     if (std::isupper(c)) return 0.78f * boldGain;
     if (std::islower(c)) return 0.64f * boldGain;

@@ -14,7 +14,9 @@ InputSystem::InputSystem(Engine& engine)
     engine_.AddHook(EnginePhase::BeforeUpdate, [this] { DispatchPending(); });
 }
 
-void InputSystem::Push(Kind k, int pointer, const glm::vec2& p, bool flag) { queue_.push_back(Event{k, pointer, p, flag}); }
+void InputSystem::Push(Kind k, int pointer, const glm::vec2& p, bool flag) {
+    queue_.push_back(Event{k, pointer, p, flag});
+}
 
 void InputSystem::MouseDown(const glm::vec2& p) {
     Note(RecordedInputKind::MouseDown, 0, p);
@@ -80,16 +82,36 @@ void InputSystem::Tap(const glm::vec2& p) {
 void InputSystem::Apply(const RecordedInput& in) {
     const glm::vec2 p(in.x, in.y);
     switch (in.kind) {
-        case RecordedInputKind::MouseDown: MouseDown(p); break;
-        case RecordedInputKind::MouseUp: MouseUp(p); break;
-        case RecordedInputKind::MouseMove: MouseMove(p); break;
-        case RecordedInputKind::TouchDown: TouchDown(in.finger, p); break;
-        case RecordedInputKind::TouchUp: TouchUp(in.finger, p); break;
-        case RecordedInputKind::TouchMove: TouchMove(in.finger, p); break;
-        case RecordedInputKind::SpaceDown: SpaceDown(); break;
-        case RecordedInputKind::SpaceUp: SpaceUp(); break;
-        case RecordedInputKind::FocusGained: SetFocus(true); break;
-        case RecordedInputKind::FocusLost: SetFocus(false); break;
+        case RecordedInputKind::MouseDown:
+            MouseDown(p);
+            break;
+        case RecordedInputKind::MouseUp:
+            MouseUp(p);
+            break;
+        case RecordedInputKind::MouseMove:
+            MouseMove(p);
+            break;
+        case RecordedInputKind::TouchDown:
+            TouchDown(in.finger, p);
+            break;
+        case RecordedInputKind::TouchUp:
+            TouchUp(in.finger, p);
+            break;
+        case RecordedInputKind::TouchMove:
+            TouchMove(in.finger, p);
+            break;
+        case RecordedInputKind::SpaceDown:
+            SpaceDown();
+            break;
+        case RecordedInputKind::SpaceUp:
+            SpaceUp();
+            break;
+        case RecordedInputKind::FocusGained:
+            SetFocus(true);
+            break;
+        case RecordedInputKind::FocusLost:
+            SetFocus(false);
+            break;
     }
 }
 
@@ -106,7 +128,8 @@ void InputSystem::DispatchPending() {
                 ui.PointerDown(e.point, e.pointer);
                 break;
             case Kind::Up:
-                heldPointers_.erase(std::remove(heldPointers_.begin(), heldPointers_.end(), e.pointer), heldPointers_.end());
+                heldPointers_.erase(std::remove(heldPointers_.begin(), heldPointers_.end(), e.pointer),
+                                    heldPointers_.end());
                 ui.PointerUp(e.point, e.pointer);
                 break;
             case Kind::Move:

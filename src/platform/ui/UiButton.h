@@ -56,8 +56,8 @@ public:
 
 private:
     struct Listener {
-        std::function<void()> fn;                 // plain callback, or
-        Handle<Component> target;                 // a component listener
+        std::function<void()> fn;  // plain callback, or
+        Handle<Component> target;  // a component listener
         std::function<void(Component*)> call;
     };
     std::vector<Listener> listeners_;

@@ -66,7 +66,8 @@ void UiGridLayout::SetLayout() {
         const int col = i % cols, row = i / cols;
         const float left = padding.left + static_cast<float>(col) * (cellSize.x + spacing.x);
         const float top = padding.top + static_cast<float>(row) * (cellSize.y + spacing.y);
-        const glm::vec2 p = upperLeft + glm::vec2(left + rt->pivot.x * cellSize.x, -top - (1.0f - rt->pivot.y) * cellSize.y);
+        const glm::vec2 p =
+            upperLeft + glm::vec2(left + rt->pivot.x * cellSize.x, -top - (1.0f - rt->pivot.y) * cellSize.y);
         child->SetLocalPosition({p.x, p.y, child->localPosition().z});
         ++i;
     }

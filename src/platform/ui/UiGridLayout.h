@@ -34,8 +34,12 @@ public:
 
     UiGridLayout() = default;
     UiGridLayout(const UiGridLayout& other)
-        : Cloneable<UiGridLayout>(other), cellSize(other.cellSize), spacing(other.spacing), padding(other.padding),
-          constraint(other.constraint), constraintCount(other.constraintCount) {}
+        : Cloneable<UiGridLayout>(other),
+          cellSize(other.cellSize),
+          spacing(other.spacing),
+          padding(other.padding),
+          constraint(other.constraint),
+          constraintCount(other.constraintCount) {}
     ~UiGridLayout() override;
 
     void OnEnable() override;

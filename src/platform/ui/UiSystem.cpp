@@ -69,7 +69,8 @@ uint16_t UiKindsOf(Component* c) {
     thread_local Entry table[kRows] = {};
     const std::type_info* dyn = &typeid(*c);
     // Multiplicative hashing: type records lie close together, so their low bits repeat.
-    size_t i = static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dyn)) * 0x9E3779B97F4A7C15ull) >> 56);
+    size_t i =
+        static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dyn)) * 0x9E3779B97F4A7C15ull) >> 56);
     for (size_t probe = 0; probe < kRows; ++probe, i = (i + 1) % kRows) {
         Entry& e = table[i];
         if (e.type == dyn) return e.kinds;
@@ -318,8 +319,8 @@ GameObject* UiSystem::Raycast(const glm::vec2& point) {
     return nullptr;
 }
 
-GameObject* UiSystem::HitIn(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize,
-                            glm::vec2 parentPivot, const glm::vec2& point) {
+GameObject* UiSystem::HitIn(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize, glm::vec2 parentPivot,
+                            const glm::vec2& point) {
     if (!o.activeInHierarchy() || o.destroyed()) return nullptr;
     const auto& children = o.transform().children();
     const UiParts parts = ReadParts(o, false);
@@ -442,7 +443,8 @@ void UiSystem::UpdateHover(Pointer& p, GameObject* target) {
     for (GameObject* o : chainScratch_) p.hovered.push_back(MakeHandle(o));
     const std::vector<GameObject*> chain = chainScratch_;
     for (GameObject* o : chain) {
-        const bool wasIn = std::any_of(old.begin(), old.end(), [o](const Handle<GameObject>& h) { return h.Is(o) && h.IsAlive(); });
+        const bool wasIn =
+            std::any_of(old.begin(), old.end(), [o](const Handle<GameObject>& h) { return h.Is(o) && h.IsAlive(); });
         if (wasIn) continue;
         if (auto* live = MakeHandle(o).Get())
             Execute<PointerEnterHandler>(*live, [&](PointerEnterHandler& x) { x.OnPointerEnter(e); });

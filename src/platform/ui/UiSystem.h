@@ -34,9 +34,9 @@ struct UiElementView {
     GameObject* object = nullptr;
     const RectTransform* rectTransform = nullptr;  // null for a plain grouping node
     const Canvas* canvas = nullptr;
-    glm::mat3 localToScreen{1.0f};  // local reference units -> screen reference units
-    glm::vec2 min{0.0f}, max{0.0f}; // the element's rectangle in local units
-    int depth = 0;                  // 0 for the canvas object itself
+    glm::mat3 localToScreen{1.0f};   // local reference units -> screen reference units
+    glm::vec2 min{0.0f}, max{0.0f};  // the element's rectangle in local units
+    int depth = 0;                   // 0 for the canvas object itself
     // The enabled graphics and button on the object (null when absent or disabled).
     UiImage* image = nullptr;
     UiRawImage* rawImage = nullptr;
@@ -49,7 +49,7 @@ struct UiElementView {
 
 struct UiViewport {
     int x = 0, y = 0, width = 0, height = 0;  // window pixels, origin top-left
-    float scale = 1.0f;                      // window pixels per reference unit
+    float scale = 1.0f;                       // window pixels per reference unit
 };
 
 class UiSystem {
@@ -117,7 +117,7 @@ private:
         int id = 0;
         bool down = false;
         glm::vec2 position{0.0f}, pressPosition{0.0f};
-        Handle<GameObject> press;        // received the down (or the click handler)
+        Handle<GameObject> press;                 // received the down (or the click handler)
         std::vector<Handle<GameObject>> hovered;  // entered chain, target first
     };
     Pointer& PointerState(int id);

@@ -11,15 +11,21 @@ namespace eng {
 class TextMeasure;
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 class UiText : public Cloneable<UiText> {
 public:
     std::string text;
-    int fontSize = 48;                   // reference units (pixels at 1080 x 1920)
+    int fontSize = 48;  // reference units (pixels at 1080 x 1920)
     glm::vec4 color{1, 1, 1, 1};
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool bold = false;

@@ -139,7 +139,8 @@ TEST(Audio, WindowedRunOpensTheDummyDriver) {
 }
 
 TEST(ClipSynth, ClipsAreBoundedDeterministicAndResampled) {
-    for (const char* name : {"button", "ring_break", "bounce", "hit", "game_over", "win", "roll", "roll_end", "music_1", "other"}) {
+    for (const char* name :
+         {"button", "ring_break", "bounce", "hit", "game_over", "win", "roll", "roll_end", "music_1", "other"}) {
         const auto a = eng::audio::SynthesizeClip(name, 22050);
         EXPECT_EQ(a.size(), static_cast<size_t>(eng::audio::ClipSeconds(name) * 22050)) << name;
         float peak = 0.0f;

@@ -62,7 +62,8 @@ TEST(ClockAnchor, EncodingRoundTripsAndRefusesDamage) {
     EXPECT_EQ(back->bootId, a.bootId);
     EXPECT_EQ(back->bootTicks, a.bootTicks);
     EXPECT_EQ(back->utcTicks, a.utcTicks);
-    for (const char* bad : {"", "x", "id;1", "id;1;", ";1;2", "id;1;2;3", "id;-1;2", "id;1;x", "id;99999999999999999999;1"})
+    for (const char* bad :
+         {"", "x", "id;1", "id;1;", ";1;2", "id;1;2;3", "id;-1;2", "id;1;x", "id;99999999999999999999;1"})
         EXPECT_FALSE(ClockAnchor::Decode(bad)) << bad;
 }
 
@@ -73,7 +74,7 @@ TEST(TamperResistantClock, AnchoredFollowsTheBootClockNotTheDevice) {
     g_boot = 7 * kHour;
     trusted.Anchor(kMarch1, g_boot, 3600, &FakeBoot);
     EXPECT_EQ(trusted.Now().Ticks(), kMarch1 + kHour);  // local = UTC + offset
-    device.SetNow(DateTime{2026, 3, 2, 8, 0, 0, 0});      // the player winds the clock 22 hours
+    device.SetNow(DateTime{2026, 3, 2, 8, 0, 0, 0});    // the player winds the clock 22 hours
     g_boot += 90 * DateTime::kTicksPerSecond;
     EXPECT_EQ(trusted.UtcTicks(), kMarch1 + 90 * DateTime::kTicksPerSecond);
     EXPECT_EQ(trusted.Now().Ticks(), kMarch1 + kHour + 90 * DateTime::kTicksPerSecond);

@@ -11,8 +11,8 @@ TEST(Saturating, StopsAtTheLimitsInsteadOfWrapping) {
     const struct {
         int32_t a, b, sum;
     } cases[] = {
-        {1, 2, 3}, {kMax - 1, 1, kMax}, {kMax, 1, kMax}, {kMax, kMax, kMax}, {kMin, -1, kMin},
-        {kMin, kMax, -1}, {kMax, -1, kMax - 1}, {0, kMin, kMin},
+        {1, 2, 3},        {kMax - 1, 1, kMax}, {kMax, 1, kMax},      {kMax, kMax, kMax},
+        {kMin, -1, kMin}, {kMin, kMax, -1},    {kMax, -1, kMax - 1}, {0, kMin, kMin},
     };
     for (const auto& c : cases) EXPECT_EQ(eng::SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
     EXPECT_EQ(eng::SaturatingIncrement(kMax), kMax);

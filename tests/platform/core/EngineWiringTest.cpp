@@ -57,8 +57,7 @@ TEST(EngineWiring, ClocksFollowSimulatedTimeAndTheTrustedClockIgnoresDeviceJumps
     e.RunHeadless(10.0);
     const auto device = e.clock().Now();
     const int64_t start = eng::DateTime{2026, 1, 1, 12, 0, 0, 0}.Ticks();
-    EXPECT_EQ(device.Ticks() - start,
-              std::llround(e.time().realtimeSinceStartup() * 1e7) / 10'000 * 10'000);
+    EXPECT_EQ(device.Ticks() - start, std::llround(e.time().realtimeSinceStartup() * 1e7) / 10'000 * 10'000);
     EXPECT_EQ(e.trustedClock().Now(), device);
     e.clock().SetNow({2026, 1, 3, 0, 0, 0, 0});
     e.RunHeadless(1.0);

@@ -31,7 +31,10 @@ eng::EngineOptions WithData(const fs::path& dir) {
 }
 
 // The line of frame f, number k: lengths vary so that frames fill the limit unevenly.
-std::string Line(int f, int k) { return "{\"f\":" + std::to_string(f) + ",\"p\":\"" + std::string(static_cast<size_t>((f * 7 + k * 13) % 40), 'a') + "\"}"; }
+std::string Line(int f, int k) {
+    return "{\"f\":" + std::to_string(f) + ",\"p\":\"" + std::string(static_cast<size_t>((f * 7 + k * 13) % 40), 'a') +
+           "\"}";
+}
 int LinesOf(int f) { return f % 4; }  // 0 to 3 lines a frame
 
 // What the two files hold after `frames` frames: a frame's lines start a new file when

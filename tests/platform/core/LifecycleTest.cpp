@@ -194,8 +194,10 @@ TEST_F(LifecycleTest, DelayedCallsRunOnceOrRepeatAndDieWithOwner) {
     auto* go = engine.CreateGameObject("a");
     auto* r = go->AddComponent<Recorder>("a");
     int once = 0, repeat = 0;
-    r->Invoke("once", [&] { ++once; }, 0.5f);
-    r->Invoke("tick", [&] { ++repeat; }, 1.0f, 1.0f);
+    r->Invoke(
+        "once", [&] { ++once; }, 0.5f);
+    r->Invoke(
+        "tick", [&] { ++repeat; }, 1.0f, 1.0f);
     EXPECT_TRUE(r->IsInvoking("tick"));
     engine.RunHeadless(0.45);
     EXPECT_EQ(once, 0);
@@ -203,7 +205,8 @@ TEST_F(LifecycleTest, DelayedCallsRunOnceOrRepeatAndDieWithOwner) {
     EXPECT_EQ(once, 1);
     engine.RunHeadless(2.5);  // t = 3.05: ticks at 1, 2, 3
     EXPECT_EQ(repeat, 3);
-    r->Invoke("pending", [&] { ++once; }, 100.0f);  // still waiting when its owner goes
+    r->Invoke(
+        "pending", [&] { ++once; }, 100.0f);  // still waiting when its owner goes
     engine.Destroy(go);
     engine.RunHeadless(2);
     EXPECT_EQ(repeat, 3);

@@ -23,7 +23,8 @@ TEST(LifetimeTest, AnswersAfterASceneReloadReachOnlyLiveViews) {
     auto* panel = engine.Find("panel")->GetComponent<Panel>();
     eng::Handle<Panel> view = eng::MakeHandle(panel);
     panel->StartCoroutine(panel->Wait());
-    panel->Invoke("late", [panel] { ++panel->refreshed; }, 1.0f);
+    panel->Invoke(
+        "late", [panel] { ++panel->refreshed; }, 1.0f);
     engine.tweens().MoveX(panel->transform(), 3, 1).OnComplete([panel] { ++panel->refreshed; });
     // The request's answer comes back later through a process-long timer.
     engine.ScheduleCall(1.0, [&balance, view] {

@@ -79,8 +79,9 @@ TEST(RecordingFormatTest, FramesSurviveEncodingAcrossBlocks) {
     RecordingFrame writePrev, readPrev;
     std::vector<RecordingFrame> decoded;
     for (size_t first = 0; first < frames.size(); first += 37) {
-        const std::vector<RecordingFrame> block(frames.begin() + static_cast<long>(first),
-                                                frames.begin() + static_cast<long>(std::min(frames.size(), first + 37)));
+        const std::vector<RecordingFrame> block(
+            frames.begin() + static_cast<long>(first),
+            frames.begin() + static_cast<long>(std::min(frames.size(), first + 37)));
         std::string payload;
         EncodeFrames(payload, first, block, writePrev);
         uint64_t gotFirst = 0;
@@ -168,7 +169,8 @@ TEST(RecordingReaderTest, ACutAtAnyByteKeepsTheRecordsBeforeIt) {
         while (complete + 1 < ends.size() && ends[complete + 1] <= cut) ++complete;
         EXPECT_EQ(r.records().size(), complete);
         EXPECT_EQ(r.goodBytes(), ends[complete]);
-        EXPECT_EQ(r.status(), cut == ends[complete] ? RecordingReader::Status::Complete : RecordingReader::Status::Truncated);
+        EXPECT_EQ(r.status(),
+                  cut == ends[complete] ? RecordingReader::Status::Complete : RecordingReader::Status::Truncated);
         if (r.status() == RecordingReader::Status::Truncated) {
             EXPECT_NE(r.problem().find("cut short at byte " + std::to_string(cut)), std::string::npos) << r.problem();
         }
@@ -280,8 +282,9 @@ TEST(RecordingTapTest, AWindowedSessionOnTheMachineClockPlaysBackAsRecorded) {
     opt.systemClock = true;
     opt.launchClock = playback.launch();
     Engine e(opt);
-    playback.Attach(e, [&e] { return static_cast<uint8_t>(e.objectCount() * 5 + e.time().frameCount()); },
-                    [&e] { return static_cast<uint64_t>(e.objectCount()); });
+    playback.Attach(
+        e, [&e] { return static_cast<uint8_t>(e.objectCount() * 5 + e.time().frameCount()); },
+        [&e] { return static_cast<uint64_t>(e.objectCount()); });
     Observe(e, replayed);
     std::vector<std::vector<RecordedInput>> inputs;
     while (const auto* f = playback.Next()) {
@@ -318,7 +321,8 @@ TEST(RecordingTapTest, TheFirstFrameThatGoesAnotherWayIsNamed) {
     ASSERT_TRUE(reader.Load(file));
     RecordingPlayback playback(reader);
     Engine e;
-    playback.Attach(e, [&e] { return static_cast<uint8_t>(e.random().Range(0, 256)); }, nullptr);
+    playback.Attach(
+        e, [&e] { return static_cast<uint8_t>(e.random().Range(0, 256)); }, nullptr);
     int frame = 0;
     while (const auto* f = playback.Next()) {
         if (frame++ == 37) e.random().NextU64();  // one draw the session did not make
@@ -409,7 +413,8 @@ TEST(RecordingTapTest, TheTrustedClockReplaysItsAnchorAndBootClockNotTheMachines
     opt.launchClock = playback.launch();
     Engine e(opt);
     EXPECT_EQ(anchorText(e), recordedAnchor);
-    playback.Attach(e, [&] { return check(e); }, [&] { return checkpoint(e); });
+    playback.Attach(
+        e, [&] { return check(e); }, [&] { return checkpoint(e); });
     Seen replayed;
     observe(e, replayed);
     while (const auto* f = playback.Next()) e.Frame(f->dt);

@@ -233,7 +233,7 @@ namespace {
 class Stepper : public eng::Component {
 public:
     int fixed = 0, update = 0, late = 0;
-    int* updatesSeen = nullptr;        // counted outside, to read after the component is freed
+    int* updatesSeen = nullptr;  // counted outside, to read after the component is freed
     Stepper* destroyInUpdate = nullptr;
     void FixedUpdate() override { ++fixed; }
     void Update() override {

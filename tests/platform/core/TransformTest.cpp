@@ -127,18 +127,48 @@ TEST_F(TransformTest, KeptLocalMatrixFollowsEveryPoseChange) {
     eng::Transform& t = seg->transform();
     t.SetLocalPosition({1.1f, 0.2f, -0.7f});
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"SetLocalPosition", [&] { t.SetLocalPosition({0.4f, -1, 2}); }},
+        {"SetLocalPosition",
+         [&] {
+             t.SetLocalPosition({0.4f, -1, 2});
+         }},
         {"SetLocalRotation", [&] { t.SetLocalRotation(glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, 3)))); }},
-        {"SetLocalScale", [&] { t.SetLocalScale({1.5f, 0.5f, 2}); }},
-        {"SetLocalEulerAngles", [&] { t.SetLocalEulerAngles({10, 20, 30}); }},
-        {"SetPosition", [&] { t.SetPosition({2, 7, -3}); }},
-        {"SetRotation", [&] { t.SetRotation(eng::QuatFromEuler({0, 80, 5})); }},
-        {"Rotate local", [&] { t.Rotate({0, 3, 0}); }},
-        {"Rotate in world", [&] { t.Rotate({4, 0, 0}, true); }},
-        {"Translate local", [&] { t.Translate({0.1f, 0, 0}, false); }},
-        {"Translate in world", [&] { t.Translate({0, 0.2f, 0}); }},
+        {"SetLocalScale",
+         [&] {
+             t.SetLocalScale({1.5f, 0.5f, 2});
+         }},
+        {"SetLocalEulerAngles",
+         [&] {
+             t.SetLocalEulerAngles({10, 20, 30});
+         }},
+        {"SetPosition",
+         [&] {
+             t.SetPosition({2, 7, -3});
+         }},
+        {"SetRotation",
+         [&] {
+             t.SetRotation(eng::QuatFromEuler({0, 80, 5}));
+         }},
+        {"Rotate local",
+         [&] {
+             t.Rotate({0, 3, 0});
+         }},
+        {"Rotate in world",
+         [&] {
+             t.Rotate({4, 0, 0}, true);
+         }},
+        {"Translate local",
+         [&] {
+             t.Translate({0.1f, 0, 0}, false);
+         }},
+        {"Translate in world",
+         [&] {
+             t.Translate({0, 0.2f, 0});
+         }},
         {"SetParent keeping the world pose", [&] { t.SetParent(&other->transform()); }},
-        {"parent turned", [&] { other->transform().SetLocalEulerAngles({0, 50, 0}); }},
+        {"parent turned",
+         [&] {
+             other->transform().SetLocalEulerAngles({0, 50, 0});
+         }},
     };
     for (const auto& [what, change] : changes) {
         (void)t.localToWorldMatrix();

@@ -16,7 +16,7 @@ TEST_F(TweenTest, EasingValues) {
         float t, expected;
     };
     const Case cases[] = {
-        {eng::Ease::Linear, 0.25f, 0.25f},   {eng::Ease::InBack, 0.0f, 0.0f},
+        {eng::Ease::Linear, 0.25f, 0.25f},      {eng::Ease::InBack, 0.0f, 0.0f},
         {eng::Ease::InBack, 0.5f, -0.0876975f}, {eng::Ease::InBack, 1.0f, 1.0f},
         {eng::Ease::InBack, 0.2f, -0.0464506f}, {eng::Ease::OutBack, 0.5f, 1.0876975f},
     };
@@ -90,12 +90,14 @@ TEST_F(TweenTest, ManyTweensEachRunTheirOwnTimeAcrossKillsAndReuse) {
     for (int i = 0; i < kCount; ++i) {
         objects.push_back(engine.CreateGameObject("o"));
         const float duration = 0.02f * static_cast<float>(1 + i % 12);
-        handles.push_back(engine.tweens().MoveX(objects[static_cast<size_t>(i)]->transform(), 1.0f, duration).OnComplete([&, i] {
-            completedAtStep[static_cast<size_t>(i)] = step;
-            follow[static_cast<size_t>(i)] = engine.tweens()
-                                                 .Scale(objects[static_cast<size_t>(i)]->transform(), glm::vec3(2.0f), 0.06f)
-                                                 .OnComplete([&, i] { followDoneAtStep[static_cast<size_t>(i)] = step; });
-        }));
+        handles.push_back(
+            engine.tweens().MoveX(objects[static_cast<size_t>(i)]->transform(), 1.0f, duration).OnComplete([&, i] {
+                completedAtStep[static_cast<size_t>(i)] = step;
+                follow[static_cast<size_t>(i)] =
+                    engine.tweens()
+                        .Scale(objects[static_cast<size_t>(i)]->transform(), glm::vec3(2.0f), 0.06f)
+                        .OnComplete([&, i] { followDoneAtStep[static_cast<size_t>(i)] = step; });
+            }));
     }
     for (step = 1; step <= 20; ++step) {
         engine.Frame(0.02f);

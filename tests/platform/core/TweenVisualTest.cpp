@@ -83,8 +83,10 @@ struct Script {
             tw.AdvanceFixed(dt, unscaled);
             mostWaiting = std::max(mostWaiting, tw.waitingCount());
             log.push_back(std::to_string(step) + ": active " + std::to_string(tw.activeCount()) + " waited " +
-                          (waited.IsComplete() ? "done" : waited.IsActive() ? "running" : "gone") + " killed " +
-                          (killed.IsActive() ? "running" : "gone"));
+                          (waited.IsComplete() ? "done"
+                           : waited.IsActive() ? "running"
+                                               : "gone") +
+                          " killed " + (killed.IsActive() ? "running" : "gone"));
         }
     }
 };
@@ -96,7 +98,8 @@ TEST(TweenVisualTest, SkippingVisualTweensKeepsEveryCompletionAndSlotInOrder) {
     EXPECT_EQ(drawn.log, skipped.log);
     // The script exercises what it means to: completions, rebreaks in reused slots, waits.
     const auto count = [&](const std::string& prefix) {
-        return std::count_if(drawn.log.begin(), drawn.log.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+        return std::count_if(drawn.log.begin(), drawn.log.end(),
+                             [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
     };
     EXPECT_EQ(count("xa0@"), 4);  // the first break and three rebreaks
     EXPECT_EQ(count("unload@"), 1);
@@ -128,7 +131,6 @@ TEST(TweenVisualTest, TurningSkippingOffWakesWaitingTweensWithTheirTime) {
     EXPECT_EQ(done, 1);
     EXPECT_FLOAT_EQ(o->transform().position().x, 10.0f);
 }
-
 
 // When a skipped tween completes is worked out once per (start time, duration, step
 // length) and kept; a drawn tween is visited every step. Both must complete on the same
@@ -222,9 +224,8 @@ TEST(TweenVisualTest, ATweenWaitingAgainAfterASetterCompletesOnItsNewStep) {
         tw.SetSkipVisual(skip);
         eng::GameObject* o = engine.CreateGameObject("o");
         int doneAt = -1, step = 0;
-        eng::TweenHandle h = tw.MoveX(o->transform(), 1.0f, 1.0f).SetUnscaled().SetVisualOnly().OnComplete([&] {
-            doneAt = step;
-        });
+        eng::TweenHandle h =
+            tw.MoveX(o->transform(), 1.0f, 1.0f).SetUnscaled().SetVisualOnly().OnComplete([&] { doneAt = step; });
         for (step = 1; step <= 200 && doneAt < 0; ++step) {
             if (step == 5) h.SetUnscaled(false);  // from 0.02 s a step to 0.01 s
             tw.AdvanceFixed(0.01f, 0.02f);

@@ -18,14 +18,14 @@ struct JavaActivitiesTest : ::testing::Test {
 };
 
 TEST_F(JavaActivitiesTest, FocusGoesWhileAScreenIsUpAndComesBackAtTheNextFrameAfterTheLastCloses) {
-    Frame();                 // frame 0
-    activities.Opened();     // an ad, between frames
+    Frame();              // frame 0
+    activities.Opened();  // an ad, between frames
     EXPECT_TRUE(engine.focused()) << "not inside the call that opened the screen";
-    Frame();                 // frame 1: the change arrives at its start
+    Frame();  // frame 1: the change arrives at its start
     EXPECT_FALSE(engine.focused());
-    activities.Opened();     // a cash screen over the ad
+    activities.Opened();  // a cash screen over the ad
     Frame();
-    activities.Closed();     // the cash screen goes, the ad stays
+    activities.Closed();  // the cash screen goes, the ad stays
     Frame();
     Frame();
     EXPECT_FALSE(engine.focused());

@@ -149,7 +149,9 @@ TEST(RenderScreenshot, GradientBackgroundMeshInFrontAndTextOnTop) {
     EXPECT_LT(centre[0], 40);
     EXPECT_LT(centre[2], 40);
     // Nothing of the magenta clear colour shows anywhere.
-    EXPECT_EQ(Count(img, 0, 0, kWidth, kHeight, [](std::array<uint8_t, 4> p) { return p[0] > 200 && p[2] > 200 && p[1] < 60; }), 0);
+    EXPECT_EQ(Count(img, 0, 0, kWidth, kHeight,
+                    [](std::array<uint8_t, 4> p) { return p[0] > 200 && p[2] > 200 && p[1] < 60; }),
+              0);
     // The title: white pixels in its band near the top, and none below it.
     auto white = [](std::array<uint8_t, 4> p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
     const int top = 150 / 4, bottom = (150 + 300) / 4;  // the text box, in pixels at this scale

@@ -89,7 +89,8 @@ TEST(MeshRendererTest, PropertyBlockOverridesTheSharedMaterialAndIsCopiedToClone
     // A block without "_Color" leaves the material's colour.
     eng::MaterialPropertyBlock other;
     other.SetColor("_Other", {0, 1, 0, 1});
-    auto* plain = engine.CreateGameObject("plain")->AddComponent<eng::MeshRenderer>(eng::MakeBoxMesh({1, 1, 1}), material);
+    auto* plain =
+        engine.CreateGameObject("plain")->AddComponent<eng::MeshRenderer>(eng::MakeBoxMesh({1, 1, 1}), material);
     plain->SetPropertyBlock(other);
     EXPECT_EQ(plain->color(), glm::vec4(1, 0, 0, 1));
 

@@ -93,8 +93,10 @@ TEST_F(TextFitRender, LongBalanceStaysOnOneLineInsideItsBox) {
         // One line: the glyphs stand no taller than a line of the authored size (30 px).
         EXPECT_LE(fitted.y1 - fitted.y0, 30);
         // The longest ones wrap without the option, the shorter ones show the same.
-        if (std::string(s).size() >= 8) EXPECT_GT(wrapped.y1 - wrapped.y0, 40) << "expected the unfitted text to wrap";
-        else EXPECT_EQ(wrapped.y1 - wrapped.y0, fitted.y1 - fitted.y0);
+        if (std::string(s).size() >= 8)
+            EXPECT_GT(wrapped.y1 - wrapped.y0, 40) << "expected the unfitted text to wrap";
+        else
+            EXPECT_EQ(wrapped.y1 - wrapped.y0, fitted.y1 - fitted.y0);
     }
 }
 

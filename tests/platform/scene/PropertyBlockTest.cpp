@@ -10,7 +10,7 @@ TEST(PropertyBlockTest, ColoursBySetOrderBeyondTheInlineOnesAndCopiesKeepThem) {
     const glm::vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1), grey(0.5f);
     block.SetColor("_Color", red);
     block.SetColor("_Tint", green);
-    block.SetColor("_Rim", blue);  // past the inline ones
+    block.SetColor("_Rim", blue);    // past the inline ones
     block.SetColor("_Color", grey);  // replaced in place
     block.SetColor("_Rim", red);
     EXPECT_FALSE(block.isEmpty());

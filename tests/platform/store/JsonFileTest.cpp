@@ -30,12 +30,18 @@ TEST(JsonFileTest, RefusesWithThePlaceAndTheFaultAndNeverTheText) {
         const char* message;  // the whole sentence after "src: "
     };
     const Case cases[] = {
-        {"{\"k\": \"" + secret + "\\q\"}", "line 1, column 27: not valid JSON (syntax error while parsing value - invalid string: forbidden character after backslash)"},
-        {"{\"k\":\n \"" + secret + "\n}", "line 2, column 21: not valid JSON (syntax error while parsing value - invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n)"},
-        {"{\"k\": \"" + secret + "\" \"j\": 1}", "line 1, column 30: not valid JSON (syntax error while parsing object - unexpected string literal; expected '}')"},
-        {"[1, 2", "line 1, column 6: not valid JSON (syntax error while parsing array - unexpected end of input; expected ']')"},
-        {"", "line 1, column 1: not valid JSON (syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal)"},
-        {"{\"a\": 1} x", "line 1, column 10: not valid JSON (syntax error while parsing value - invalid literal; expected end of input)"},
+        {"{\"k\": \"" + secret + "\\q\"}",
+         "line 1, column 27: not valid JSON (syntax error while parsing value - invalid string: forbidden character after backslash)"},
+        {"{\"k\":\n \"" + secret + "\n}",
+         "line 2, column 21: not valid JSON (syntax error while parsing value - invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n)"},
+        {"{\"k\": \"" + secret + "\" \"j\": 1}",
+         "line 1, column 30: not valid JSON (syntax error while parsing object - unexpected string literal; expected '}')"},
+        {"[1, 2",
+         "line 1, column 6: not valid JSON (syntax error while parsing array - unexpected end of input; expected ']')"},
+        {"",
+         "line 1, column 1: not valid JSON (syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal)"},
+        {"{\"a\": 1} x",
+         "line 1, column 10: not valid JSON (syntax error while parsing value - invalid literal; expected end of input)"},
         {"[1e999]", "line 1, column 6: a number is too large"},
         {"{\"s\": \"[[[[\", \"d\": " + std::string(64, '[') + std::string(64, ']') + "}",
          "line 1, column 83: values nest deeper than 64 levels; expected a flatter document"},
@@ -87,11 +93,15 @@ TEST(OptionReaderTest, TakesFieldsInRangeAndRefusesTheRestNamingFileAndField) {
         {R"({"factor": 0})", "f.json: \"factor\" is out of range; it must be a number above 0 up to 10"},
         {R"({"count": 2.5})", "f.json: \"count\" must be a whole number from 1 to 9"},
         {R"({"count": 1.9e31})", "f.json: \"count\" must be a whole number from 1 to 9"},
-        {R"({"count": 18446744073709551615})", "f.json: \"count\" is out of range; it must be a whole number from 1 to 9"},
+        {R"({"count": 18446744073709551615})",
+         "f.json: \"count\" is out of range; it must be a whole number from 1 to 9"},
         {R"({"count": -3})", "f.json: \"count\" is out of range; it must be a whole number from 1 to 9"},
-        {R"({"name": "../x"})", "f.json: \"name\" must be the name of a file in the data directory (no '/', no '..', not absolute)"},
-        {R"({"name": "/etc/passwd"})", "f.json: \"name\" must be the name of a file in the data directory (no '/', no '..', not absolute)"},
-        {R"({"name": ".."})", "f.json: \"name\" must be the name of a file in the data directory (no '/', no '..', not absolute)"},
+        {R"({"name": "../x"})",
+         "f.json: \"name\" must be the name of a file in the data directory (no '/', no '..', not absolute)"},
+        {R"({"name": "/etc/passwd"})",
+         "f.json: \"name\" must be the name of a file in the data directory (no '/', no '..', not absolute)"},
+        {R"({"name": ".."})",
+         "f.json: \"name\" must be the name of a file in the data directory (no '/', no '..', not absolute)"},
         {R"({"on": 1})", "f.json: \"on\" must be true or false"},
         {R"({"sub": {"y": 1}})", "f.json: unknown field \"sub.y\""},
         {R"({"sub": 3})", "f.json: \"sub\" must be an object of named fields"},
@@ -133,7 +143,8 @@ TEST(SafeFileTest, WritesByExclusiveTemporaryAndRenameAndNeverThroughALink) {
     const auto data = dir.path() / "data";
     fs::create_directories(data);
 
-    for (const char* bad : {"", ".", "..", "../x", "a/b", "/abs", "a\\b"}) EXPECT_FALSE(eng::SafeFile::IsPlainName(bad)) << bad;
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "/abs", "a\\b"})
+        EXPECT_FALSE(eng::SafeFile::IsPlainName(bad)) << bad;
     EXPECT_TRUE(eng::SafeFile::IsPlainName("kestro-cash.json"));
     std::string error;
     EXPECT_FALSE(eng::SafeFile::WriteAtomically(data, "../outside.txt", "x", &error));
@@ -147,7 +158,8 @@ TEST(SafeFileTest, WritesByExclusiveTemporaryAndRenameAndNeverThroughALink) {
     EXPECT_EQ(ReadAll(data / "state.json"), "new");
     // No temporary file is left behind.
     int files = 0;
-    for (const auto& e : fs::directory_iterator(data)) files += e.path().filename().string().starts_with("state.json.tmp-");
+    for (const auto& e : fs::directory_iterator(data))
+        files += e.path().filename().string().starts_with("state.json.tmp-");
     EXPECT_EQ(files, 0);
 
     // Appending refuses a link and creates a plain file.

@@ -22,7 +22,7 @@ struct StoreCase {
     std::function<void(KeyValueStore&)> write;
     const char* key;
     bool has;
-    int32_t intResult;        // GetInt(key, -77)
+    int32_t intResult;         // GetInt(key, -77)
     std::string stringResult;  // GetString(key, "dflt")
 };
 
@@ -36,15 +36,28 @@ std::vector<StoreCase> StoreCases() {
          std::numeric_limits<int32_t>::min(), "dflt"},
         {"int maximum", [](KeyValueStore& s) { s.SetInt("a", std::numeric_limits<int32_t>::max()); }, "a", true,
          std::numeric_limits<int32_t>::max(), "dflt"},
-        {"int overwritten", [](KeyValueStore& s) { s.SetInt("a", 1); s.SetInt("a", 2); }, "a", true, 2, "dflt"},
+        {"int overwritten",
+         [](KeyValueStore& s) {
+             s.SetInt("a", 1);
+             s.SetInt("a", 2);
+         },
+         "a", true, 2, "dflt"},
         {"string", [](KeyValueStore& s) { s.SetString("a", "hello"); }, "a", true, -77, "hello"},
-        {"empty string is a value, not a missing key", [](KeyValueStore& s) { s.SetString("a", ""); }, "a", true,
-         -77, ""},
+        {"empty string is a value, not a missing key", [](KeyValueStore& s) { s.SetString("a", ""); }, "a", true, -77,
+         ""},
         {"digits stored as string are not an int", [](KeyValueStore& s) { s.SetString("a", "12"); }, "a", true, -77,
          "12"},
-        {"int then string: the newer type wins", [](KeyValueStore& s) { s.SetInt("a", 5); s.SetString("a", "x"); },
+        {"int then string: the newer type wins",
+         [](KeyValueStore& s) {
+             s.SetInt("a", 5);
+             s.SetString("a", "x");
+         },
          "a", true, -77, "x"},
-        {"string then int: the newer type wins", [](KeyValueStore& s) { s.SetString("a", "x"); s.SetInt("a", 5); },
+        {"string then int: the newer type wins",
+         [](KeyValueStore& s) {
+             s.SetString("a", "x");
+             s.SetInt("a", 5);
+         },
          "a", true, 5, "dflt"},
         {"utf-8 text", [](KeyValueStore& s) { s.SetString("a", "h\xc3\xa9llo \xe2\x9c\x93"); }, "a", true, -77,
          "h\xc3\xa9llo \xe2\x9c\x93"},
@@ -52,11 +65,25 @@ std::vector<StoreCase> StoreCases() {
         {"empty key", [](KeyValueStore& s) { s.SetInt("", 3); }, "", true, 3, "dflt"},
         {"quotes in key and value are data", [injection](KeyValueStore& s) { s.SetString(injection, injection); },
          "k'); DROP TABLE kv; --", true, -77, injection},
-        {"deleted key", [](KeyValueStore& s) { s.SetInt("a", 1); s.DeleteKey("a"); }, "a", false, -77, "dflt"},
-        {"deleting a missing key is harmless", [](KeyValueStore& s) { s.DeleteKey("a"); s.SetInt("b", 4); }, "b",
-         true, 4, "dflt"},
-        {"delete all", [](KeyValueStore& s) { s.SetInt("a", 1); s.SetString("b", "x"); s.DeleteAll(); }, "a", false,
-         -77, "dflt"},
+        {"deleted key",
+         [](KeyValueStore& s) {
+             s.SetInt("a", 1);
+             s.DeleteKey("a");
+         },
+         "a", false, -77, "dflt"},
+        {"deleting a missing key is harmless",
+         [](KeyValueStore& s) {
+             s.DeleteKey("a");
+             s.SetInt("b", 4);
+         },
+         "b", true, 4, "dflt"},
+        {"delete all",
+         [](KeyValueStore& s) {
+             s.SetInt("a", 1);
+             s.SetString("b", "x");
+             s.DeleteAll();
+         },
+         "a", false, -77, "dflt"},
         {"keys are case-sensitive", [](KeyValueStore& s) { s.SetInt("Key", 1); }, "key", false, -77, "dflt"},
     };
 }
@@ -154,8 +181,7 @@ TEST(KeyValueStore, ForeignRowsReadAsDefaults) {
     ASSERT_TRUE(KeyValueStore::Open(path, &err)) << err;
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "INSERT INTO kv VALUES ('big', 0, 5000000000), ('odd', 9, 'x'), ('txt', 0, 'notanint')",
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO kv VALUES ('big', 0, 5000000000), ('odd', 9, 'x'), ('txt', 0, 'notanint')",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -180,8 +206,9 @@ TEST(KeyValueStore, RepeatedReadsAndReadsAfterWritesAgreeWithAFreshStore) {
     ASSERT_TRUE(KeyValueStore::Open(path, &err)) << err;
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO kv VALUES ('i', 0, 7), ('s', 1, 'seven'), ('big', 0, 5000000000), ('odd', 9, 'x')",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(
+                  db, "INSERT INTO kv VALUES ('i', 0, 7), ('s', 1, 'seven'), ('big', 0, 5000000000), ('odd', 9, 'x')",
+                  nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     auto s = KeyValueStore::Open(path, &err);

@@ -220,8 +220,8 @@ TEST(Resources, ExtensionFallbackPrefersExactThenJsonThenText) {
     std::filesystem::create_directories(dir / "JsonFile" / "Folder");
     const eng::Resources res(dir.path());
     const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
-        {"JsonFile/Reward", "[json]"},  {"JsonFile/Reward.txt", "[txt]"}, {"JsonFile/Money", "money"},
-        {"/JsonFile/Money", "money"},   {"JsonFile/Plain", "plain"},      {"JsonFile/Money.json", std::nullopt},
+        {"JsonFile/Reward", "[json]"},     {"JsonFile/Reward.txt", "[txt]"},  {"JsonFile/Money", "money"},
+        {"/JsonFile/Money", "money"},      {"JsonFile/Plain", "plain"},       {"JsonFile/Money.json", std::nullopt},
         {"JsonFile/Absent", std::nullopt}, {"JsonFile/Folder", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& [path, expected] : cases) {

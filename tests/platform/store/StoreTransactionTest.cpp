@@ -24,7 +24,7 @@ TEST(StoreTransactionTest, AGroupIsSeenWholeOrNotAtAll) {
             const eng::KeyValueStore::Transaction inner(*store);  // nested: no commit of its own
             store->SetString("pools", "1;2;");
         }
-        store->Flush();  // deferred to the end of the group
+        store->Flush();                      // deferred to the end of the group
         EXPECT_EQ(store->GetInt("day"), 2);  // the writer reads its own writes
         EXPECT_EQ(other->GetInt("day"), 1);
         EXPECT_FALSE(other->HasKey("pools"));

@@ -54,13 +54,30 @@ struct Session {
 // What the window's event pump does before frame `frame` of the session.
 void WindowCalls(eng::InputSystem& input, int frame) {
     switch (frame) {
-        case 3: input.MouseMove({400, 500}); input.MouseDown({400, 500}); break;
-        case 5: input.MouseUp({410, 505}); break;
-        case 12: input.SpaceDown(); input.SpaceDown(); break;  // with a key repeat
-        case 14: input.SetFocus(false); break;                 // Space still held
-        case 15: input.SetFocus(true); input.TouchDown(1, {50, 60}); break;
-        case 18: input.TouchMove(1, {55, 66}); input.TouchUp(1, {55, 66}); break;
-        default: break;
+        case 3:
+            input.MouseMove({400, 500});
+            input.MouseDown({400, 500});
+            break;
+        case 5:
+            input.MouseUp({410, 505});
+            break;
+        case 12:
+            input.SpaceDown();
+            input.SpaceDown();
+            break;  // with a key repeat
+        case 14:
+            input.SetFocus(false);
+            break;  // Space still held
+        case 15:
+            input.SetFocus(true);
+            input.TouchDown(1, {50, 60});
+            break;
+        case 18:
+            input.TouchMove(1, {55, 66});
+            input.TouchUp(1, {55, 66});
+            break;
+        default:
+            break;
     }
 }
 
@@ -88,7 +105,8 @@ TEST(InputRecordingTest, TheWindowsCallsAreRecordedAndApplyMakesThemAgain) {
     for (const auto& f : perFrame) calls += f.size();
     EXPECT_EQ(calls, 10u);
     EXPECT_EQ(perFrame[12].size(), 2u);  // the repeat too: the input system drops it itself
-    EXPECT_EQ(perFrame[14], (std::vector<eng::RecordedInput>{{eng::RecordedInputKind::FocusLost, 0, 100, 100}}));  // where the bot last tapped
+    EXPECT_EQ(perFrame[14], (std::vector<eng::RecordedInput>{
+                                {eng::RecordedInputKind::FocusLost, 0, 100, 100}}));  // where the bot last tapped
 
     Session replayed;
     auto& input = replayed.engine.Get<eng::InputSystem>();

@@ -22,7 +22,8 @@ TEST(StoreNotice, ShownWhileTheDiskIsFullAndGoneOnceEverythingIsSaved) {
 
     disk.Fill();
     const std::string big(64u << 10, 'x');
-    for (int i = 0; i < 64 && engine.store().uncommitted() == 0; ++i) engine.store().SetString("k" + std::to_string(i), big);
+    for (int i = 0; i < 64 && engine.store().uncommitted() == 0; ++i)
+        engine.store().SetString("k" + std::to_string(i), big);
     ASSERT_GT(engine.store().uncommitted(), 0u);
     engine.Frame(1.0f / 60.0f);  // the retry at the frame end fails again
     EXPECT_TRUE(strip->activeSelf());

@@ -80,7 +80,8 @@ TEST_F(Ui, LayoutOfAnchorsPivotsAndGrid) {
     lrt->Stretch();
     auto* grid = list->AddComponent<eng::UiGridLayout>();
     // The daily tasks' rule: cell = (width of the screen object's parent - 40, 300).
-    grid->cellSize = {list->transform().parent()->gameObject().GetComponent<eng::RectTransform>()->rect().width - 40, 300};
+    grid->cellSize = {list->transform().parent()->gameObject().GetComponent<eng::RectTransform>()->rect().width - 40,
+                      300};
     grid->spacing = {0, 10};
     std::vector<eng::GameObject*> rows;
     for (int i = 0; i < 3; ++i) rows.push_back(MakeImage("row" + std::to_string(i), list, {0, 0}, {10, 10}));
@@ -91,7 +92,7 @@ TEST_F(Ui, LayoutOfAnchorsPivotsAndGrid) {
     EXPECT_FLOAT_EQ(r0.width, 1000);
     EXPECT_FLOAT_EQ(r0.height, 300);
     EXPECT_FLOAT_EQ(r0.x, 20);
-    EXPECT_FLOAT_EQ(r0.y + r0.height, 1900);  // top of the panel
+    EXPECT_FLOAT_EQ(r0.y + r0.height, 1900);       // top of the panel
     EXPECT_FLOAT_EQ(r2.y + r2.height, r0.y - 10);  // the next cell, below the spacing
 
     // Cells that fit side by side: three of 300 in 1040 with spacing 20 and padding 10.
@@ -105,7 +106,7 @@ TEST_F(Ui, LayoutOfAnchorsPivotsAndGrid) {
     const eng::UiRect c3 = ScreenRectOf(ui, *rows[3]);
     EXPECT_FLOAT_EQ(c1.x, 20 + 10 + 320);
     EXPECT_FLOAT_EQ(c1.width, 300);
-    EXPECT_FLOAT_EQ(c3.x, 30);            // wraps to the second row
+    EXPECT_FLOAT_EQ(c3.x, 30);  // wraps to the second row
     EXPECT_FLOAT_EQ(c3.y + c3.height, 1800);
     grid->constraint = eng::UiGridLayout::Constraint::FixedColumnCount;
     grid->constraintCount = 2;
@@ -324,7 +325,8 @@ void AddProbes(eng::Engine& engine, eng::GameObject& canvas, std::integer_sequen
     const auto add = [&](auto* dummy, int n) {
         using T = std::remove_pointer_t<decltype(dummy)>;
         auto* o = engine.CreateGameObject("probe" + std::to_string(n), &canvas.transform());
-        o->AddComponent<eng::RectTransform>()->Place({0, 0}, {static_cast<float>(n % 20) * 54.0f, static_cast<float>(n / 20) * 54.0f}, {40, 40});
+        o->AddComponent<eng::RectTransform>()->Place(
+            {0, 0}, {static_cast<float>(n % 20) * 54.0f, static_cast<float>(n / 20) * 54.0f}, {40, 40});
         o->AddComponent<T>();
     };
     (add(static_cast<std::conditional_t<N % 2 == 0, ImageProbe<N>, PlainProbe<N>>*>(nullptr), N), ...);
@@ -337,7 +339,8 @@ TEST_F(Ui, HitTestKnowsEachComponentTypeAndTakesTheFirstEnabledGraphic) {
     AddProbes(engine, *canvas, std::make_integer_sequence<int, 600>{});
     for (int pass = 0; pass < 2; ++pass)  // the second pass meets every type a second time
         for (int n = 0; n < 600; ++n) {
-            const glm::vec2 centre(static_cast<float>(n % 20) * 54.0f + 20.0f, static_cast<float>(n / 20) * 54.0f + 20.0f);
+            const glm::vec2 centre(static_cast<float>(n % 20) * 54.0f + 20.0f,
+                                   static_cast<float>(n / 20) * 54.0f + 20.0f);
             eng::GameObject* hit = ui.Raycast(centre);
             ASSERT_EQ(hit != nullptr, n % 2 == 0) << n;
             if (hit) {

@@ -106,10 +106,10 @@ AdOverlay* AdOverlay::Create(Engine& e, const std::shared_ptr<SimulatedAdNetwork
     cardImage->raycastTarget = false;
     KeyArt(e, *card);
     Label(e, "AdTitle", *card, "ZINDLE", 150, {0.5f, 0.5f}, {0, -20}, {800, 180}, true, kGold);
-    Label(e, "AdTagline", *card, "Smash your way down the tower!", 54, {0.5f, 0.5f}, {0, -150}, {800, 90}, false, kSoft);
+    Label(e, "AdTagline", *card, "Smash your way down the tower!", 54, {0.5f, 0.5f}, {0, -150}, {800, 90}, false,
+          kSoft);
     for (int i = 0; i < 5; ++i)
-        Shape(e, "Star", *card, "star", {0.5f, 0.5f}, {-240.0f + 90.0f * static_cast<float>(i), -260}, {76, 76},
-              kGold);
+        Shape(e, "Star", *card, "star", {0.5f, 0.5f}, {-240.0f + 90.0f * static_cast<float>(i), -260}, {76, 76}, kGold);
     Label(e, "AdRating", *card, "4.8", 50, {0.5f, 0.5f}, {270, -260}, {140, 80}, true, kSoft);
     Shape(e, "PlayButton", *card, "rounded", {0.5f, 0.5f}, {0, -440}, {560, 150}, kGreen);
     Label(e, "PlayLabel", *card, "PLAY FREE", 68, {0.5f, 0.5f}, {0, -440}, {500, 130}, true);

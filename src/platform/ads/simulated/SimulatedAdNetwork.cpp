@@ -100,7 +100,7 @@ void SimulatedAdNetwork::EmitLater(double delay, Format format, Event event, std
 
 void SimulatedAdNetwork::Emit(Format format, Event event, const std::string& adUnitId, int code) {
     static constexpr const char* kPrefix[] = {"banner.", "interstitial.", "rewarded."};
-    static constexpr const char* kName[] = {"OnAdLoaded",  "OnAdLoadFailed", "OnAdDisplayed",      "OnAdDisplayFailed",
+    static constexpr const char* kName[] = {"OnAdLoaded",  "OnAdLoadFailed", "OnAdDisplayed",     "OnAdDisplayFailed",
                                             "OnAdClicked", "OnAdHidden",     "OnAdReceivedReward"};
     std::string name = kPrefix[static_cast<int>(format)];
     name += kName[static_cast<int>(event)];
@@ -122,35 +122,64 @@ void SimulatedAdNetwork::Emit(Format format, Event event, const std::string& adU
     switch (format) {
         case Format::Banner: {
             const auto& c = bannerCallbacks_;
-            if (event == Event::Loaded) unit(c.OnAdLoaded);
-            else if (event == Event::LoadFailed) error(c.OnAdLoadFailed);
-            else if (event == Event::Clicked) unit(c.OnAdClicked);
+            if (event == Event::Loaded)
+                unit(c.OnAdLoaded);
+            else if (event == Event::LoadFailed)
+                error(c.OnAdLoadFailed);
+            else if (event == Event::Clicked)
+                unit(c.OnAdClicked);
             break;
         }
         case Format::Interstitial: {
             const auto& c = interstitialCallbacks_;
             switch (event) {
-                case Event::Loaded: unit(c.OnAdLoaded); break;
-                case Event::LoadFailed: error(c.OnAdLoadFailed); break;
-                case Event::Displayed: unit(c.OnAdDisplayed); break;
-                case Event::DisplayFailed: error(c.OnAdDisplayFailed); break;
-                case Event::Clicked: unit(c.OnAdClicked); break;
-                case Event::Hidden: unit(c.OnAdHidden); break;
-                case Event::Reward: break;
+                case Event::Loaded:
+                    unit(c.OnAdLoaded);
+                    break;
+                case Event::LoadFailed:
+                    error(c.OnAdLoadFailed);
+                    break;
+                case Event::Displayed:
+                    unit(c.OnAdDisplayed);
+                    break;
+                case Event::DisplayFailed:
+                    error(c.OnAdDisplayFailed);
+                    break;
+                case Event::Clicked:
+                    unit(c.OnAdClicked);
+                    break;
+                case Event::Hidden:
+                    unit(c.OnAdHidden);
+                    break;
+                case Event::Reward:
+                    break;
             }
             break;
         }
         case Format::Rewarded: {
             const auto& c = rewardedCallbacks_;
             switch (event) {
-                case Event::Loaded: unit(c.OnAdLoaded); break;
-                case Event::LoadFailed: error(c.OnAdLoadFailed); break;
-                case Event::Displayed: unit(c.OnAdDisplayed); break;
-                case Event::DisplayFailed: error(c.OnAdDisplayFailed); break;
-                case Event::Clicked: unit(c.OnAdClicked); break;
-                case Event::Hidden: unit(c.OnAdHidden); break;
+                case Event::Loaded:
+                    unit(c.OnAdLoaded);
+                    break;
+                case Event::LoadFailed:
+                    error(c.OnAdLoadFailed);
+                    break;
+                case Event::Displayed:
+                    unit(c.OnAdDisplayed);
+                    break;
+                case Event::DisplayFailed:
+                    error(c.OnAdDisplayFailed);
+                    break;
+                case Event::Clicked:
+                    unit(c.OnAdClicked);
+                    break;
+                case Event::Hidden:
+                    unit(c.OnAdHidden);
+                    break;
                 case Event::Reward:
-                    if (AdRewardCallback f = c.OnAdReceivedReward) f(adUnitId, AdReward{options_.rewardLabel, options_.rewardAmount});
+                    if (AdRewardCallback f = c.OnAdReceivedReward)
+                        f(adUnitId, AdReward{options_.rewardLabel, options_.rewardAmount});
                     break;
             }
             break;

@@ -39,10 +39,10 @@ inline constexpr int kAdErrorAdNotReady = -24;
 inline constexpr int kAdErrorDisplayFailed = -4205;
 
 struct SimulatedAdOptions {
-    double initDelay = 0.5;      // seconds from InitializeSdk until the SDK is initialised
-    double loadLatency = 1.0;    // seconds from a load request to its answer
-    double fillRate = 1.0;       // share of loads that fill, 0..1
-    bool alwaysFail = false;     // every load fails
+    double initDelay = 0.5;    // seconds from InitializeSdk until the SDK is initialised
+    double loadLatency = 1.0;  // seconds from a load request to its answer
+    double fillRate = 1.0;     // share of loads that fill, 0..1
+    bool alwaysFail = false;   // every load fails
     int loadErrorCode = kAdErrorNoFill;
     double displayFailRate = 0.0;  // share of shows that fail to display, 0..1
     double displayTime = 5.0;      // seconds a shown ad stays up before it closes itself
@@ -50,8 +50,8 @@ struct SimulatedAdOptions {
     double bannerRefresh = 30.0;   // seconds between banner loads (0: load once)
     std::string rewardLabel = "reward";
     int32_t rewardAmount = 1;
-    uint64_t seed = 1;           // of the network's own random source (fill and display draws)
-    bool overlay = false;        // Install also creates the AdOverlay (windowed runs)
+    uint64_t seed = 1;     // of the network's own random source (fill and display draws)
+    bool overlay = false;  // Install also creates the AdOverlay (windowed runs)
 
     // Reads a JSON object with any subset of the field names above over `out`. On a
     // malformed text, an unknown field or a value of the wrong type returns false with
@@ -75,8 +75,8 @@ struct AdDisplay {
 struct BannerState {
     std::string adUnitId;  // empty: no banner created
     BannerPosition position = BannerPosition::BottomCenter;
-    bool shown = false;   // the game asked to show it
-    bool hasAd = false;   // at least one load filled
+    bool shown = false;  // the game asked to show it
+    bool hasAd = false;  // at least one load filled
     bool visible() const { return !adUnitId.empty() && shown && hasAd; }
 };
 

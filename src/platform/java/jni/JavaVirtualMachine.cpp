@@ -90,7 +90,9 @@ JavaVirtualMachine* JavaVirtualMachine::Start(const Options& options, std::strin
         }
         tried += (tried.empty() ? "" : ", ") + path;
     }
-    if (!lib) return fail("no Java virtual machine was found (tried " + tried + "; install a Java 17 runtime or set JAVA_HOME)");
+    if (!lib)
+        return fail("no Java virtual machine was found (tried " + tried +
+                    "; install a Java 17 runtime or set JAVA_HOME)");
     auto create = reinterpret_cast<CreateFn>(dlsym(lib, "JNI_CreateJavaVM"));
     auto created = reinterpret_cast<CreatedFn>(dlsym(lib, "JNI_GetCreatedJavaVMs"));
     if (!create || !created) return fail(loaded + " is not a Java virtual machine (no JNI_CreateJavaVM)");

@@ -136,8 +136,12 @@ bool FromJava(JNIEnv* env, jobject o, std::string_view code, JavaValue& out) {
 // JavaValue -> a new local reference (boxed for int and boolean; null for void).
 jobject ToJavaObject(JNIEnv* env, const JavaValue& v) {
     switch (v.index()) {
-        case 1: return env->CallStaticObjectMethod(g_lang.integer, g_lang.integerOf, static_cast<jint>(std::get<int32_t>(v)));
-        case 2: return env->CallStaticObjectMethod(g_lang.boolean, g_lang.booleanOf, std::get<bool>(v) ? JNI_TRUE : JNI_FALSE);
+        case 1:
+            return env->CallStaticObjectMethod(g_lang.integer, g_lang.integerOf,
+                                               static_cast<jint>(std::get<int32_t>(v)));
+        case 2:
+            return env->CallStaticObjectMethod(g_lang.boolean, g_lang.booleanOf,
+                                               std::get<bool>(v) ? JNI_TRUE : JNI_FALSE);
         case 3: {
             const auto& s = std::get<JavaString>(v);
             return s ? jni::NewJavaString(env, *s) : nullptr;
@@ -149,7 +153,8 @@ jobject ToJavaObject(JNIEnv* env, const JavaValue& v) {
                 env->SetIntArrayRegion(out, 0, static_cast<jsize>(a.size()), reinterpret_cast<const jint*>(a.data()));
             return out;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -294,9 +299,8 @@ bool JniJavaBackend::Bind(std::string* error) {
         std::lock_guard<std::mutex> lock(g_bindMutex);
         g_bound = this;
     }
-    javaSide_.SetAnswerRoute([this](std::string o, std::string m, std::string a) {
-        HandOver(std::move(o), std::move(m), std::move(a));
-    });
+    javaSide_.SetAnswerRoute(
+        [this](std::string o, std::string m, std::string a) { HandOver(std::move(o), std::move(m), std::move(a)); });
     engine_.AddHook(EnginePhase::BeforeMessages, [this, alive = std::weak_ptr<int>(alive_)] {
         if (alive.lock()) AwaitAnswers();
     });
@@ -406,8 +410,7 @@ JavaCallResult JniJavaBackend::CallStatic(std::string_view cls, std::string_view
                                           std::span<const JavaValue> args) {
     JNIEnv* env = machine_.Env();
     if (!env) return JavaCallResult::Fail("this thread cannot attach to the Java virtual machine");
-    if (env->PushLocalFrame(static_cast<jint>(args.size()) + 4) != 0)
-        return JavaCallResult::Fail(TakeException(env));
+    if (env->PushLocalFrame(static_cast<jint>(args.size()) + 4) != 0) return JavaCallResult::Fail(TakeException(env));
     LocalFrame frame{env};
 
     std::string error;
@@ -433,8 +436,12 @@ JavaCallResult JniJavaBackend::CallStatic(std::string_view cls, std::string_view
             return JavaCallResult::Fail("argument " + std::to_string(i) + " is " + JavaTypeName(a) + ", " +
                                         m->signature + " declares " + m->argCodes[i]);
         switch (a.index()) {
-            case 1: values[i].i = std::get<int32_t>(a); break;
-            case 2: values[i].z = std::get<bool>(a) ? JNI_TRUE : JNI_FALSE; break;
+            case 1:
+                values[i].i = std::get<int32_t>(a);
+                break;
+            case 2:
+                values[i].z = std::get<bool>(a) ? JNI_TRUE : JNI_FALSE;
+                break;
             default: {
                 values[i].l = ToJavaObject(env, a);
                 if (env->ExceptionCheck()) return JavaCallResult::Fail(TakeException(env));

@@ -31,7 +31,8 @@ std::string CashAccount::FirstFault() const {
         previous = g.number;
         if (!std::isfinite(g.t)) return which + "t is not finite";
         if (g.type != 4 && g.type != 5) return which + "type " + std::to_string(g.type) + " is neither 4 nor 5";
-        if (!Amount(g.usd) || !Amount(g.cash) || !Amount(g.cashAfter)) return which + "an amount is negative or not finite";
+        if (!Amount(g.usd) || !Amount(g.cash) || !Amount(g.cashAfter))
+            return which + "an amount is negative or not finite";
         if (g.coins < 0 || g.coinsAfter < 0) return which + "a coin count is negative";
     }
     return {};

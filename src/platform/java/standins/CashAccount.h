@@ -13,10 +13,10 @@ struct CashAccount {
         double t = 0;        // simulated seconds of the run
         std::string utc;     // device clock
         int32_t rewardId = 0;
-        int32_t type = 0;    // 4 cash, 5 coins
-        double usd = 0;      // cash: the dollar value granted
-        double cash = 0;     // cash: the local amount granted
-        int32_t coins = 0;   // coins granted
+        int32_t type = 0;   // 4 cash, 5 coins
+        double usd = 0;     // cash: the dollar value granted
+        double cash = 0;    // cash: the local amount granted
+        int32_t coins = 0;  // coins granted
         double cashAfter = 0;
         int32_t coinsAfter = 0;
     };

@@ -166,7 +166,8 @@ std::string ReadAccount(sqlite3* db, CashAccount& out) {
     if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
         version = sqlite3_column_int(s, 0);
     sqlite3_finalize(s);
-    if (version != kSchemaVersion) return "its layout version is " + std::to_string(version) + ", not " + std::to_string(kSchemaVersion);
+    if (version != kSchemaVersion)
+        return "its layout version is " + std::to_string(version) + ", not " + std::to_string(kSchemaVersion);
 
     std::string fault;
     CashAccount a;
@@ -214,7 +215,8 @@ std::string ReadAccount(sqlite3* db, CashAccount& out) {
     }
     sqlite3_finalize(s);
     if (!fault.empty()) return "ledger grant " + std::to_string(a.ledger.size()) + ": " + fault;
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return std::string("its ledger cannot be read (") + sqlite3_errstr(rc) + ")";
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        return std::string("its ledger cannot be read (") + sqlite3_errstr(rc) + ")";
     if (std::string f = a.FirstFault(); !f.empty()) return f;
     out = std::move(a);
     return {};
@@ -235,7 +237,8 @@ bool JsonInt(const json& j, const char* name, int64_t lo, int64_t hi, int64_t& o
     if (it == j.end() || !it->is_number()) return fault = std::string(name) + " is missing or not a number", false;
     if (it->is_number_unsigned()) {
         const auto u = it->get<uint64_t>();
-        if (u > static_cast<uint64_t>(hi)) return fault = std::string(name) + " " + it->dump() + " is out of range", false;
+        if (u > static_cast<uint64_t>(hi))
+            return fault = std::string(name) + " " + it->dump() + " is out of range", false;
         out = static_cast<int64_t>(u);
     } else if (it->is_number_integer()) {
         out = it->get<int64_t>();
@@ -326,7 +329,8 @@ struct CashBooks::Impl {
     }
     bool Run(const char* sql, const auto& bind) {
         sqlite3_stmt* s = nullptr;
-        bool ok = sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && bind(s) && sqlite3_step(s) == SQLITE_DONE;
+        bool ok =
+            sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && bind(s) && sqlite3_step(s) == SQLITE_DONE;
         sqlite3_finalize(s);
         return ok;
     }
@@ -417,15 +421,13 @@ CashAccount CashBooks::Open(const fs::path& file, const fs::path& legacyJson, co
         }
     }
 
-    const bool created = m.OpenFile(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && m.Prepare() &&
-                         m.Transaction([&] {
-                             if (!m.Exec(kSchema)) return false;
-                             if (!m.Run(kInsertAccount, [&](sqlite3_stmt* s) { return BindAccount(s, start); }))
-                                 return false;
-                             for (const auto& g : start.ledger)
-                                 if (!m.Run(kInsertGrant, [&](sqlite3_stmt* s) { return BindGrant(s, g); })) return false;
-                             return true;
-                         });
+    const bool created = m.OpenFile(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && m.Prepare() && m.Transaction([&] {
+        if (!m.Exec(kSchema)) return false;
+        if (!m.Run(kInsertAccount, [&](sqlite3_stmt* s) { return BindAccount(s, start); })) return false;
+        for (const auto& g : start.ledger)
+            if (!m.Run(kInsertGrant, [&](sqlite3_stmt* s) { return BindGrant(s, g); })) return false;
+        return true;
+    });
     if (!created) {
         m.log.Error("Cash SDK stand-in: " + file.string() + " cannot be created (" + m.Error() +
                     "); no grant can be kept, so none is made");
@@ -460,7 +462,8 @@ bool CashBooks::SaveAccount(const CashAccount& account) {
     if (m.memoryOnly) return true;
     const bool ok =
         m.Transaction([&] { return m.Run(kUpdateAccount, [&](sqlite3_stmt* s) { return BindAccount(s, account); }); });
-    if (!ok) m.log.Error("Cash SDK stand-in: the account cannot be saved in " + m.file.string() + " (" + m.Error() + ")");
+    if (!ok)
+        m.log.Error("Cash SDK stand-in: the account cannot be saved in " + m.file.string() + " (" + m.Error() + ")");
     return ok;
 }
 

@@ -38,9 +38,12 @@ UiText* Label(Engine& e, const char* name, GameObject& parent, int size, glm::ve
 const char* IconOf(OrboKestroSDKStandIn::Screen s) {
     using Screen = OrboKestroSDKStandIn::Screen;
     switch (s) {
-        case Screen::Slot: return "wheel";
-        case Screen::GiftCard: return "gift";
-        default: return "cash";
+        case Screen::Slot:
+            return "wheel";
+        case Screen::GiftCard:
+            return "gift";
+        default:
+            return "cash";
     }
 }
 
@@ -68,10 +71,14 @@ void SetText(UiText* t, const std::string& text) {
 
 const char* CashScreenOverlay::Title(Screen s) {
     switch (s) {
-        case Screen::CashOut: return "Cash out";
-        case Screen::Detail: return "Details";
-        case Screen::Slot: return "Slot";
-        default: return "Gift card";
+        case Screen::CashOut:
+            return "Cash out";
+        case Screen::Detail:
+            return "Details";
+        case Screen::Slot:
+            return "Slot";
+        default:
+            return "Gift card";
     }
 }
 

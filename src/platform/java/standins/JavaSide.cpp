@@ -42,7 +42,7 @@ void JavaSide::Build(const JavaSideConfig& config) {
         engine_.log().Error("Java side: the Java bridge has another backend; the stand-ins are not installed");
         return;
     }
-    javaside::StandIn* all[] = {statistics_.get(),      buySdk_.get(), abTest_.get(), recommendDialog_.get(),
+    javaside::StandIn* all[] = {statistics_.get(),     buySdk_.get(), abTest_.get(), recommendDialog_.get(),
                                 processService_.get(), util_.get(),   cash_.get()};
     for (auto* s : all) {
         backend->UnregisterClass(s->javaClass());

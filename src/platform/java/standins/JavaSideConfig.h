@@ -58,7 +58,7 @@ struct JavaSideConfig {
         // The account of a fresh install (a saved state wins over these).
         std::string country = "US";
         std::string currencySymbol = "$";
-        double dollarRate = 1.0;     // local currency units per US dollar
+        double dollarRate = 1.0;  // local currency units per US dollar
         double scale = 1.0;
         double localCurrency = 1.0;  // factor the game applies to dollar amounts for display
         double startCash = 0.0;      // local currency

@@ -5,8 +5,7 @@ namespace eng::javaside {
 void OrboBuySDKManagerStandIn::Register(InProcessJavaBackend& b) {
     const std::string S = sig::S;
     // init(int funId, String cid, String productKey, String accessKey, boolean isOldUserWithoutBuySDK)
-    Def(
-        b, "init", "(I" + S + S + S + "Z)V",
+    Def(b, "init", "(I" + S + S + S + "Z)V",
         [this](Args) {
             initialised_ = true;
             return Void();

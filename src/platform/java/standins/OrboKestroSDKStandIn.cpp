@@ -40,10 +40,14 @@ std::vector<OrboKestroSDKStandIn::CatalogueEntry> BuiltInCatalogue() {
 
 const char* OrboKestroSDKStandIn::ScreenName(Screen s) {
     switch (s) {
-        case Screen::CashOut: return "cash-out";
-        case Screen::Detail: return "detail";
-        case Screen::Slot: return "slot";
-        default: return "gift card";
+        case Screen::CashOut:
+            return "cash-out";
+        case Screen::Detail:
+            return "detail";
+        case Screen::Slot:
+            return "slot";
+        default:
+            return "gift card";
     }
 }
 
@@ -83,8 +87,7 @@ void OrboKestroSDKStandIn::Register(InProcessJavaBackend& b) {
     // init(String cid, String dataChannel, int idFor105, int userFrom, String apiKey,
     //      String apiSecret, boolean enableLog, boolean testServer, String apiKeyForUpload,
     //      String apiSecretForUpload): the keys and secrets are masked in the call log.
-    Def(
-        b, "init", "(" + S + S + "II" + S + S + "ZZ" + S + S + ")V",
+    Def(b, "init", "(" + S + S + "II" + S + S + "ZZ" + S + S + ")V",
         [this](Args) {
             if (initialised_) return Void();
             initialised_ = true;
@@ -120,16 +123,19 @@ void OrboKestroSDKStandIn::Register(InProcessJavaBackend& b) {
     });
 
     Def(b, "UpdateUserInfo", "(" + S + S + ")V", [this](Args a) {
-        Async(TextArg(a, 0), TextArg(a, 1), [] { return std::string("1"); }, "0");
+        Async(
+            TextArg(a, 0), TextArg(a, 1), [] { return std::string("1"); }, "0");
         return Void();
     });
     Def(b, "updateCurrencyInfo", "(" + S + S + ")V", [this](Args a) {
-        Async(TextArg(a, 0), TextArg(a, 1), [] { return std::string("1"); }, "0");
+        Async(
+            TextArg(a, 0), TextArg(a, 1), [] { return std::string("1"); }, "0");
         return Void();
     });
     Def(b, "launchEvent", "(I" + S + S + ")V", [this](Args a) {
         const int32_t id = IntArg(a, 0);
-        Async(TextArg(a, 1), TextArg(a, 2), [this, id] { return Launch(id); }, "0");
+        Async(
+            TextArg(a, 1), TextArg(a, 2), [this, id] { return Launch(id); }, "0");
         return Void();
     });
 
@@ -185,8 +191,10 @@ const std::vector<OrboKestroSDKStandIn::CatalogueEntry>& OrboKestroSDKStandIn::c
         // The game's own reading of the table: what it refuses, nothing here pays out.
         loaded = true;
         std::string error;
-        if (const auto rows = RewardTable::FromText(*text, engine_.resources().Resolve("JsonFile/Reward").string(), &error)) {
-            for (const auto& r : *rows) c.push_back({r.id, r.pool, r.dayLimit, r.lifeLimit, r.rewardType, r.exactValue});
+        if (const auto rows =
+                RewardTable::FromText(*text, engine_.resources().Resolve("JsonFile/Reward").string(), &error)) {
+            for (const auto& r : *rows)
+                c.push_back({r.id, r.pool, r.dayLimit, r.lifeLimit, r.rewardType, r.exactValue});
         } else {
             engine_.log().Error("Cash SDK stand-in: " + error + "; it grants none of its rewards");
         }
@@ -256,7 +264,8 @@ std::string OrboKestroSDKStandIn::Launch(int32_t id) {
         content = std::to_string(g.coins);
     }
     if (!std::isfinite(after.cash) || after.cash < 0 || g.number > std::numeric_limits<int32_t>::max()) {
-        engine_.log().Warning("Cash SDK stand-in: reward " + std::to_string(id) + " would take the account out of range; refused");
+        engine_.log().Warning("Cash SDK stand-in: reward " + std::to_string(id) +
+                              " would take the account out of range; refused");
         return "0";
     }
     g.cashAfter = after.cash;
@@ -358,8 +367,8 @@ void OrboKestroSDKStandIn::Load() {
     books_ = std::make_unique<CashBooks>(engine_.log());
     const DateTime now = engine_.clock().UtcNow();
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02dZ", now.year, now.month, now.day, now.hour,
-                  now.minute, now.second);
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02dZ", now.year, now.month, now.day, now.hour, now.minute,
+                  now.second);
     account_ = books_->Open(statePath(), legacyStatePath(), FreshAccount(), stamp);
 }
 

@@ -28,9 +28,9 @@ void StandIn::Def(InProcessJavaBackend& backend, std::string method, std::string
                   std::vector<int> secretArgs) {
     InProcessJavaBackend::MethodOptions options;
     options.secretArgs = std::move(secretArgs);
-    backend.Register(javaClass(), std::move(method), std::move(signature),
-                     [self = shared_from_this(), h = std::move(handler)](Args a) { return h(a); },
-                     std::move(options));
+    backend.Register(
+        javaClass(), std::move(method), std::move(signature),
+        [self = shared_from_this(), h = std::move(handler)](Args a) { return h(a); }, std::move(options));
 }
 
 }  // namespace eng::javaside

@@ -35,12 +35,11 @@ protected:
         net->SetBannerCallbacks({unit("banner.loaded"), error("banner.loadFailed"), unit("banner.clicked")});
         net->SetInterstitialCallbacks({unit("is.loaded"), error("is.loadFailed"), unit("is.displayed"),
                                        error("is.displayFailed"), unit("is.clicked"), unit("is.hidden")});
-        net->SetRewardedAdCallbacks({unit("rv.loaded"), error("rv.loadFailed"), unit("rv.displayed"),
-                                     error("rv.displayFailed"), unit("rv.clicked"), unit("rv.hidden"),
-                                     [this](const std::string& id, const eng::AdReward& r) {
-                                         events.push_back("rv.reward " + id + " " + r.label + " " +
-                                                          std::to_string(r.amount));
-                                     }});
+        net->SetRewardedAdCallbacks(
+            {unit("rv.loaded"), error("rv.loadFailed"), unit("rv.displayed"), error("rv.displayFailed"),
+             unit("rv.clicked"), unit("rv.hidden"), [this](const std::string& id, const eng::AdReward& r) {
+                 events.push_back("rv.reward " + id + " " + r.label + " " + std::to_string(r.amount));
+             }});
         return net;
     }
     SimulatedAdOptions Quick() {
@@ -83,9 +82,9 @@ TEST_F(NetworkTest, FailedLoadsCarryTheirErrorCode) {
     net->LoadInterstitial("i");
     net->CreateBanner("b", eng::BannerPosition::BottomCenter);
     Run(2);
-    EXPECT_EQ(events, (std::vector<std::string>{"is.loadFailed before-init " + std::to_string(kAdErrorNotInitialized),
-                                                "is.loadFailed i 204", "is.loadFailed i 204",
-                                                "banner.loadFailed b 204"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"is.loadFailed before-init " + std::to_string(kAdErrorNotInitialized),
+                                        "is.loadFailed i 204", "is.loadFailed i 204", "banner.loadFailed b 204"}));
     EXPECT_FALSE(net->IsInterstitialReady("i"));
     EXPECT_EQ(net->counters().loadsFailed, 3);
 }
@@ -100,8 +99,8 @@ TEST_F(NetworkTest, FillRateIsDrawnFromTheNetworksOwnSeededSource) {
         auto n = SimulatedAdNetwork::Install(e, o);
         n->InitializeSdk();
         std::string pattern;
-        n->SetInterstitialCallbacks({[&](const std::string&) { pattern += '1'; },
-                                     [&](const std::string&, int) { pattern += '0'; }});
+        n->SetInterstitialCallbacks(
+            {[&](const std::string&) { pattern += '1'; }, [&](const std::string&, int) { pattern += '0'; }});
         e.Frame(1.0f);
         for (int i = 0; i < 400; ++i) n->LoadInterstitial("i");
         e.Frame(1.0f / 60);
@@ -172,12 +171,12 @@ TEST_P(RewardedShow, GrantsOnlyWhenWatchedToTheEnd) {
     EXPECT_EQ(events, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RewardedShow,
-    ::testing::Values(RewardedCase{"Watched", 0, false, {"rv.reward r coins 5", "rv.hidden r"}},
-                      RewardedCase{"WatchedLateReward", 0.5, false, {"rv.hidden r", "rv.reward r coins 5"}},
-                      RewardedCase{"ClosedEarly", 0, true, {"rv.hidden r"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RewardedShow,
+                         ::testing::Values(RewardedCase{"Watched", 0, false, {"rv.reward r coins 5", "rv.hidden r"}},
+                                           RewardedCase{
+                                               "WatchedLateReward", 0.5, false, {"rv.hidden r", "rv.reward r coins 5"}},
+                                           RewardedCase{"ClosedEarly", 0, true, {"rv.hidden r"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetworkTest, ShowingWhatCannotBeShownFailsToDisplayWithACode) {
     auto o = Quick();
@@ -191,9 +190,9 @@ TEST_F(NetworkTest, ShowingWhatCannotBeShownFailsToDisplayWithACode) {
     net->ShowRewardedAd("r");
     net->ShowInterstitial("i");  // while the video is up
     Frames(1);
-    EXPECT_EQ(events, (std::vector<std::string>{"is.displayFailed nothing-loaded " + std::to_string(kAdErrorAdNotReady),
-                                                "rv.displayed r",
-                                                "is.displayFailed i " + std::to_string(kAdErrorFullscreenAlreadyShowing)}));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "is.displayFailed nothing-loaded " + std::to_string(kAdErrorAdNotReady), "rv.displayed r",
+                          "is.displayFailed i " + std::to_string(kAdErrorFullscreenAlreadyShowing)}));
     EXPECT_TRUE(net->IsInterstitialReady("i")) << "a refused show keeps the loaded ad";
 
     net->PlayerClose();
@@ -201,7 +200,8 @@ TEST_F(NetworkTest, ShowingWhatCannotBeShownFailsToDisplayWithACode) {
     events.clear();
     net->ShowInterstitial("i");
     Frames(1);
-    EXPECT_EQ(events, (std::vector<std::string>{"rv.hidden r", "is.displayFailed i " + std::to_string(kAdErrorDisplayFailed)}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"rv.hidden r", "is.displayFailed i " + std::to_string(kAdErrorDisplayFailed)}));
     EXPECT_FALSE(net->showing());
 }
 
@@ -277,8 +277,8 @@ TEST_F(NetworkTest, EveryCallAndEventIsOneJsonLineInTheDataDirectory) {
 TEST(SimulatedAdOptionsTest, ReadsAnySubsetAndRejectsBadInputWithoutChangingAnything) {
     SimulatedAdOptions o;
     std::string err;
-    ASSERT_TRUE(SimulatedAdOptions::FromJsonText(R"({"fillRate":0.25,"alwaysFail":true,"displayTime":12,"seed":9})",
-                                                 o, &err))
+    ASSERT_TRUE(
+        SimulatedAdOptions::FromJsonText(R"({"fillRate":0.25,"alwaysFail":true,"displayTime":12,"seed":9})", o, &err))
         << err;
     EXPECT_DOUBLE_EQ(o.fillRate, 0.25);
     EXPECT_TRUE(o.alwaysFail);
@@ -287,9 +287,9 @@ TEST(SimulatedAdOptionsTest, ReadsAnySubsetAndRejectsBadInputWithoutChangingAnyt
     EXPECT_DOUBLE_EQ(o.loadLatency, SimulatedAdOptions{}.loadLatency);
 
     const SimulatedAdOptions before = o;
-    for (const char* bad : {R"({"fillRate":1.5})", R"({"fillRate":"high"})", R"({"latency":1})",
-                            R"({"displayTime":-1})", R"({"loadErrorCode":2.5})", R"({"displayTime":3,"seed":-1})",
-                            R"([1,2])", R"({"fillRate":)"}) {
+    for (const char* bad :
+         {R"({"fillRate":1.5})", R"({"fillRate":"high"})", R"({"latency":1})", R"({"displayTime":-1})",
+          R"({"loadErrorCode":2.5})", R"({"displayTime":3,"seed":-1})", R"([1,2])", R"({"fillRate":)"}) {
         err.clear();
         EXPECT_FALSE(SimulatedAdOptions::FromJsonText(bad, o, &err)) << bad;
         EXPECT_FALSE(err.empty()) << bad;

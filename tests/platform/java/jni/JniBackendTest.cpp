@@ -24,13 +24,16 @@ TEST(JniBackendTest, EveryArgumentAndResultShapeCrossesTheJvm) {
     EXPECT_FALSE(kProbe.CallStatic<bool>("not", true));
     // Text: ASCII, empty, a NUL inside, accents, a character outside the BMP; and null.
     for (const std::string& s : {std::string("plain"), std::string(), std::string("a\0b", 3), std::string("Zürich €"),
-                                std::string("\xF0\x9F\x92\xB0 cash")})
+                                 std::string("\xF0\x9F\x92\xB0 cash")})
         EXPECT_EQ(kProbe.CallStatic<JavaString>("echo", s), JavaString(s));
     EXPECT_EQ(kProbe.CallStatic<int32_t>("length", std::string("\xF0\x9F\x92\xB0")), 2);  // a surrogate pair
     EXPECT_EQ(kProbe.CallStatic<JavaString>("echo", nullptr), std::nullopt);
     EXPECT_EQ(kProbe.CallStatic<int32_t>("length", nullptr), -1);
     // Bytes that are not UTF-8 cannot be a Java String: they arrive as U+FFFD.
-    EXPECT_EQ(kProbe.CallStatic<std::string>("echo", std::string("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(kProbe.CallStatic<std::string>("echo", std::string("a\xFF"
+                                                                 "b")),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(kProbe.CallStatic<int32_t>("sum", JavaIntArray{1, 2, 3, -10}), -4);
     EXPECT_EQ(kProbe.CallStatic<int32_t>("sum", JavaIntArray{}), 0);
     EXPECT_EQ(kProbe.CallStatic<JavaIntArray>("reversed", JavaIntArray{1, 2, 3}), (JavaIntArray{3, 2, 1}));
@@ -53,13 +56,17 @@ TEST(JniBackendTest, LookupFailuresAndJavaExceptionsAreTheCallsErrorWithTheFallb
         std::vector<std::string> errorParts;
     };
     const std::vector<Case> cases = {
-        {"a signature the class does not have", [] { return kProbe.CallStatic<int32_t>("add", std::string("1")); },
+        {"a signature the class does not have",
+         [] { return kProbe.CallStatic<int32_t>("add", std::string("1")); },
          {"java.lang.NoSuchMethodError", "add(Ljava/lang/String;)I"}},
-        {"a method name the class does not have", [] { return kProbe.CallStatic<int32_t>("subtract", 1, 2); },
+        {"a method name the class does not have",
+         [] { return kProbe.CallStatic<int32_t>("subtract", 1, 2); },
          {"java.lang.NoSuchMethodError", "subtract"}},
-        {"a class the JVM cannot find", [] { return JavaClass("com.zindle.probe.Missing").CallStatic<int32_t>("x"); },
+        {"a class the JVM cannot find",
+         [] { return JavaClass("com.zindle.probe.Missing").CallStatic<int32_t>("x"); },
          {"java.lang.NoClassDefFoundError", "com/zindle/probe/Missing"}},
-        {"a Java method that throws", [] { return kProbe.CallStatic<int32_t>("fails", std::string("out of cash")); },
+        {"a Java method that throws",
+         [] { return kProbe.CallStatic<int32_t>("fails", std::string("out of cash")); },
          {"java.lang.IllegalStateException: out of cash"}},
         {"a class whose initialiser throws",
          [] { return JavaClass("com.zindle.probe.Probe$Broken").CallStatic<int32_t>("value"); },

@@ -63,8 +63,8 @@ TEST(CallLog, MaskShowsNoCharacterOfTheSecretButTellsKeysApart) {
     const std::string ma = eng::SecretMask::Mask(a), mb = eng::SecretMask::Mask(b);
     EXPECT_TRUE(ma.starts_with("***(25 #")) << ma;
     EXPECT_EQ(ma.size(), std::string("***(25 #123456)").size()) << ma;
-    EXPECT_NE(ma, mb);                          // two keys one letter apart differ
-    EXPECT_EQ(ma, eng::SecretMask::Mask(a));    // and one key always masks the same
+    EXPECT_NE(ma, mb);                        // two keys one letter apart differ
+    EXPECT_EQ(ma, eng::SecretMask::Mask(a));  // and one key always masks the same
     // No run of two characters of the key survives, so no prefix or suffix is shown.
     for (size_t i = 0; i + 1 < a.size(); ++i) EXPECT_EQ(ma.find(a.substr(i, 2)), std::string::npos) << ma;
     EXPECT_EQ(eng::SecretMask::Mask("ABCDEFGH"), "***(8)");  // short ones: the length only
@@ -82,14 +82,14 @@ TEST(CallLog, SecretsNeverReachTheFile) {
         eng::Engine e{Options(dir.path())};
         eng::JavaSide::Install(e, {});
         JavaClass(kBuy).CallStatic("init", 2007, std::string("399"), productKey, accessKey, false);
-        JavaClass(kKestro).CallStatic("init", std::string("399"), std::string("391"), 489, 0, apiKey, apiSecret,
-                                      false, false, uploadKey, std::string(""));
+        JavaClass(kKestro).CallStatic("init", std::string("399"), std::string("391"), 489, 0, apiKey, apiSecret, false,
+                                      false, uploadKey, std::string(""));
         auto buy = jstest::CallsTo(e, "init");
         ASSERT_EQ(buy.size(), 2u);
         const auto M = [](const std::string& k) { return eng::SecretMask::Mask(k); };
         EXPECT_EQ(buy[0]["args"], json::array({2007, "399", M(productKey), M(accessKey), false}));
-        EXPECT_EQ(buy[1]["args"], json::array({"399", "391", 489, 0, M(apiKey), M(apiSecret), false, false,
-                                               M(uploadKey), "***(0)"}));
+        EXPECT_EQ(buy[1]["args"],
+                  json::array({"399", "391", 489, 0, M(apiKey), M(apiSecret), false, false, M(uploadKey), "***(0)"}));
         e.Frame(1.0f / 60);
     }
     const std::string text = jstest::ReadAll(dir.path() / "java-calls.jsonl");

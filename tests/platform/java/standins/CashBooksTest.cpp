@@ -60,7 +60,8 @@ struct Rig {
     }
     std::vector<std::string> Grant(std::initializer_list<int> ids) {
         for (int id : ids)
-            JavaClass(kKestro).CallStatic("launchEvent", id, std::string("KestroSDK"), std::string("OnLaunchEventFinish"));
+            JavaClass(kKestro).CallStatic("launchEvent", id, std::string("KestroSDK"),
+                                          std::string("OnLaunchEventFinish"));
         engine->RunHeadless(1.0);
         return receiver->Args("OnLaunchEventFinish");
     }
@@ -159,7 +160,8 @@ TEST(CashBooks, OutOfRangeValuesInTheOldStateAreRefusedWithAWarning) {
         {R"({"cash": 1.0, "coins": 1, "dollarRate": 0, "grants": 0, "ledger": [], )" + base + "}", "dollarRate"},
         {R"({"cash": 1.0, "coins": 1, "dollarRate": 1, "grants": 1e10, "ledger": [], )" + base + "}", "grants"},
         {R"({"cash": 1.0, "coins": 1, "dollarRate": 1, "grants": 1, "ledger": [{"number": 1, "t": 0, "utc": "",
-            "rewardId": 1, "type": 5, "usd": 0, "cash": 0, "coins": -7, "cashAfter": 1, "coinsAfter": 1}], )" + base + "}",
+            "rewardId": 1, "type": 5, "usd": 0, "cash": 0, "coins": -7, "cashAfter": 1, "coinsAfter": 1}], )" +
+             base + "}",
          "ledger entry 1: coins"},
         {R"({"cash": 12, "coins": )", "line 1, column 23: not valid JSON"},
     };
@@ -173,7 +175,8 @@ TEST(CashBooks, OutOfRangeValuesInTheOldStateAreRefusedWithAWarning) {
         EXPECT_EQ(rig.cash().account().cash, 0.0) << "a fresh account";
         EXPECT_EQ(rig.cash().account().coins, 0);
         // Kept whole for whoever wants to look at it, under a name nothing reuses.
-        EXPECT_EQ(rig.Files(), (std::vector<std::string>{"kestro-cash.db", "kestro-cash.json.refused-20260301T100000Z"}));
+        EXPECT_EQ(rig.Files(),
+                  (std::vector<std::string>{"kestro-cash.db", "kestro-cash.json.refused-20260301T100000Z"}));
         EXPECT_EQ(jstest::ReadAll(rig.data.path() / "kestro-cash.json.refused-20260301T100000Z"), c.state);
     }
 }

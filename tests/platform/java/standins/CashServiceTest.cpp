@@ -43,10 +43,9 @@ struct Rig {
     }
     Cash& cash() { return engine->Get<eng::JavaSide>().cash(); }
     static void Init() {
-        JavaClass(kKestro).CallStatic("init", std::string("399"), std::string("391"), 489, 0,
-                                      std::string("APIKEYAPIKEYAPIKEYAPIKEY1"),
-                                      std::string("APISECRETAPISECRETAPISECRET00001"), false, false, std::string(""),
-                                      std::string(""));
+        JavaClass(kKestro).CallStatic(
+            "init", std::string("399"), std::string("391"), 489, 0, std::string("APIKEYAPIKEYAPIKEYAPIKEY1"),
+            std::string("APISECRETAPISECRETAPISECRET00001"), false, false, std::string(""), std::string(""));
     }
     static void Launch(int id) {
         JavaClass(kKestro).CallStatic("launchEvent", id, std::string("KestroSDK"), std::string("OnLaunchEventFinish"));
@@ -69,8 +68,8 @@ TEST(CashService, ReadyALittleAfterInitWithNoValuesBefore) {
     Rig::Init();
     jstest::Run(e, 0.3);
     EXPECT_FALSE(sdk.CallStatic<bool>("isSDKReady"));
-    for (const char* getter : {"GetCash", "GetCurrencyFlag", "getCountry", "getDollarCurrencyRate", "getScale",
-                               "getLocalCurrency"})
+    for (const char* getter :
+         {"GetCash", "GetCurrencyFlag", "getCountry", "getDollarCurrencyRate", "getScale", "getLocalCurrency"})
         EXPECT_EQ(Rig::Get(getter), "-1") << getter;
     EXPECT_EQ(sdk.CallStatic<int32_t>("GetCoin"), -1);
     jstest::Run(e, 0.3);
@@ -110,13 +109,13 @@ TEST(CashService, LaunchGrantsFromTheRewardTable) {
         const char* answer;
     };
     const Case cases[] = {
-        {1, "1,4,0.50"},   // cash, US dollars at rate 1
-        {2, "2,5,40"},     // coins, fields given as strings
-        {3, "3,5,7"},      // any type but 1 is coins
-        {24, "24,4,0.10"}, // the first gift, not in the table
-        {1, "0"},          // life limit 1 reached
-        {24, "0"},         // the first gift only once
-        {99, "0"},         // no such reward
+        {1, "1,4,0.50"},    // cash, US dollars at rate 1
+        {2, "2,5,40"},      // coins, fields given as strings
+        {3, "3,5,7"},       // any type but 1 is coins
+        {24, "24,4,0.10"},  // the first gift, not in the table
+        {1, "0"},           // life limit 1 reached
+        {24, "0"},          // the first gift only once
+        {99, "0"},          // no such reward
     };
     for (const auto& c : cases) Rig::Launch(c.id);
     jstest::Run(e, 0.5);
