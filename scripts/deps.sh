@@ -8,7 +8,7 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev sqlite3 zlib1g-dev libcli11-dev libfmt-dev libstb-dev
   libgoogle-perftools-dev
   fonts-dejavu-core fonts-font-awesome fonts-noto-color-emoji xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   openjdk-17-jdk-headless
   python3-pandas python3-matplotlib python3-distributed
 )
