@@ -26,6 +26,12 @@
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
 #include "harness/TowerBot.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "harness/PageState.h"
+#include "platform/store/WebPersistence.h"
+#endif
 
 namespace {
 
@@ -93,6 +99,24 @@ struct Options {
 };
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+namespace {
+eng::Engine* s_pageEngine = nullptr;
+}
+// The page's calls (index.html): its read-only test hook, the tab hidden or shown, and the
+// page going away (what waits is committed and the browser's copy brought up to date).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zindle_state() {
+    static std::string text;
+    text = s_pageEngine ? BuildPageState(*s_pageEngine, eng::render::FramesDrawn()).dump() : "{}";
+    return text.c_str();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void zindle_page_hidden(int hidden) { eng::render::SetPageHidden(hidden != 0); }
+extern "C" EMSCRIPTEN_KEEPALIVE void zindle_page_leaving() {
+    if (s_pageEngine) s_pageEngine->store().Flush();
+    eng::WebPersistence::SyncSoon();
+}
+#endif
 
 int main(int argc, char** argv) {
     CLI::App app{
@@ -272,7 +296,13 @@ int main(int argc, char** argv) {
 
     if (recording) RecordingSession::ApplyClock(opt);
     const auto wallStart = std::chrono::steady_clock::now();
-    eng::Engine engine(opt);
+    // On the heap: in the browser the frame loop goes on after this function has unwound.
+    const auto enginePtr = std::make_unique<eng::Engine>(opt);
+    eng::Engine& engine = *enginePtr;
+#ifdef __EMSCRIPTEN__
+    eng::WebPersistence::Install();
+    s_pageEngine = &engine;
+#endif
     if (recording) recording->Attach(engine);
     if (replay) replay->Attach(engine);
     engine.log().SetEcho(o.verbose);

@@ -5,6 +5,10 @@
 
 #include "platform/core/Engine.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
 
 Vibration::Vibration(Engine& engine) : engine_(engine) {}
@@ -16,6 +20,12 @@ void Vibration::Vibrate(int milliseconds) {
     std::snprintf(line, sizeof line, "Vibrate %d ms", milliseconds);
     engine_.log().Debug(line);
     if (milliseconds <= 0) return;
+#ifdef __EMSCRIPTEN__
+    // The phone's own motor where the browser has one (not in Node's headless runs).
+    // clang-format off
+    EM_ASM({ if (typeof navigator != 'undefined' && navigator.vibrate) navigator.vibrate($0); }, milliseconds);
+    // clang-format on
+#endif
     ++count_;
     lastDuration_ = milliseconds;
     const double now = Now();

@@ -6,6 +6,9 @@
 #include <map>
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/audio/AudioController.h"
 #include "platform/core/Engine.h"
@@ -19,7 +22,12 @@ namespace eng::render {
 
 namespace {
 
+uint64_t s_framesDrawn = 0;
+
 void ChooseVideoDriver() {
+#ifdef __EMSCRIPTEN__
+    return;  // the page's canvas is the one driver
+#endif
     if (const char* d = std::getenv("SDL_VIDEODRIVER"); d && *d) return;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -43,9 +51,16 @@ std::unique_ptr<GlWindow> GlWindow::Create(const WindowOptions& options, std::st
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
             return fail(std::string("SDL video: ") + SDL_GetError());
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2: OpenGL ES 3.0 (the shaders are rewritten for it, see GlShader.cpp).
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -236,6 +251,71 @@ private:
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+
+namespace {
+
+// The page's frame loop: the browser calls Step once per display frame. Its state lives on
+// the heap for the page's life, since handing the loop to the browser unwinds the stack.
+struct PageLoop {
+    PageLoop(Engine& e, std::unique_ptr<GlWindow> w) : engine(e), window(std::move(w)), pump(e, *window, true) {}
+    Engine& engine;
+    std::unique_ptr<GlWindow> window;
+    EventPump pump;
+    double lastMs = 0;
+    bool resumed = true;  // the next frame is one nominal frame long
+    bool hidden = false;
+
+    static void Step(void* self) { static_cast<PageLoop*>(self)->Frame(); }
+    void Frame() {
+        const double now = emscripten_get_now();
+        if (!pump.Poll() || hidden) {
+            resumed = true;
+            return;
+        }
+        // Real time since the last frame, never more than a quarter second (a stalled tab).
+        const double dt = resumed ? 1.0 / 60.0 : std::min(0.25, (now - lastMs) / 1000.0);
+        lastMs = now;
+        resumed = false;
+        engine.Frame(static_cast<float>(dt));
+        window->Render(engine);
+        window->Swap();
+        ++s_framesDrawn;
+    }
+};
+
+PageLoop* s_page = nullptr;
+
+}  // namespace
+
+uint64_t FramesDrawn() { return s_framesDrawn; }
+
+void SetPageHidden(bool hidden) {
+    if (!s_page || s_page->hidden == hidden) return;
+    s_page->hidden = hidden;
+    s_page->engine.Get<InputSystem>().SetFocus(!hidden);
+    SDL_PauseAudio(hidden ? 1 : 0);
+}
+
+int RunWindowed(Engine& engine, const WindowOptions& options) {
+    std::string error;
+    auto window = GlWindow::Create(options, &error);
+    if (!window) {
+        engine.log().Error("window: " + error);
+        return 2;
+    }
+    engine.log().Info(std::string("window: ") + reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ", " +
+                      reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)));
+    engine.Get<AudioController>();
+    s_page = new PageLoop(engine, std::move(window));
+    emscripten_set_main_loop_arg(&PageLoop::Step, s_page, 0, 1);  // does not return
+    return 0;
+}
+
+#else
+
+uint64_t FramesDrawn() { return s_framesDrawn; }
+
 int RunWindowed(Engine& engine, const WindowOptions& options) {
     std::string error;
     const Uint64 asked = SDL_GetPerformanceCounter();
@@ -286,6 +366,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
             break;
         }
         window->Swap();
+        ++s_framesDrawn;
         const Uint64 frameEnd = SDL_GetPerformanceCounter();
         if (times.empty()) startup = static_cast<double>(frameEnd - asked) / frequency;
         times.Add(static_cast<double>(logicEnd - logicStart) / frequency,
@@ -308,5 +389,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     engine.Get<AudioController>().WaitUntilOpen();
     return result;
 }
+
+#endif
 
 }  // namespace eng::render

@@ -1,0 +1,14 @@
+#pragma once
+// What the browser page's test hook, window.zindle.state(), reads of a windowed run: the
+// active scene, the level in play (0 outside a level), the level the player stands at, the
+// balance and the best score as the store holds them, and the frames drawn since start.
+//   {"scene":"GameScene","level":1,"last_level":0,"cash":"0.50","coins":120,"best_score":40,"frames":913}
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+class Engine;
+}
+
+nlohmann::json BuildPageState(eng::Engine& engine, uint64_t framesDrawn);
