@@ -119,6 +119,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zindle_page_leaving() {
 #endif
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    eng::WebPersistence::Install();  // before any database opens
+#endif
     CLI::App app{
         "Zindle: smash the ball down a rotating tower of rings.\n"
         "With no options it opens the game window; --headless runs it in simulated time."};
@@ -300,7 +303,6 @@ int main(int argc, char** argv) {
     const auto enginePtr = std::make_unique<eng::Engine>(opt);
     eng::Engine& engine = *enginePtr;
 #ifdef __EMSCRIPTEN__
-    eng::WebPersistence::Install();
     s_pageEngine = &engine;
 #endif
     if (recording) recording->Attach(engine);

@@ -9,9 +9,32 @@ Module['preRun'] = (Module['preRun'] || []).concat([function () {
   addRunDependency('zindle-data');
   FS.syncfs(true, function (err) {
     if (err) Module['zindleStorageError'] = String(err);
+    restoreDatabases();
     removeRunDependency('zindle-data');
   });
 }]);
+
+// The databases' copies kept at each commit (WebPersistence.cpp) are never older than
+// IndexedDB's: they go over them, and a journal left beside one is dropped (it belongs to an
+// older state of the file and would be rolled back onto the newer one).
+function restoreDatabases() {
+  var prefix = 'zindle-file:';
+  for (var i = 0; i < localStorage.length; i++) {
+    var key = localStorage.key(i);
+    if (!key || key.indexOf(prefix) !== 0) continue;
+    var path = key.slice(prefix.length), text = atob(localStorage.getItem(key));
+    var bytes = new Uint8Array(text.length);
+    for (var j = 0; j < text.length; j++) bytes[j] = text.charCodeAt(j);
+    try {
+      FS.writeFile(path, bytes);
+      ['-journal', '-wal', '-shm'].forEach(function (s) {
+        try { FS.unlink(path + s); } catch (e) { /* none */ }
+      });
+    } catch (e) {
+      Module['zindleStorageError'] = String(e);
+    }
+  }
+}
 
 (function () {
   var running = false, again = false, done = [];

@@ -48,15 +48,17 @@ test('the page starts on the menu, sharp and letterboxed', async () => {
 
 test('a tap on the start control starts level 1, and a held touch wins it', async () => {
   const before = await state(page);
-  // The start control: centred, 400 of 1920 reference units above the bottom.
-  await page.touchscreen.tap(270, 960 - 200 * 960 / 1920);
+  // The start control: centred, its middle 500 of 1920 reference units above the bottom.
+  await page.touchscreen.tap(270, 960 - 500 * 960 / 1920);
   const playing = await waitFor(page, (s) => s.playing, 10000, 'the run to start');
   assert.equal(playing.level, 1);
   await page.touchscreen.touchStart(270, 480);
   const won = await waitFor(page, (s) => s.last_level > before.last_level, 120000, 'level 1 won');
   await page.touchscreen.touchEnd();
   assert.equal(won.last_level, 1);
-  assert.ok(Number(won.cash) > Number(before.cash), 'cash ' + before.cash + ' -> ' + won.cash);
+  // The win's cash reward arrives from the cash service a moment later.
+  const paid = await waitFor(page, (s) => Number(s.cash) > Number(before.cash), 30000, 'the reward');
+  assert.equal(paid.last_level, 1);
   assert.deepEqual(errors, []);
 });
 
