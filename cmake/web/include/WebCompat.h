@@ -31,8 +31,8 @@ inline void Shortest(T v, char* digits, int* count, int* exponent) {
     const int maxDigits = is_same_v<T, float> ? 9 : 17;
     for (int p = 1; p <= maxDigits; ++p) {
         std::snprintf(buf, sizeof buf, "%.*e", p - 1, static_cast<double>(v));
-        const T back = is_same_v<T, float> ? static_cast<T>(std::strtof(buf, nullptr))
-                                           : static_cast<T>(std::strtod(buf, nullptr));
+        const T back =
+            is_same_v<T, float> ? static_cast<T>(std::strtof(buf, nullptr)) : static_cast<T>(std::strtod(buf, nullptr));
         if (back == v || p == maxDigits) break;
     }
     int n = 0;
@@ -162,7 +162,8 @@ inline from_chars_result FromChars(const char* first, const char* last, T& value
     std::memcpy(buf, first, len);
     buf[len] = 0;
     errno = 0;
-    const T v = is_same_v<T, float> ? static_cast<T>(std::strtof(buf, nullptr)) : static_cast<T>(std::strtod(buf, nullptr));
+    const T v =
+        is_same_v<T, float> ? static_cast<T>(std::strtof(buf, nullptr)) : static_cast<T>(std::strtod(buf, nullptr));
     if (errno == ERANGE && (std::isinf(v) || v == 0)) return {first + len, errc::result_out_of_range};
     value = v;
     return {first + len, errc{}};
