@@ -11,7 +11,7 @@ endif()
 target_link_libraries(zindle_platform_audio PUBLIC SDL2_mixer::SDL2_mixer)
 # The image code the native build takes from libstb.
 target_sources(zindle_platform_render PRIVATE ${CMAKE_SOURCE_DIR}/cmake/web/stb.c)
-set(web_exports "_main,_zindle_state,_zindle_page_hidden,_zindle_page_leaving")
+set(web_exports "_main,_zindle_state,_zindle_frame_times,_zindle_page_hidden,_zindle_page_leaving")
 # SDL's audio and timer code call these from JavaScript.
 # (From a file: a "$" on the command line would reach the shell.)
 set(web_js_funcs "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web/js-library-funcs.json")

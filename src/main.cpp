@@ -111,6 +111,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zindle_state() {
     text = s_pageEngine ? BuildPageState(*s_pageEngine, eng::render::FramesDrawn()).dump() : "{}";
     return text.c_str();
 }
+// The frame times for the budget measurement (tests/web/budgets.js): logic and whole frame,
+// mean and longest, in milliseconds.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zindle_frame_times() {
+    static std::string text;
+    const auto t = eng::render::PageFrameTimesSoFar();
+    const double n = t.frames ? static_cast<double>(t.frames) : 1.0;
+    text = nlohmann::json{{"frames", t.frames},
+                          {"logic_mean_ms", t.logicSum / n},
+                          {"logic_max_ms", t.logicMax},
+                          {"frame_mean_ms", t.frameSum / n},
+                          {"frame_max_ms", t.frameMax}}
+               .dump();
+    return text.c_str();
+}
 extern "C" EMSCRIPTEN_KEEPALIVE void zindle_page_hidden(int hidden) { eng::render::SetPageHidden(hidden != 0); }
 extern "C" EMSCRIPTEN_KEEPALIVE void zindle_page_leaving() {
     if (s_pageEngine) s_pageEngine->store().Flush();

@@ -4,6 +4,8 @@ to a browser that takes gzip, the wasm type, and revalidation (no-cache), so the
 worker's copy of a file costs a 304 and not a second download.
 
     tools/web_serve.py ROOT [PORT]    (PORT 0: any free port, printed on the first line)
+
+ZINDLE_SERVE_BYTES=FILE appends "PATH BYTES" for every response body sent (the budgets).
 """
 import functools
 import http.server
@@ -17,6 +19,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                       "application/octet-stream"}
 
     def send_head(self):
+        f = self.send_head_of_file()
+        log = os.environ.get("ZINDLE_SERVE_BYTES")
+        if log:
+            size = os.fstat(f.fileno()).st_size if f else 0
+            with open(log, "a") as out:
+                out.write("%s %d\n" % (self.path, size))
+        return f
+
+    def send_head_of_file(self):
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, "index.html")

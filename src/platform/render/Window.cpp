@@ -277,11 +277,15 @@ struct PageLoop {
         const double dt = resumed ? 1.0 / 60.0 : std::min(0.25, (now - lastMs) / 1000.0);
         lastMs = now;
         resumed = false;
+        const double logicStart = emscripten_get_now();
         engine.Frame(static_cast<float>(dt));
+        const double logicEnd = emscripten_get_now();
         window->Render(engine);
         window->Swap();
         ++s_framesDrawn;
+        times.Add(logicEnd - logicStart, emscripten_get_now() - logicStart);
     }
+    PageFrameTimes times;
 };
 
 PageLoop* s_page = nullptr;
@@ -289,6 +293,8 @@ PageLoop* s_page = nullptr;
 }  // namespace
 
 uint64_t FramesDrawn() { return s_framesDrawn; }
+
+PageFrameTimes PageFrameTimesSoFar() { return s_page ? s_page->times : PageFrameTimes{}; }
 
 void SetPageHidden(bool hidden) {
     if (!s_page || s_page->hidden == hidden) return;

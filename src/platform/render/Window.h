@@ -74,6 +74,21 @@ int RunWindowed(Engine& engine, const WindowOptions& options);
 uint64_t FramesDrawn();
 
 #ifdef __EMSCRIPTEN__
+// The page's frame times so far, in milliseconds: the game logic (Engine::Frame) and the
+// whole frame (logic, drawing and the hand-over to the browser).
+struct PageFrameTimes {
+    uint64_t frames = 0;
+    double logicSum = 0, logicMax = 0, frameSum = 0, frameMax = 0;
+    void Add(double logic, double frame) {
+        ++frames;
+        logicSum += logic;
+        frameSum += frame;
+        logicMax = logic > logicMax ? logic : logicMax;
+        frameMax = frame > frameMax ? frame : frameMax;
+    }
+};
+PageFrameTimes PageFrameTimesSoFar();
+
 // The page's tab was hidden or shown again: a hidden page draws nothing, its game has lost
 // the focus and its sound is paused.
 void SetPageHidden(bool hidden);
