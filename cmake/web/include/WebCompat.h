@@ -50,7 +50,10 @@ inline to_chars_result Put(char* first, char* last, const char* text, size_t len
     return {first + len, errc{}};
 }
 
-inline size_t Fixed(char* out, const char* d, int n, int e) {
+// `exact` (v itself) is used when the integer part is longer than the shortest digits: the
+// fixed form then shows the value's exact integer digits, as libstdc++ does.
+inline size_t Fixed(char* out, const char* d, int n, int e, double exact) {
+    if (e + 1 > n) return static_cast<size_t>(std::snprintf(out, 400, "%.0f", exact));
     size_t k = 0;
     if (e < 0) {
         out[k++] = '0';
@@ -58,9 +61,9 @@ inline size_t Fixed(char* out, const char* d, int n, int e) {
         for (int i = 0; i < -e - 1; ++i) out[k++] = '0';
         for (int i = 0; i < n; ++i) out[k++] = d[i];
     } else {
-        for (int i = 0; i <= e || i < n; ++i) {
+        for (int i = 0; i < n; ++i) {
             if (i == e + 1) out[k++] = '.';
-            out[k++] = i < n ? d[i] : '0';
+            out[k++] = d[i];
         }
     }
     return k;
@@ -100,11 +103,11 @@ inline to_chars_result ToChars(char* first, char* last, T v, int fmt) {
     int n = 0, e = 0;
     Shortest(a, d, &n, &e);
     char fx[400], sc[40];
-    const size_t fl = fmt != 1 ? Fixed(fx, d, n, e) : 0;
+    const size_t fl = fmt != 1 ? Fixed(fx, d, n, e, static_cast<double>(a)) : 0;
     const size_t sl = fmt != 2 ? Scientific(sc, d, n, e) : 0;
-    // Plain (0): the shorter of the two, fixed on a tie; general (3): as %g would, with the
-    // shortest digits as its precision.
-    const bool useFixed = fmt == 2 || (fmt == 0 && fl <= sl) || (fmt == 3 && e >= -4 && e < n);
+    // Plain (0): the shorter of the two, fixed on a tie; general (3): as %g's rule with
+    // its default precision, 6.
+    const bool useFixed = fmt == 2 || (fmt == 0 && fl <= sl) || (fmt == 3 && e >= -4 && e < 6);
     std::memcpy(out + k, useFixed ? fx : sc, useFixed ? fl : sl);
     return Put(first, last, out, k + (useFixed ? fl : sl));
 }
