@@ -14,6 +14,7 @@
 
 #include "ads/AdCtrl.h"
 #include "gameplay/GameController.h"
+#include "gameplay/PlayerController.h"
 #include "harness/ProcessState.h"
 #include "platform/ads/simulated/AdOverlay.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
@@ -188,6 +189,48 @@ TEST_F(ScreensRender, DailyTaskProgressReadsOnItsBar) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// Fire mode shows on the ball itself (a yellow-hot glow and rising flames), not only in the
+// bar under the score, and is gone once the bar has burnt out.
+TEST_F(ScreensRender, FireModeShowsOnTheBallAndEndsWithIt) {
+    Start("$", 0.5, 50);
+    PlayerController* ball = PlayerController::instance.Get();
+    ASSERT_NE(ball, nullptr);
+    // One smash fills the bar: fire mode comes with the first ring.
+    ball->comboStartColums = 0;
+    ball->comboTimePerDestruct = 1.0f;
+    eng::GameObject* start = engine->FindIncludingInactive("StartButton");
+    ASSERT_NE(start, nullptr);
+    start->GetComponent<eng::UiButton>()->Click();
+    Run(0.5);
+    const eng::render::Image before = Draw("play");
+    ball->MouseDown();
+    for (int i = 0; i < 120 && !ball->isComboReached; ++i) Run(1.0 / 60);
+    ASSERT_TRUE(ball->isComboReached);
+    ball->MouseUp();
+    Run(0.2);
+    const eng::render::Image fire = Draw("fire_mode");
+    for (int i = 0; i < 600 && ball->isComboReached; ++i) Run(1.0 / 60);
+    ASSERT_FALSE(ball->isComboReached);
+    Run(0.5);
+    const eng::render::Image after = Draw("fire_mode_ended");
+
+    // Flame-coloured pixels (bright, warm, hardly any blue) in the middle of the screen,
+    // where the ball is: the ball itself is pink-red and the tower has no such colour.
+    const auto flame = [](const eng::render::Image& img) {
+        int n = 0;
+        for (int y = kHeight / 4; y < kHeight * 3 / 4; ++y)
+            for (int x = kWidth / 4; x < kWidth * 3 / 4; ++x) {
+                const auto p = img.At(x, y);
+                n += p[0] > 220 && p[1] > 140 && p[2] < 110 ? 1 : 0;
+            }
+        return n;
+    };
+    const int beforeFire = flame(before), inFire = flame(fire), afterFire = flame(after);
+    EXPECT_GT(inFire, 1500) << "before " << beforeFire << ", after " << afterFire;
+    EXPECT_GT(inFire, 10 * std::max(1, beforeFire));
+    EXPECT_GT(inFire, 10 * std::max(1, afterFire));
 }
 
 // Every screen of the game once, as a player meets it; the PNGs are the README's pictures.
