@@ -349,6 +349,9 @@ GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options)
     startText->bestFit = true;
     startText->minFontSize = 40;
 
+    // The smash effects the tower plays on the canvas: over the HUD, under every screen.
+    eng::GameObject* smashEffects = Stretched(e, "SmashEffects", hud);
+
     eng::GameObject* winFx = Placed(e, "WinParticle", hud, {0.5f, 0.5f}, {0, 250}, {10, 10});
     s.winParticle = AddBurst(*winFx, {1.0f, 0.85f, 0.3f, 1.0f}, 90, 520.0f, 24.0f);
 
@@ -373,7 +376,7 @@ GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options)
     // --- wiring ---
     LevelController* lc = s.tower.levelController;
     if (lc) {
-        lc->uiCanvasTrans = TransformHandle(&hud);
+        lc->uiCanvasTrans = TransformHandle(&smashEffects->transform());
         lc->playerControl = TransformHandle(&ball.effectHeight->transform());
     }
 
