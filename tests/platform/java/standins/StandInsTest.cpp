@@ -183,6 +183,17 @@ TEST(JavaSideConfigFile, OverridesAnySubsetAndRefusesWrongTypes) {
     EXPECT_EQ(c.userType, kept.userType);
     EXPECT_FALSE(eng::JavaSideConfig::FromJsonText("[1]", c, &error));
 
+    // The cash-out threshold: US dollars above zero, $10 unless set.
+    EXPECT_DOUBLE_EQ(eng::JavaSideConfig{}.cash.cashOutThreshold, 10.0);
+    ASSERT_TRUE(eng::JavaSideConfig::FromJsonText(R"({"cash": {"cashOutThreshold": 2.5}})", c, &error)) << error;
+    EXPECT_DOUBLE_EQ(c.cash.cashOutThreshold, 2.5);
+    for (const char* bad : {R"({"cash": {"cashOutThreshold": 0}})", R"({"cash": {"cashOutThreshold": -1}})",
+                            R"({"cash": {"cashOutThreshold": "ten"}})"}) {
+        EXPECT_FALSE(eng::JavaSideConfig::FromJsonText(bad, c, &error)) << bad;
+        EXPECT_NE(error.find("cashOutThreshold"), std::string::npos) << error;
+        EXPECT_DOUBLE_EQ(c.cash.cashOutThreshold, 2.5);
+    }
+
     jstest::TempDir data;
     jstest::WriteAll(data.path() / "javaside.json", R"({"channel": "9", "cash": {"readyDelay": 0}})");
     eng::Engine e{Options(data.path())};
