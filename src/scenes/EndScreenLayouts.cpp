@@ -19,6 +19,7 @@
 #include "screens/LuckyRollCtrl.h"
 #include "screens/RollItem.h"
 #include "scenes/UiLayoutKit.h"
+#include "scenes/WinCardLayout.h"
 
 namespace {
 
@@ -193,15 +194,31 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
     GameObject* inner = Element(e, c, "Inner", {0, 0}, {1080, 1920});
     eng::Transform* in = &inner->transform();
     Card(e, in, {0, 80}, {900, 1080});
-    Picture(e, in, "StarLeft", "star", {-230, 540}, {170, 170});
-    Picture(e, in, "StarMiddle", "star", {0, 600}, {230, 230});
-    Picture(e, in, "StarRight", "star", {230, 540}, {170, 170});
+    GameObject* starLeft = Obj(Picture(e, in, "StarLeft", "star", {-230, 540}, {170, 170}));
+    GameObject* starMiddle = Obj(Picture(e, in, "StarMiddle", "star", {0, 600}, {230, 230}));
+    GameObject* starRight = Obj(Picture(e, in, "StarRight", "star", {230, 540}, {170, 170}));
     eng::UiText* levelText = Fit(Label(e, in, "Level", "Level 1", {0, 300}, {860, 170}, 132, kWhite, true), 64);
-    Label(e, in, "Completed", "COMPLETED!", {0, 160}, {860, 110}, 80, kGold, true);
-    Label(e, in, "Cheer", "Great smashing!", {0, 40}, {860, 90}, 56, kSoftWhite);
+    eng::UiText* completed = Label(e, in, "Completed", "COMPLETED!", {0, 160}, {860, 110}, 80, kGold, true);
+    eng::UiText* cheer = Label(e, in, "Cheer", "Great smashing!", {0, 40}, {860, 90}, 56, kSoftWhite);
     // The gift shows only on a level that has a reward (a pop-up follows it).
     GameObject* gift = Obj(Picture(e, in, "Trophy", "gift", {0, -150}, {240, 240}));
     eng::UiButton* nextBtn = Button(e, in, "NextBtn", "Next", {0, -560}, {600, 170}, kGreen, 76);
+    // Without the gift the card is 360 shorter, the stars, texts and button closer to the
+    // middle (the whole card keeps its centre).
+    auto* cardLayout = inner->AddComponent<WinCardLayout>();
+    cardLayout->gift = eng::MakeHandle(gift);
+    const auto part = [&](GameObject* o, vec2 with, vec2 without, vec2 sizeWith = {}, vec2 sizeWithout = {}) {
+        cardLayout->parts.push_back({eng::MakeHandle(o), with, without, sizeWith, sizeWithout});
+    };
+    part(&in->Find("CardEdge")->gameObject(), {0, 80}, {0, 80}, {912, 1092}, {912, 732});
+    part(&in->Find("Card")->gameObject(), {0, 80}, {0, 80}, {900, 1080}, {900, 720});
+    part(starLeft, {-230, 540}, {-230, 360});
+    part(starMiddle, {0, 600}, {0, 420});
+    part(starRight, {230, 540}, {230, 360});
+    part(&levelText->gameObject(), {0, 300}, {0, 120});
+    part(&completed->gameObject(), {0, 160}, {0, -20});
+    part(&cheer->gameObject(), {0, 40}, {0, -140});
+    part(&nextBtn->gameObject(), {0, -560}, {0, -380});
     auto* winAni = content->AddComponent<eng::Animator>();
     PopIn(winAni, GameWinPanel::kVictoryState, inner, 0.5f, 0.45f);
 
