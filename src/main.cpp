@@ -21,6 +21,7 @@
 #include "platform/ui/StoreNotice.h"
 #include "harness/RecordingSession.h"
 #include "harness/ReplaySession.h"
+#include "harness/DefaultDataDir.h"
 #include "harness/EconomyLauncher.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
@@ -29,10 +30,12 @@
 
 namespace {
 
-std::filesystem::path DefaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "zindle";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/zindle";
-    return std::filesystem::current_path() / "zindle-data";
+// The data directory without --data-dir (an earlier version's is moved over first).
+std::filesystem::path DefaultDataDirPath() {
+    std::string note;
+    auto dir = DefaultDataDir::Resolve(DefaultDataDir::FromEnvironment(), &note);
+    if (!note.empty()) std::cerr << note << "\n";
+    return dir;
 }
 
 int PrintPrefs(const std::filesystem::path& dataDir) {
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
                           ->check(CLI::NonNegativeNumber);
     app.add_option("--data-dir", o.dataDir,
                    "Directory of the store, stand-in service state and call logs "
-                   "(default $XDG_DATA_HOME/zindle or ~/.local/share/zindle)");
+                   "(default $XDG_STATE_HOME/zindle or ~/.local/state/zindle)");
     app.add_option("--seed", o.seed, "Seed of the random source (default 1)");
     app.add_option("--clock", o.clock, "Local start time of the clocks, YYYY-MM-DDTHH:MM:SS (headless; default now)");
     app.add_option("--settings", o.settingsFile, "Build settings file over assets/settings.json")
@@ -175,7 +178,7 @@ int main(int argc, char** argv) {
 
     const auto dataDirOf = [&](const std::string& sub) {
         if (!sub.empty()) return std::filesystem::path(sub);
-        return o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
+        return o.dataDir.empty() ? DefaultDataDirPath() : std::filesystem::path(o.dataDir);
     };
     if (*economy) return EconomyLauncher::Exec(economy->remaining());
     if (*setAside) {
@@ -195,7 +198,7 @@ int main(int argc, char** argv) {
     }
     if (*prefs) {
         if (!prefsDir.empty()) return PrintPrefs(prefsDir);
-        return PrintPrefs(o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir));
+        return PrintPrefs(o.dataDir.empty() ? DefaultDataDirPath() : std::filesystem::path(o.dataDir));
     }
 
     if (!o.record.empty() && !o.replay.empty()) {
@@ -236,7 +239,7 @@ int main(int argc, char** argv) {
 
     eng::EngineOptions opt;
     opt.headless = o.headless;
-    opt.dataDir = o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
+    opt.dataDir = o.dataDir.empty() ? DefaultDataDirPath() : std::filesystem::path(o.dataDir);
     opt.seed = o.seed;
     opt.settingsFile = o.settingsFile;
     if (!o.clock.empty()) {
