@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameMain.h"
+#include "platform/base/BuildInfo.h"
 #include "platform/core/Engine.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
@@ -141,6 +142,9 @@ int main(int argc, char** argv) {
                    "as a player setting the system clock would; given as SECONDS@AT")
         ->check([](const std::string& v) { return ParseClockJump(v, nullptr, nullptr) ? "" : "must be SECONDS@AT"; });
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
+    app.set_version_flag(
+        "--version", std::string("zindle ") + eng::BuildInfo::version() + " (build " + eng::BuildInfo::build() + ")",
+        "Print the version and build, then exit");
     app.add_option(
            "--java", o.java,
            "Java side: in-process (default, fast start) or jvm (the game's Java classes in a real JVM over JNI)")
@@ -170,6 +174,8 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
