@@ -12,10 +12,12 @@ import tempfile
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 TOOL = os.path.join(ROOT, "tools", "include_graph.py")
 DOC = os.path.join(ROOT, "docs", "ARCHITECTURE.md")
+# Every planted tree and table goes below one directory, removed at the end.
+SCRATCH = tempfile.mkdtemp(prefix="zindle-graph-")
 
 
 def tree(files):
-    root = tempfile.mkdtemp(prefix="zindle-graph-")
+    root = tempfile.mkdtemp(dir=SCRATCH)
     for path, includes in files.items():
         full = os.path.join(root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -25,7 +27,7 @@ def tree(files):
 
 
 def copy_of_src():
-    root = tempfile.mkdtemp(prefix="zindle-graph-src-")
+    root = tempfile.mkdtemp(dir=SCRATCH)
     shutil.copytree(os.path.join(ROOT, "src"), os.path.join(root, "src"))
     return os.path.join(root, "src")
 
@@ -46,7 +48,7 @@ def check(src, doc=DOC):
 
 
 def doc_with(rows):
-    path = os.path.join(tempfile.mkdtemp(prefix="zindle-graph-doc-"), "ARCHITECTURE.md")
+    path = os.path.join(tempfile.mkdtemp(dir=SCRATCH), "ARCHITECTURE.md")
     with open(path, "w") as f:
         f.write("# layers\n\n## The layers\n\n| folder | what | may include |\n|---|---|---|\n")
         f.write("".join(f"| {a} | x | {b} |\n" for a, b in rows))
@@ -135,7 +137,7 @@ def main():
     ]
     for name, rows, message in broken:
         expect(name, check(tree(base), doc_with(rows)), 1, [message])
-    expect("no table at all", check(tree(base), os.path.join(tempfile.mkdtemp(), "missing.md")), 1,
+    expect("no table at all", check(tree(base), os.path.join(SCRATCH, "missing.md")), 1,
            ["cannot read the layer table"])
 
     for f in failures:
@@ -145,4 +147,7 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    finally:
+        shutil.rmtree(SCRATCH, ignore_errors=True)
