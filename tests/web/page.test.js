@@ -52,6 +52,9 @@ test('a tap on the start control starts level 1, and a held touch wins it', asyn
   await page.touchscreen.tap(270, 960 - 500 * 960 / 1920);
   const playing = await waitFor(page, (s) => s.playing, 10000, 'the run to start');
   assert.equal(playing.level, 1);
+  // The tap was the page's first gesture: the sound starts with it.
+  const audio = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  assert.equal(audio, 'running');
   await page.touchscreen.touchStart(270, 480);
   const won = await waitFor(page, (s) => s.last_level > before.last_level, 120000, 'level 1 won');
   await page.touchscreen.touchEnd();
@@ -59,6 +62,22 @@ test('a tap on the start control starts level 1, and a held touch wins it', asyn
   // The win's cash reward arrives from the cash service a moment later.
   const paid = await waitFor(page, (s) => Number(s.cash) > Number(before.cash), 30000, 'the reward');
   assert.equal(paid.last_level, 1);
+  assert.deepEqual(errors, []);
+});
+
+test('a hidden tab draws nothing and goes on when shown', async () => {
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const before = await state(page);
+  await new Promise((r) => setTimeout(r, 1500));
+  const after = await state(page);
+  assert.ok(after.frames - before.frames <= 1, 'frames ' + before.frames + ' -> ' + after.frames);
+  await setHidden(false);
+  await waitFor(page, (s) => s.frames > after.frames + 5, 20000, 'frames after the tab was shown');
   assert.deepEqual(errors, []);
 });
 
