@@ -176,6 +176,16 @@ def run_local(args, params, todo, progress):
             raise
 
 
+def task_key(params, shard):
+    """A shard's Dask key: a digest of the whole cohort definition and the shard's players.
+    A scheduler hands the result of a finished key to whoever asks for it again, so two
+    cohorts that differ in anything (days, distributions, start date, table) must never
+    share one; the same cohort asked twice may."""
+    digest = hashlib.sha256(params_text(params).encode())
+    digest.update(("players:" + ",".join(str(i) for i in shard)).encode())
+    return f"zindle-economy-{digest.hexdigest()[:32]}"
+
+
 def run_dask(args, params, todo, progress):
     try:
         from distributed import Client, as_completed
@@ -189,8 +199,7 @@ def run_dask(args, params, todo, progress):
         assets = args.worker_assets
         shards = [todo[k:k + args.shard_size] for k in range(0, len(todo), args.shard_size)]
         futures = [client.submit(cohort.run_shard, params, shard, zindle, None, assets,
-                                 key=f"zindle-economy-{params['seed']}-{shard[0]}-{len(shard)}-"
-                                     f"{params['rewards']['sha256'][:12]}", pure=False)
+                                 key=task_key(params, shard), pure=False)
                    for shard in shards]
         for fut in as_completed(futures):
             result = fut.result()
