@@ -24,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import cohort  # noqa: E402
+import inputs  # noqa: E402
 
 PARAMS_FILE = "cohort.json"
 RESULTS_FILE = "results.jsonl"
@@ -36,46 +37,41 @@ def fail(msg, code=2):
 
 def read_json(path, what):
     try:
-        with open(path) as f:
-            return json.load(f)
-    except OSError as e:
-        fail(f"cannot read {what} {path}: {e.strerror}")
-    except ValueError as e:
-        fail(f"{what} {path} is not valid JSON: {e}")
+        return inputs.read_json_file(path, what)[1]
+    except inputs.InputError as e:
+        fail(str(e))
 
 
 # ---------------------------------------------------------------- parameters
 
 
+def read_table(path, default_path):
+    """The reward table's text and records, checked; `path` None means the shipped one."""
+    what = f"reward table {path}" if path else "the shipped reward table"
+    try:
+        text, table = inputs.read_json_file(path or default_path, "reward table")
+        inputs.check_reward_table(table, what)
+    except inputs.InputError as e:
+        fail(str(e))
+    return text, table
+
+
 def build_params(args):
     dist_file = args.distributions or os.path.join(HERE, "distributions.json")
     dist = read_json(dist_file, "distributions file")
+    if not isinstance(dist, dict):
+        fail(f"distributions file {dist_file} is not a JSON object")
     dist = {k: v for k, v in dist.items() if not k.startswith("_")}
     try:
         cohort.check_distributions(dist)
-    except cohort.CohortError as e:
+        inputs.check_distribution_values(dist)
+    except (cohort.CohortError, inputs.InputError) as e:
         fail(str(e))
     try:
         datetime.date.fromisoformat(args.start_date)
     except ValueError:
         fail(f"--start-date must be YYYY-MM-DD, got '{args.start_date}'")
-    if args.rewards:
-        try:
-            with open(args.rewards) as f:
-                text = f.read()
-        except OSError as e:
-            fail(f"cannot read reward table {args.rewards}: {e.strerror}")
-    else:
-        with open(os.path.join(args.assets, "JsonFile", "Reward.json")) as f:
-            text = f.read()
-    try:
-        table = json.loads(text)
-        assert isinstance(table, list) and all(isinstance(e, dict) for e in table)
-        for e in table:
-            for k in ("id", "pool_id", "day_limit", "life_limit", "reward_type", "value"):
-                float(e[k])
-    except (ValueError, AssertionError, KeyError, TypeError):
-        fail(f"reward table {args.rewards or 'of the assets'} is not a list of reward records")
+    text, table = read_table(args.rewards, os.path.join(args.assets, "JsonFile", "Reward.json"))
     return {
         "format": cohort.FORMAT_VERSION,
         "players": args.players,
@@ -228,8 +224,8 @@ def cmd_run(argv, zindle, assets):
     p.add_argument("--keep-logs", action="store_true", help="keep the call logs and log.txt of every launch")
     args = p.parse_args(argv)
     args.zindle, args.assets = zindle, assets
-    if args.players < 1 or args.days < 1:
-        fail("--players and --days must be at least 1")
+    if not 1 <= args.players <= inputs.MAX_PLAYERS or not 1 <= args.days <= inputs.MAX_DAYS:
+        fail(f"--players must be 1..{inputs.MAX_PLAYERS} and --days 1..{inputs.MAX_DAYS}, at least 1 each")
     if args.jobs < 1 or args.shard_size < 1:
         fail("--jobs and --shard-size must be at least 1")
     if not args.zindle or not os.access(args.zindle, os.X_OK):
@@ -241,14 +237,21 @@ def cmd_run(argv, zindle, assets):
             fail(str(e))
     params = build_params(args)
     text = params_text(params)
-    os.makedirs(os.path.join(args.out, "done"), exist_ok=True)
-    os.makedirs(os.path.join(args.out, "players"), exist_ok=True)
     ppath = os.path.join(args.out, PARAMS_FILE)
-    if os.path.exists(ppath):
-        with open(ppath) as f:
+    fresh = not os.path.lexists(ppath)
+    if not fresh:
+        if os.path.islink(ppath) or not os.path.isfile(ppath):
+            fail(f"{ppath} is not a file the simulator wrote; use a new --out")
+        with open(ppath, encoding="utf-8", errors="replace") as f:
             if f.read() != text:
                 fail(f"{args.out} holds another cohort (its {PARAMS_FILE} differs); use a new --out")
-    else:
+    try:
+        inputs.check_out_dir(args.out, args.players, fresh)
+    except inputs.InputError as e:
+        fail(str(e))
+    os.makedirs(os.path.join(args.out, "done"), exist_ok=True)
+    os.makedirs(os.path.join(args.out, "players"), exist_ok=True)
+    if fresh:
         with open(ppath + ".tmp", "w") as f:
             f.write(text)
         os.replace(ppath + ".tmp", ppath)
