@@ -41,6 +41,16 @@ class RunTest(unittest.TestCase):
         for name in ("results.jsonl", "cohort.json"):
             self.assertEqual(common.read(os.path.join(out, name)), common.read(os.path.join(self.ref, name)), name)
 
+    def test_one_launch_per_session_gives_the_same_bytes_as_the_session_runner(self):
+        # The reference plays every worker's sessions in one process; this one starts the game
+        # (and `zindle prefs`) once per session and reads the grants from the call logs.
+        out, _ = self.s.cohort("per-session", players=5, days=3, extra=("--jobs", "2", "--launch-per-session"))
+        for name in ("results.jsonl", "cohort.json"):
+            self.assertEqual(common.read(os.path.join(out, name)), common.read(os.path.join(self.ref, name)), name)
+        for p in range(5):
+            self.assertEqual(common.read(os.path.join(out, "players", f"p{p:06d}", "prefs.db")),
+                             common.read(os.path.join(self.ref, "players", f"p{p:06d}", "prefs.db")), p)
+
     def test_an_interrupted_run_resumes_without_redoing_finished_players(self):
         out = os.path.join(self.s.path, "interrupted")
         cmd = [common.ZINDLE, "economy", "--players", "5", "--days", "3", "--seed", "11", "--distributions",

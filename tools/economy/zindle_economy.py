@@ -151,25 +151,37 @@ def run_local(args, params, todo, progress):
         assets = cohort.assets_with_rewards(args.assets, params["rewards"]["text"],
                                             os.path.join(args.out, "assets"))
     stop = threading.Event()
+    # One launcher (a session runner process) per thread, kept for all its players.
+    mine = threading.local()
+    launchers = []
+    lock = threading.Lock()
 
     def one(i):
         if stop.is_set():
             return
-        lines = cohort.run_player(params, i, args.zindle, os.path.join(args.out, "players", f"p{i:06d}"),
-                                  assets, keep_logs=args.keep_logs)
+        if not hasattr(mine, "launch"):
+            mine.launch = cohort.launcher(args.zindle, assets, args.launch_per_session)
+            with lock:
+                launchers.append(mine.launch)
+        lines = cohort.run_player(params, i, mine.launch, os.path.join(args.out, "players", f"p{i:06d}"),
+                                  keep_logs=args.keep_logs)
         write_done(args.out, i, lines)
         progress.player_done()
 
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        futures = [pool.submit(one, i) for i in todo]
-        try:
-            for f in concurrent.futures.as_completed(futures):
-                f.result()
-        except BaseException:
-            stop.set()
-            for f in futures:
-                f.cancel()
-            raise
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            futures = [pool.submit(one, i) for i in todo]
+            try:
+                for f in concurrent.futures.as_completed(futures):
+                    f.result()
+            except BaseException:
+                stop.set()
+                for f in futures:
+                    f.cancel()
+                raise
+    finally:
+        for launch in launchers:
+            launch.close()
 
 
 def task_key(params, shard):
@@ -194,7 +206,7 @@ def run_dask(args, params, todo, progress):
         zindle = args.worker_zindle or args.zindle
         assets = args.worker_assets
         shards = [todo[k:k + args.shard_size] for k in range(0, len(todo), args.shard_size)]
-        futures = [client.submit(cohort.run_shard, params, shard, zindle, None, assets,
+        futures = [client.submit(cohort.run_shard, params, shard, zindle, None, assets, args.launch_per_session,
                                  key=task_key(params, shard), pure=False)
                    for shard in shards]
         for fut in as_completed(futures):
@@ -222,6 +234,9 @@ def cmd_run(argv, zindle, assets):
     p.add_argument("--worker-assets", help="assets on the workers (default: beside the workers' game)")
     p.add_argument("--connect-timeout", default="30s", help="Dask scheduler connect timeout")
     p.add_argument("--keep-logs", action="store_true", help="keep the call logs and log.txt of every launch")
+    p.add_argument("--launch-per-session", action="store_true",
+                   help="start the game once per session (slower; the same results) instead of playing a "
+                        "worker's sessions back to back in one process")
     args = p.parse_args(argv)
     args.zindle, args.assets = zindle, assets
     if not 1 <= args.players <= inputs.MAX_PLAYERS or not 1 <= args.days <= inputs.MAX_DAYS:
