@@ -164,6 +164,24 @@ class RunTest(unittest.TestCase):
             self.assertEqual(sorted(os.walk(out)), before, name)
             self.assertEqual(os.listdir(elsewhere), [])
 
+    def test_the_cohorts_ad_network_settings_reach_every_launch(self):
+        out, _ = self.s.cohort("no-fill", players=3, days=2, extra=("--ad-fill-rate", "0", "--ad-seconds", "12"))
+        self.assertEqual(common.load_json(os.path.join(out, "cohort.json"))["ads"],
+                         {"fillRate": 0.0, "displayTime": 12.0})
+        rows = self.lines(out)
+        self.assertTrue(any(r["played"] for r in rows))
+        self.assertEqual(sum(r["ads"]["interstitial"] + r["ads"]["rewarded"] for r in rows), 0)
+        ref = self.lines(self.ref)
+        self.assertGreater(sum(r["ads"]["interstitial"] + r["ads"]["rewarded"] for r in ref), 0)
+        # The game's own reader judges the file, before anything is written.
+        bad = common.write_json(os.path.join(self.s.path, "bad-ads.json"), {"fillrate": 0.5})
+        refused = os.path.join(self.s.path, "bad-ads")
+        p = common.economy("--players", "2", "--days", "1", "--ads", bad, "--out", refused, check=False)
+        self.assertEqual(p.returncode, 2, p.stderr)
+        self.assertIn("refuses the cohort's ad network", p.stderr)
+        self.assertIn("fillrate", p.stderr)
+        self.assertFalse(os.path.exists(refused))
+
     def test_another_reward_table_is_the_one_the_game_pays_from(self):
         table = common.load_json(os.path.join(common.SOURCE, "assets", "JsonFile", "Reward.json"))
         table[0]["value"] = 0.75  # the level-1 reward

@@ -254,17 +254,31 @@ def game_env(assets):
     return env
 
 
+def launch_options(params, into):
+    """The cohort's ad network and Java side behaviour as the files a launch is given
+    (written into `into`); the arguments that name them."""
+    extra = []
+    for key, opt in (("ads", "--ads"), ("javaside", "--javaside")):
+        if params.get(key) is not None:
+            path = os.path.join(into, key + ".json")
+            with open(path + ".tmp", "w") as f:
+                json.dump(params[key], f, sort_keys=True)
+            os.replace(path + ".tmp", path)
+            extra += [opt, path]
+    return extra
+
+
 class LaunchPerSession:
     """Every session a process of its own; grants from its call log, the store from
     `zindle prefs`."""
 
-    def __init__(self, zindle, assets):
-        self.zindle, self.env = zindle, game_env(assets)
+    def __init__(self, zindle, assets, extra=()):
+        self.zindle, self.env, self.extra = zindle, game_env(assets), list(extra)
 
     def play(self, args, data_dir, index):
         calls = os.path.join(data_dir, CALL_LOG)
         offset = os.path.getsize(calls) if os.path.exists(calls) else 0
-        summary = _summary_of(_run([self.zindle, *args], self.env), index)
+        summary = _summary_of(_run([self.zindle, *args, *self.extra], self.env), index)
         if not os.path.exists(calls):
             # Grant amounts and times come from the call log: without it they would read as zero.
             raise CohortError(f"player {index}: the game wrote no {CALL_LOG} in {data_dir}")
@@ -282,8 +296,8 @@ class SessionRunner:
     engine over its data directory; it hands back the summary, the Java side's answers
     and the store directly."""
 
-    def __init__(self, zindle, assets):
-        self.zindle = zindle
+    def __init__(self, zindle, assets, extra=()):
+        self.zindle, self.extra = zindle, list(extra)
         self.errors = tempfile.TemporaryFile(mode="w+")
         self.proc = subprocess.Popen([zindle, "session-runner"], env=game_env(assets), stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=self.errors, text=True, bufsize=1)
@@ -295,7 +309,7 @@ class SessionRunner:
 
     def play(self, args, data_dir, index):
         try:
-            self.proc.stdin.write(json.dumps({"args": args}) + "\n")
+            self.proc.stdin.write(json.dumps({"args": [*args, *self.extra]}) + "\n")
             self.proc.stdin.flush()
             line = self.proc.stdout.readline()
         except (BrokenPipeError, OSError):
@@ -321,8 +335,8 @@ class SessionRunner:
         self.errors.close()
 
 
-def launcher(zindle, assets, per_session=False):
-    return (LaunchPerSession if per_session else SessionRunner)(zindle, assets)
+def launcher(zindle, assets, per_session=False, extra=()):
+    return (LaunchPerSession if per_session else SessionRunner)(zindle, assets, extra)
 
 
 def _cash_left(table, prefs):
@@ -447,7 +461,7 @@ def run_shard(params, indices, zindle, keep_dirs_under=None, assets=None, per_se
         if params["rewards"].get("swapped"):
             use = assets_with_rewards(base, params["rewards"]["text"], os.path.join(scratch, "assets"))
         out = {}
-        launch = launcher(zindle, use, per_session)
+        launch = launcher(zindle, use, per_session, launch_options(params, scratch))
         try:
             for i in indices:
                 root = keep_dirs_under or scratch

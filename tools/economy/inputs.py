@@ -199,7 +199,8 @@ def check_out_dir(out, players, fresh):
         if entries:
             raise InputError(f"--out {out} is not empty and holds no cohort; use a new or empty directory")
         return
-    allowed = {"cohort.json", "results.jsonl", "results.jsonl.tmp", "done", "players", "assets", "cohort.json.tmp"}
+    allowed = {"cohort.json", "results.jsonl", "results.jsonl.tmp", "done", "players", "assets", "cohort.json.tmp",
+               "ads.json", "ads.json.tmp", "javaside.json", "javaside.json.tmp"}
     for e in entries:
         path = os.path.join(out, e)
         if e not in allowed:

@@ -72,6 +72,27 @@ def build_params(args):
     except ValueError:
         fail(f"--start-date must be YYYY-MM-DD, got '{args.start_date}'")
     text, table = read_table(args.rewards, os.path.join(args.assets, "JsonFile", "Reward.json"))
+    extra = {}
+    ads = read_json(args.ads, "ad network file") if args.ads else {}
+    if not isinstance(ads, dict):
+        fail(f"ad network file {args.ads} is not a JSON object")
+    if args.ad_fill_rate is not None:
+        if not 0 <= args.ad_fill_rate <= 1:
+            fail(f"--ad-fill-rate must be 0..1, got {args.ad_fill_rate:g}")
+        ads["fillRate"] = args.ad_fill_rate
+    if args.ad_seconds is not None:
+        if not 0 <= args.ad_seconds <= 3600:
+            fail(f"--ad-seconds must be 0..3600, got {args.ad_seconds:g}")
+        ads["displayTime"] = args.ad_seconds
+    if ads:
+        extra["ads"] = ads
+    if args.javaside:
+        javaside = read_json(args.javaside, "Java side file")
+        if not isinstance(javaside, dict):
+            fail(f"Java side file {args.javaside} is not a JSON object")
+        extra["javaside"] = javaside
+    if extra:
+        check_with_the_game(args, extra)
     return {
         "format": cohort.FORMAT_VERSION,
         "players": args.players,
@@ -82,7 +103,24 @@ def build_params(args):
         "rewards": {"swapped": bool(args.rewards), "text": text,
                     "sha256": hashlib.sha256(text.encode()).hexdigest(),
                     "table": table},
+        **extra,
     }
+
+
+def check_with_the_game(args, extra):
+    """The game's own readers judge the ad network and Java side files: one launch of no
+    length in a scratch directory, before anything is written to --out."""
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="zindle-economy-check-") as scratch:
+        opts = cohort.launch_options(extra, scratch)
+        data = os.path.join(scratch, "data")
+        p = subprocess.run([args.zindle, "--headless", "--seconds", "0", "--data-dir", data, *opts],
+                           env=cohort.game_env(args.assets), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           text=True)
+    if p.returncode != 0:
+        said = " ".join(p.stderr.strip().split()) or f"exit {p.returncode}"
+        fail(f"the game refuses the cohort's ad network or Java side settings: {said}")
 
 
 def params_text(params):
@@ -150,6 +188,7 @@ def run_local(args, params, todo, progress):
     if params["rewards"]["swapped"]:
         assets = cohort.assets_with_rewards(args.assets, params["rewards"]["text"],
                                             os.path.join(args.out, "assets"))
+    extra = cohort.launch_options(params, args.out)
     stop = threading.Event()
     # One launcher (a session runner process) per thread, kept for all its players.
     mine = threading.local()
@@ -160,7 +199,7 @@ def run_local(args, params, todo, progress):
         if stop.is_set():
             return
         if not hasattr(mine, "launch"):
-            mine.launch = cohort.launcher(args.zindle, assets, args.launch_per_session)
+            mine.launch = cohort.launcher(args.zindle, assets, args.launch_per_session, extra)
             with lock:
                 launchers.append(mine.launch)
         lines = cohort.run_player(params, i, mine.launch, os.path.join(args.out, "players", f"p{i:06d}"),
@@ -233,6 +272,11 @@ def cmd_run(argv, zindle, assets):
     p.add_argument("--worker-zindle", help="the game's path on the workers (default: --zindle)")
     p.add_argument("--worker-assets", help="assets on the workers (default: beside the workers' game)")
     p.add_argument("--connect-timeout", default="30s", help="Dask scheduler connect timeout")
+    p.add_argument("--ad-fill-rate", type=float, help="share of ad loads the simulated network fills, 0..1 (default 1)")
+    p.add_argument("--ad-seconds", type=float, help="seconds a shown ad stays up (default 5)")
+    p.add_argument("--ads", help="the simulated ad network's settings (the game's --ads file); the two options above "
+                                 "override its fillRate and displayTime")
+    p.add_argument("--javaside", help="the stand-in Java services' settings (the game's --javaside file)")
     p.add_argument("--keep-logs", action="store_true", help="keep the call logs and log.txt of every launch")
     p.add_argument("--launch-per-session", action="store_true",
                    help="start the game once per session (slower; the same results) instead of playing a "
@@ -297,6 +341,9 @@ def main(argv):
     if rest and rest[0] == "report":
         import report
         return report.main(rest[1:])
+    if rest and rest[0] == "check":
+        import check
+        return check.main(rest[1:], lambda argv: cmd_run(argv, known.zindle, known.assets))
     return cmd_run(rest, known.zindle, known.assets)
 
 
