@@ -1,5 +1,6 @@
 """The headline figures and money model computed from result lines, and `zindle economy
 check`: a promise holds only when it holds for every seed; the answer comes first."""
+import csv
 import json
 import math
 import os
@@ -123,6 +124,46 @@ class CheckTest(unittest.TestCase):
             self.assertEqual(p.returncode, 2, spec)
             self.assertIn(msg, p.stderr)
             self.assertFalse(os.path.exists(os.path.join(self.s.path, "bad")))
+
+
+class ReplicatesAndSweepTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = common.Scratch()
+
+    def test_replicates_are_the_cohort_at_consecutive_seeds_with_intervals(self):
+        out = os.path.join(self.s.path, "rep")
+        p = common.economy("--players", "3", "--days", "2", "--seed", "11", "--distributions", self.s.dist,
+                           "--replicates", "2", "--out", out)
+        self.assertIn("seeds 11..12", p.stdout)
+        single, _ = self.s.cohort("single", players=3, days=2)  # seed 11
+        self.assertEqual(common.read(os.path.join(out, "seed-11", "results.jsonl")),
+                         common.read(os.path.join(single, "results.jsonl")))
+        rep = common.load_json(os.path.join(out, "replicates.json"))
+        cash = rep["lifetime_cash_installed_mean"]
+        self.assertEqual(sorted(cash["values"]), ["11", "12"])
+        self.assertAlmostEqual(cash["mean"], sum(cash["values"].values()) / 2)
+        self.assertLessEqual(cash["lo"], cash["mean"])
+        self.assertGreaterEqual(cash["hi"], cash["mean"])
+
+    def test_a_sweep_runs_every_point_of_the_grid_with_its_own_table(self):
+        out = os.path.join(self.s.path, "sweep")
+        p = common.economy("sweep", "--vary", "1.value=0.5,1.5", "--vary", "cash_scale=1,2", "--players", "2",
+                           "--days", "1", "--distributions", self.s.dist, "--out", out)
+        self.assertTrue(p.stdout.startswith("sweep of 1.value, cash_scale: 4 points"), p.stdout)
+        with open(os.path.join(out, "sweep.csv")) as f:
+            rows = {(float(r["1.value"]), float(r["cash_scale"])): r for r in csv.DictReader(f)}
+        self.assertEqual(len(rows), 4)
+        mean = {k: float(r["lifetime_cash_installed_mean"]) for k, r in rows.items()}
+        # The level-1 reward is paid once to every player on day 1, at the point's value.
+        self.assertAlmostEqual(mean[(1.5, 1.0)] - mean[(0.5, 1.0)], 1.0, places=6)
+        self.assertGreater(mean[(0.5, 2.0)], 1.5 * mean[(0.5, 1.0)])
+        table = common.load_json(os.path.join(out, "point-3", "Reward.json"))
+        self.assertEqual(table[0]["value"], 3.0)  # id 1 at 1.5, doubled
+        bad = common.economy("sweep", "--vary", "99.value=1", "--players", "1", "--days", "1", "--out",
+                             os.path.join(self.s.path, "bad"), check=False)
+        self.assertEqual(bad.returncode, 2)
+        self.assertIn("no reward id 99", bad.stderr)
 
 
 if __name__ == "__main__":

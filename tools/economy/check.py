@@ -114,17 +114,23 @@ def text_report(spec, results, seeds, per_seed):
         lines.append(f"  [{mark}] {r['about']} {r['bound']}: mean {figures.show(name, r['mean'])}{iv}; "
                      f"by seed {per}")
     lines.append("other figures (mean over the seeds, 95% interval):")
-    targeted = {r["figure"] for r in results}
-    for name, (about, _) in figures.FIGURES.items():
-        if name in targeted or name in ("players",):
-            continue
-        mean, lo, hi = figures.interval([f[name] for _, f in per_seed], name)
-        iv = f" ({figures.show(name, lo)} .. {figures.show(name, hi)})" if lo == lo else ""
-        lines.append(f"  {about}: {figures.show(name, mean)}{iv}")
+    lines += figure_lines(per_seed, skip={r["figure"] for r in results})
     never = sorted({i for _, f in per_seed for i in f["_never_paid_ids"]})
     if never:
         lines.append("  reward ids never paid in some seed: " + " ".join(str(i) for i in never))
     return "\n".join(lines) + "\n"
+
+
+def figure_lines(per_seed, skip=()):
+    """Every headline figure: the mean over the seeds and its 95 % interval."""
+    lines = []
+    for name, (about, _) in figures.FIGURES.items():
+        if name in skip or name == "players":
+            continue
+        mean, lo, hi = figures.interval([f[name] for _, f in per_seed], name)
+        iv = f" ({figures.show(name, lo)} .. {figures.show(name, hi)})" if lo == lo else ""
+        lines.append(f"  {about}: {figures.show(name, mean)}{iv}")
+    return lines
 
 
 def run_seeds(run, cohort_spec, base_dir, seeds, out, extra):

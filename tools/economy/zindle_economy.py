@@ -258,7 +258,8 @@ def run_dask(args, params, todo, progress):
 
 
 def cmd_run(argv, zindle, assets):
-    p = argparse.ArgumentParser(prog="zindle economy", description="Run a cohort of simulated players.")
+    p = argparse.ArgumentParser(prog="zindle economy", description="Run a cohort of simulated players.",
+                                allow_abbrev=False)
     p.add_argument("--players", type=int, required=True, help="players in the cohort")
     p.add_argument("--days", type=int, required=True, help="calendar days each player may play")
     p.add_argument("--distributions", help="JSON file of the player distributions (default: the shipped one)")
@@ -277,12 +278,19 @@ def cmd_run(argv, zindle, assets):
     p.add_argument("--ads", help="the simulated ad network's settings (the game's --ads file); the two options above "
                                  "override its fillRate and displayTime")
     p.add_argument("--javaside", help="the stand-in Java services' settings (the game's --javaside file)")
+    p.add_argument("--replicates", type=int, default=1,
+                   help="run the cohort with K seeds (--seed, --seed+1, ...) into OUT/seed-S and give every "
+                        "headline figure with its 95%% interval (replicates.txt)")
+    p.add_argument("--cash-out-threshold", type=float, default=None,
+                   help="with --replicates: the withdrawal threshold of the money figures (default $10)")
     p.add_argument("--keep-logs", action="store_true", help="keep the call logs and log.txt of every launch")
     p.add_argument("--launch-per-session", action="store_true",
                    help="start the game once per session (slower; the same results) instead of playing a "
                         "worker's sessions back to back in one process")
     args = p.parse_args(argv)
     args.zindle, args.assets = zindle, assets
+    if args.replicates != 1:
+        return run_replicates(argv, args)
     if not 1 <= args.players <= inputs.MAX_PLAYERS or not 1 <= args.days <= inputs.MAX_DAYS:
         fail(f"--players must be 1..{inputs.MAX_PLAYERS} and --days 1..{inputs.MAX_DAYS}, at least 1 each")
     if args.jobs < 1 or args.shard_size < 1:
@@ -333,6 +341,56 @@ def cmd_run(argv, zindle, assets):
     return 0
 
 
+def _without(argv, names):
+    """argv with the options `names` (and their values) taken out."""
+    out, skip = [], False
+    for a in argv:
+        if skip:
+            skip = False
+            continue
+        if a in names:
+            skip = True
+            continue
+        if a.split("=", 1)[0] in names and "=" in a:
+            continue
+        out.append(a)
+    return out
+
+
+def run_replicates(argv, args):
+    import check
+    import figures
+    if not 2 <= args.replicates <= 100:
+        fail("--replicates must be 2..100")
+    threshold = figures.DEFAULT_THRESHOLD if args.cash_out_threshold is None else args.cash_out_threshold
+    if not inputs.is_number(threshold) or threshold < 0:
+        fail("--cash-out-threshold must be a finite number, 0 or more")
+    base = _without(argv, {"--replicates", "--seed", "--out", "--cash-out-threshold"})
+    per_seed = []
+    for k in range(args.replicates):
+        seed = args.seed + k
+        sub = os.path.join(args.out, f"seed-{seed}")
+        code = cmd_run(base + ["--seed", str(seed), "--out", sub], args.zindle, args.assets)
+        if code != 0:
+            return code
+        rows, params = figures.load(os.path.join(sub, RESULTS_FILE))
+        per_seed.append((seed, figures.compute(rows, params, threshold=threshold)))
+    seeds = [s for s, _ in per_seed]
+    text = (f"{args.players} players x {args.days} days, seeds {seeds[0]}..{seeds[-1]}; withdrawal at "
+            f"${threshold:,.2f}; every figure the mean over the seeds with its 95% interval\n"
+            + "\n".join(check.figure_lines(per_seed)) + "\n")
+    with open(os.path.join(args.out, "replicates.txt"), "w") as f:
+        f.write(text)
+    with open(os.path.join(args.out, "replicates.json"), "w") as f:
+        json.dump(check.plain({name: dict(zip(("mean", "lo", "hi"), figures.interval([p[name] for _, p in per_seed],
+                                                                                     name)),
+                                          values={str(s): p[name] for s, p in per_seed})
+                               for name in figures.FIGURES}), f, indent=1, sort_keys=True)
+        f.write("\n")
+    sys.stdout.write(text)
+    return 0
+
+
 def main(argv):
     pre = argparse.ArgumentParser(add_help=False)
     pre.add_argument("--zindle", default=os.environ.get("ZINDLE_BIN"))
@@ -341,6 +399,16 @@ def main(argv):
     if rest and rest[0] == "report":
         import report
         return report.main(rest[1:])
+    if rest and rest[0] == "sweep":
+        import sweep
+        assets = known.assets
+        if not assets and known.zindle:
+            try:
+                assets = cohort.assets_beside(known.zindle)
+            except cohort.CohortError as e:
+                fail(str(e))
+        return sweep.main(rest[1:], lambda argv: cmd_run(argv, known.zindle, known.assets),
+                          os.path.join(assets or "", "JsonFile", "Reward.json"))
     if rest and rest[0] == "check":
         import check
         return check.main(rest[1:], lambda argv: cmd_run(argv, known.zindle, known.assets))
