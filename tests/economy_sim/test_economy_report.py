@@ -113,6 +113,36 @@ class ReportTest(unittest.TestCase):
         self.assertGreater(float(id4["cash_paid diff"]), 0)
         self.assertEqual("value" in page.headers["grants_by_id"], False)  # differs, so shown twice
 
+    def test_the_report_opens_with_its_answers_in_money_and_percentages(self):
+        small, _ = self.s.cohort("small", players=2, days=2)
+        out = os.path.join(self.s.path, "report3")
+        common.economy("report", os.path.join(self.a, "results.jsonl"), os.path.join(small, "results.jsonl"),
+                       "--out", out, "--label", "four", "--label", "two", "--cash-out-threshold", "1")
+        with open(os.path.join(out, "report.html")) as f:
+            text = f.read()
+        body = text[text.index("<body>"):]
+        # The answers come before any cohort detail, table or plot.
+        self.assertLess(body.index('<section id="headline">'), body.index("<img"))
+        self.assertLess(body.index('<section id="headline">'), body.index('data-table="summary"'))
+        self.assertLess(body.index("The cohorts differ in size (4 vs 2 players"), body.index("<section"))
+        headline = body[body.index('<section id="headline">'):body.index("</section>")]
+        self.assertRegex(headline, r"(PASS</span>: all \d+ promises hold|FAIL</span>: \d+ of \d+ promises broken)")
+        self.assertRegex(headline, r"Withdrawn at the \$1\.00 cash-out threshold / estimated ad revenue</td><td>"
+                                   r"\$[\d,.]+ / \$[\d,.]+ = <b>[\d.]+x</b>")
+        self.assertRegex(headline, r"Day 1: players whose day's cash ran out.*</td><td>\d+\.\d%;")
+        summary = body[body.index('data-table="summary"'):]
+        summary = summary[:summary.index("</table>")]
+        self.assertRegex(summary, r"cash paid per installed player \(lifetime, mean\)</td><td>\$\d+\.\d\d</td>")
+        self.assertRegex(summary, r"share of player-days whose cash ran out</td><td>\d+\.\d%</td>")
+        with open(os.path.join(out, "summary.csv")) as f:
+            self.assertNotRegex(f.read(), r"\d\.\d{7,}")  # no float noise in the CSV
+        with open(os.path.join(out, "grants_by_id.csv")) as f:
+            first_launch = [r for r in csv.DictReader(f) if r["id"] == "24"][0]
+        self.assertEqual(first_launch["players_reached [four]"], "4")  # every player got the first-launch reward
+        game = common.load_json(os.path.join(small, "cohort.json"))["game"]
+        self.assertEqual(len(game["program_sha256"]), 64)
+        self.assertEqual(len(game["levels_sha256"]), 64)
+
     def test_unreadable_results_are_refused_with_the_reason(self):
         bad = os.path.join(self.s.path, "bad.jsonl")
         with open(bad, "w") as f:

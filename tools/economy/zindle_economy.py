@@ -95,6 +95,7 @@ def build_params(args):
         check_with_the_game(args, extra)
     return {
         "format": cohort.FORMAT_VERSION,
+        "game": game_digests(args.zindle, args.assets),
         "players": args.players,
         "days": args.days,
         "seed": args.seed,
@@ -105,6 +106,29 @@ def build_params(args):
                     "table": table},
         **extra,
     }
+
+
+def _file_digest(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()
+
+
+def game_digests(zindle, assets):
+    """What the cohort was played with: the program and the level data (each file by name
+    and content); a result is only comparable with one of the same digests."""
+    levels = hashlib.sha256()
+    ldir = os.path.join(assets, "levels")
+    try:
+        names = sorted(n for n in os.listdir(ldir) if os.path.isfile(os.path.join(ldir, n)))
+        for n in names:
+            levels.update(n.encode() + b"\0" + _file_digest(os.path.join(ldir, n)).encode() + b"\n")
+        program = _file_digest(os.path.realpath(zindle))
+    except OSError as e:
+        fail(f"cannot read the game or its level data: {e}")
+    return {"program_sha256": program, "levels_sha256": levels.hexdigest()}
 
 
 def check_with_the_game(args, extra):
