@@ -3,8 +3,11 @@
 reports on the result.
 
     zindle economy --players N --days D [--distributions FILE] [--rewards FILE]
-                   [--jobs J | --scheduler tcp://HOST:PORT] [--seed S] --out DIR
+                   [--jobs J | --scheduler tcp://HOST:PORT] [--seed S] [--replicates K]
+                   [--ad-fill-rate X] [--ad-seconds S] [--ads FILE] [--javaside FILE] --out DIR
     zindle economy report RESULTS [RESULTS2] --out DIR [--ecpm-interstitial X ...]
+    zindle economy check [--targets FILE] [--quick] [--rewards FILE] --out DIR
+    zindle economy sweep --vary ID.FIELD=V1,V2 ... --players N --days D --out DIR
 
 `zindle economy` execs this script with --zindle (the running game) and --assets (its
 assets) in front of the user's arguments.
@@ -315,6 +318,8 @@ def cmd_run(argv, zindle, assets):
     args.zindle, args.assets = zindle, assets
     if args.replicates != 1:
         return run_replicates(argv, args)
+    if args.cash_out_threshold is not None:
+        fail("--cash-out-threshold goes with --replicates; report and check take their own")
     if not 1 <= args.players <= inputs.MAX_PLAYERS or not 1 <= args.days <= inputs.MAX_DAYS:
         fail(f"--players must be 1..{inputs.MAX_PLAYERS} and --days 1..{inputs.MAX_DAYS}, at least 1 each")
     if args.jobs < 1 or args.shard_size < 1:
