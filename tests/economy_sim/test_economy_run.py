@@ -114,6 +114,8 @@ class RunTest(unittest.TestCase):
                                                                   '"normal", "mean": 0.8, "sd": -1', 1))],
              "negative sd"),
             (["--rewards", deep], "nests deeper"),
+            (["--distributions", raw("many.json", small.replace('"values": [1, 2]', '"values": [1, 1000000000]', 1))],
+             "more than 100 sessions a day"),
             (rewards("neg_id.json", lambda t: t[0].update(id=-1)), "id -1, outside 1..23"),
             (rewards("dup_id.json", lambda t: t[1].update(id=1)), "id 1 appears twice"),
             (rewards("id99.json", lambda t: t[0].update(id=99)), "id 99, outside"),

@@ -170,6 +170,29 @@ def _check_dist(d, name):
     # An unknown kind is left to the cohort's own check, which names it.
 
 
+# More sessions than this in a day cannot fit (each is a minute at least, a minute apart)
+# and would only make the plan endless.
+MAX_SESSIONS_PER_DAY = 100
+
+
+def _largest(d):
+    """The largest value a (checked) distribution can draw; inf when unbounded."""
+    if is_number(d):
+        return d
+    kind = d.get("kind")
+    if kind == "const":
+        return d["value"]
+    if kind in ("uniform",):
+        return d["max"]
+    if kind == "normal":
+        return d.get("max", math.inf) if d.get("sd", 0) > 0 else min(d["mean"], d.get("max", math.inf))
+    if kind == "choice":
+        return max(d["values"])
+    if kind == "histogram":
+        return max(b[1] for b in d["bins"])
+    return math.inf
+
+
 def check_distribution_values(dist):
     for name, d in dist.items():
         if name == "retention":
@@ -182,6 +205,9 @@ def check_distribution_values(dist):
                 raise InputError("distributions: retention days must be whole numbers from 1, each once")
         else:
             _check_dist(d, name)
+            if name == "sessions_per_day" and _largest(d) > MAX_SESSIONS_PER_DAY:
+                raise InputError(f"distribution 'sessions_per_day' can draw more than {MAX_SESSIONS_PER_DAY} "
+                                 "sessions a day; give it a max")
 
 
 def check_out_dir(out, players, fresh):
