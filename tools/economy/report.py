@@ -458,20 +458,52 @@ def fmt(v, name=""):
     return html.escape(str(v))
 
 
-def table_html(name, title, df):
-    head = "".join(f"<th>{html.escape(str(c))}</th>" for c in df.columns)
-    body = []
-    never_cols = [i for i, c in enumerate(df.columns) if str(c).startswith("never_paid")]
+def grouped_columns(columns, labels):
+    """Side-by-side columns grouped by what they measure: [(name, [columns])], where a
+    measured column has its two cohorts' columns and their difference, in that order."""
+    groups, seen = [], {}
+    for c in columns:
+        base = str(c)
+        for suffix in [f" [{labels[0]}]", f" [{labels[1]}]", " diff"]:
+            if base.endswith(suffix):
+                base = base[: -len(suffix)]
+                break
+        if base not in seen:
+            seen[base] = []
+            groups.append((base, seen[base]))
+        seen[base].append(c)
+    return groups
+
+
+def table_html(name, title, df, labels=None):
+    """One table; with two cohorts each measured cell holds both cohorts' values and their
+    difference one above the other, so a table is as wide as one cohort's."""
     cols = list(df.columns)
+    groups = grouped_columns(cols, labels) if labels else [(c, [c]) for c in cols]
+    head = "".join(f"<th>{html.escape(str(g))}</th>" for g, _ in groups)
+    body = []
+    never_cols = [i for i, c in enumerate(cols) if str(c).startswith("never_paid")]
     for row in df.itertuples(index=False):
         cls = ' class="never"' if any(row[i] is True for i in never_cols) else ""
-        # The summary's rows are measures: each value is shown as its measure says.
-        names = [row[0] if name == "summary" and c != "measure" else c for c in cols]
-        names = [f"{n} diff" if str(c).endswith(" diff") and not str(n).endswith(" diff") else n
-                 for n, c in zip(names, cols)]
-        body.append(f"<tr{cls}>" + "".join(f"<td>{fmt(v, n)}</td>" for v, n in zip(row, names)) + "</tr>")
+        values = dict(zip(cols, row))
+        cells = []
+        for g, members in groups:
+            parts = []
+            for c in members:
+                # The summary's rows are measures: each value is shown as its measure says.
+                n = values["measure"] if name == "summary" and c != "measure" else c
+                if str(c).endswith(" diff") and not str(n).endswith(" diff"):
+                    n = f"{n} diff"
+                text = fmt(values[c], n)
+                parts.append(f'<span class="d">{text}</span>' if str(c).endswith(" diff") and text else text)
+            cells.append("<td>" + "<br>".join(parts) + "</td>")
+        body.append(f"<tr{cls}>" + "".join(cells) + "</tr>")
+    note = ""
+    if labels:
+        note = (f'<p class="csv">Each cell: {html.escape(labels[0])}, below it {html.escape(labels[1])}, then the '
+                "difference (a single value: the same in both).</p>\n")
     return (f'<h2 id="table-{name}">{html.escape(title)}</h2>\n'
-            f'<p class="csv">CSV: <a href="{name}.csv">{name}.csv</a></p>\n'
+            f'<p class="csv">CSV (one column per cohort): <a href="{name}.csv">{name}.csv</a></p>\n{note}'
             f'<table data-table="{name}"><thead><tr>{head}</tr></thead><tbody>\n' + "\n".join(body) +
             "\n</tbody></table>\n")
 
@@ -481,6 +513,7 @@ table{border-collapse:collapse;font-size:12px;margin-bottom:1em}
 td,th{border:1px solid #ccc;padding:2px 6px;text-align:right}
 th{background:#eee}tr.never td{background:#fdd}
 td:first-child{text-align:left}
+span.d{color:#555;font-size:11px}
 .verdict-pass{color:#070;font-weight:bold}.verdict-fail{color:#b00;font-weight:bold}
 .warn{background:#ffe9a8;padding:6px;border:1px solid #e0b000}
 #headline table{font-size:14px}
@@ -589,7 +622,7 @@ def write_html(outdir, cohorts, labels, tables, files, ecpm, money=None, targets
     parts.append("<p>Per-player-day figures count the days a player played. Estimated ad revenue uses eCPM "
                  + ", ".join(f"{k} ${ecpm[k]:g}" for k in AD_KINDS) + " (per 1000 shown).</p>\n")
     for name, title in TABLES[:2]:
-        parts.append(table_html(name, title, tables[name]))
+        parts.append(table_html(name, title, tables[name], labels if len(cohorts) > 1 else None))
     parts.append("<h2>Plots</h2>\n")
     for name, title in PLOTS:
         with open(files[name], "rb") as f:
@@ -598,7 +631,7 @@ def write_html(outdir, cohorts, labels, tables, files, ecpm, money=None, targets
                      f'<img data-plot="{name}" data-file="{name}.png" alt="{html.escape(title)}" '
                      f'src="data:image/png;base64,{data}">\n')
     for name, title in TABLES[2:]:
-        parts.append(table_html(name, title, tables[name]))
+        parts.append(table_html(name, title, tables[name], labels if len(cohorts) > 1 else None))
     parts.append("</body></html>\n")
     with open(os.path.join(outdir, "report.html"), "w") as f:
         f.write("".join(parts))
