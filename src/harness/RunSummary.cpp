@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "screens/RewarLevelCtrl.h"
 #include "screens/RewardFirstCtrl.h"
 #include "screens/SettingsWindow.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "screens/SettingsWindow.h"
 #include "screens/StarChanging.h"
 #include "screens/VibrationToggleButton.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

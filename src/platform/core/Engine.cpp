@@ -24,10 +24,13 @@
 #include "platform/base/Assert.h"
 #include "platform/base/ClockAnchor.h"
 
+#include "platform/base/DataDirLock.h"
 #include "platform/core/Component.h"
 #include "platform/core/PoolManager.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TweenManager.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace eng {
 

@@ -20,21 +20,24 @@
 #include <vector>
 
 #include "platform/store/BuildSettings.h"
-#include "platform/base/DataDirLock.h"
 #include "platform/base/DebugLog.h"
 #include "platform/base/DeviceClock.h"
 #include "platform/core/GameObject.h"
-#include "platform/store/GameSettingsStore.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/base/Random.h"
 #include "platform/store/Resources.h"
 #include "platform/core/RoutineScheduler.h"
-#include "platform/core/PoolManager.h"
-#include "platform/core/SceneManager.h"
 #include "platform/base/Time.h"
-#include "platform/core/TweenManager.h"
 
 namespace eng {
+
+// Reached through their own headers by the code that uses them: a change to one of them
+// recompiles its users, not every file that names the engine.
+class DataDirLock;
+class GameSettingsStore;
+class KeyValueStore;
+class PoolManager;
+class SceneManager;
+class TweenManager;
 
 struct EngineOptions {
     bool headless = true;

@@ -5,6 +5,8 @@
 
 #include "support/TempDir.h"
 #include "platform/core/Engine.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
 
 using testsupport::ReadAll;
 using testsupport::TempDir;
