@@ -20,6 +20,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
 #include "platform/java/standins/JavaSide.h"
+#include "platform/store/Resources.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
 

@@ -14,6 +14,7 @@
 #include "platform/base/DataDirLock.h"
 #include "platform/core/SceneManager.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/Resources.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
 #ifdef ZINDLE_JNI

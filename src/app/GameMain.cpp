@@ -18,6 +18,7 @@
 #include "services/OrboRecommenDialog.h"
 #include "services/OrboRecommenDialogInterfaces.h"
 #include "platform/base/Saturating.h"
+#include "platform/store/BuildSettings.h"
 
 namespace {
 

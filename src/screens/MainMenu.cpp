@@ -25,6 +25,7 @@
 #include "screens/SettingsWindow.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/Log.h"
+#include "platform/store/BuildSettings.h"
 
 namespace {
 

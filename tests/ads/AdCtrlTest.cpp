@@ -14,6 +14,7 @@
 #include "platform/ui/UiText.h"
 #include "platform/core/SceneManager.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/BuildSettings.h"
 
 using adstest::AdsTest;
 using adstest::ScriptedAdSdk;

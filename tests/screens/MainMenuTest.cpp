@@ -10,6 +10,7 @@
 #include "screens/SettingsWindow.h"
 #include "platform/core/SceneManager.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/BuildSettings.h"
 
 namespace {
 

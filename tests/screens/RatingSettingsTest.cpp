@@ -10,6 +10,7 @@
 #include "screens/VibrationToggleButton.h"
 #include "platform/store/GameSettingsStore.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/BuildSettings.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/store/GameSettingsStore.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/BuildSettings.h"
 
 using testsupport::ReadAll;
 using testsupport::TempDir;
