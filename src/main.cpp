@@ -12,6 +12,10 @@
 #include "app/GameMain.h"
 #include "platform/base/BuildInfo.h"
 #include "platform/core/Engine.h"
+#include "platform/base/DataDirLock.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/Resources.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
 #ifdef ZINDLE_JNI
@@ -24,6 +28,8 @@
 #include "harness/ReplaySession.h"
 #include "harness/DefaultDataDir.h"
 #include "harness/EconomyLauncher.h"
+#include "harness/LaunchObserver.h"
+#include "harness/SessionRunner.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
@@ -102,44 +108,12 @@ struct Options {
     std::string record, replay, replayDir;
 };
 
-}  // namespace
-
 #ifdef __EMSCRIPTEN__
-namespace {
-eng::Engine* s_pageEngine = nullptr;
-}
-// The page's calls (index.html): its read-only test hook, the tab hidden or shown, and the
-// page going away (what waits is committed and the browser's copy brought up to date).
-extern "C" EMSCRIPTEN_KEEPALIVE const char* zindle_state() {
-    static std::string text;
-    text = s_pageEngine ? BuildPageState(*s_pageEngine, eng::render::FramesDrawn()).dump() : "{}";
-    return text.c_str();
-}
-// The frame times for the budget measurement (tests/web/budgets.js): logic and whole frame,
-// mean and longest, in milliseconds.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* zindle_frame_times() {
-    static std::string text;
-    const auto t = eng::render::PageFrameTimesSoFar();
-    const double n = t.frames ? static_cast<double>(t.frames) : 1.0;
-    text = nlohmann::json{{"frames", t.frames},
-                          {"logic_mean_ms", t.logicSum / n},
-                          {"logic_max_ms", t.logicMax},
-                          {"frame_mean_ms", t.frameSum / n},
-                          {"frame_max_ms", t.frameMax}}
-               .dump();
-    return text.c_str();
-}
-extern "C" EMSCRIPTEN_KEEPALIVE void zindle_page_hidden(int hidden) { eng::render::SetPageHidden(hidden != 0); }
-extern "C" EMSCRIPTEN_KEEPALIVE void zindle_page_leaving() {
-    if (s_pageEngine) s_pageEngine->store().Flush();
-    eng::WebPersistence::SyncSoon();
-}
+eng::Engine* s_pageEngine = nullptr;  // the running game, for the page's calls below
 #endif
 
-int main(int argc, char** argv) {
-#ifdef __EMSCRIPTEN__
-    eng::WebPersistence::Install();  // before any database opens
-#endif
+// The whole command line; `observer` (the session runner's) watches a headless run.
+int RunProgram(int argc, char** argv, LaunchObserver* observer) {
     CLI::App app{
         "Zindle: smash the ball down a rotating tower of rings.\n"
         "With no options it opens the game window; --headless runs it in simulated time."};
@@ -211,6 +185,8 @@ int main(int argc, char** argv) {
                                        "(zindle economy --help)");
     economy->prefix_command();
     economy->set_help_flag();
+    // The simulator's long-lived player: launches read from stdin, played in this process.
+    auto* runner = app.add_subcommand("session-runner", "")->group("");
 
     try {
         app.parse(argc, argv);
@@ -228,6 +204,17 @@ int main(int argc, char** argv) {
         return o.dataDir.empty() ? DefaultDataDirPath() : std::filesystem::path(o.dataDir);
     };
     if (*economy) return EconomyLauncher::Exec(economy->remaining());
+    if (*runner) {
+        if (observer) return 2;  // never a runner inside a runner
+        return SessionRunner::Serve(std::cin, std::cout, [](const std::vector<std::string>& args, LaunchObserver& obs) {
+            std::vector<std::string> line{"zindle"};
+            line.insert(line.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : line) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            return RunProgram(static_cast<int>(line.size()), argv.data(), &obs);
+        });
+    }
     if (*setAside) {
         std::string newName, err, warning;
         // Never from under a running game.
@@ -381,6 +368,7 @@ int main(int argc, char** argv) {
     const auto network = eng::SimulatedAdNetwork::Install(engine, ads);
     if (recording) recording->SetAdNetwork(network);
     if (replay) replay->SetAdNetwork(network);
+    if (observer) observer->Started(engine);
 
     if (!o.deviceClockJump.empty()) {
         if (!o.headless) {
@@ -452,7 +440,46 @@ int main(int argc, char** argv) {
     if (!windowed) {
         // Prints the summary; exit 4 when progress could not all be saved.
         const int code = FinishHeadlessRun(engine, network.get(), wall);
+        if (observer) observer->Finished(engine, result ? result : code);
         return result ? result : code;
     }
     return result;
+}
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's calls (index.html): its read-only test hook, the tab hidden or shown, and the
+// page going away (what waits is committed and the browser's copy brought up to date).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zindle_state() {
+    static std::string text;
+    text = s_pageEngine ? BuildPageState(*s_pageEngine, eng::render::FramesDrawn()).dump() : "{}";
+    return text.c_str();
+}
+// The frame times for the budget measurement (tests/web/budgets.js): logic and whole frame,
+// mean and longest, in milliseconds.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zindle_frame_times() {
+    static std::string text;
+    const auto t = eng::render::PageFrameTimesSoFar();
+    const double n = t.frames ? static_cast<double>(t.frames) : 1.0;
+    text = nlohmann::json{{"frames", t.frames},
+                          {"logic_mean_ms", t.logicSum / n},
+                          {"logic_max_ms", t.logicMax},
+                          {"frame_mean_ms", t.frameSum / n},
+                          {"frame_max_ms", t.frameMax}}
+               .dump();
+    return text.c_str();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void zindle_page_hidden(int hidden) { eng::render::SetPageHidden(hidden != 0); }
+extern "C" EMSCRIPTEN_KEEPALIVE void zindle_page_leaving() {
+    if (s_pageEngine) s_pageEngine->store().Flush();
+    eng::WebPersistence::SyncSoon();
+}
+#endif
+
+int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    eng::WebPersistence::Install();  // before any database opens
+#endif
+    return RunProgram(argc, argv, nullptr);
 }
