@@ -4,6 +4,8 @@
 #include "gameplay/GameController.h"
 #include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 #include "scenes/StartScene.h"
 
 nlohmann::json BuildPageState(eng::Engine& engine, uint64_t framesDrawn) {
