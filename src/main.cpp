@@ -37,7 +37,6 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include "harness/PageState.h"
 #include "platform/store/WebPersistence.h"
 #endif
 

@@ -4,7 +4,7 @@
 #include "gameplay/GameFixture.h"
 
 #include "cashsdk/KestroSDK.h"
-#include "harness/PageState.h"
+#include "harness/RunSummary.h"
 
 using namespace gametest;
 
