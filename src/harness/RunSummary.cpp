@@ -6,7 +6,9 @@
 #include "cashsdk/KestroSDK.h"
 #include "gameplay/GameController.h"
 #include "gameplay/PlayerController.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
+#include "platform/ui/UiSystem.h"
 #include "scenes/StartScene.h"
 #include "platform/core/Engine.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
@@ -90,5 +92,14 @@ nlohmann::json BuildPageState(eng::Engine& engine, uint64_t framesDrawn) {
     s["coins"] = store.GetInt(KestroSDK::KeyLocalKestroCoin, 0);
     s["best_score"] = store.GetInt("playerBestScore", 0);
     s["frames"] = framesDrawn;
+    // Where the start control is while it shows, as fractions of the 9:16 picture from the
+    // top left (a test taps there), else null.
+    s["start"] = nullptr;
+    glm::vec2 mn, mx;
+    if (const eng::GameObject* start = engine.Find("StartButton");
+        start && start->activeInHierarchy() && engine.Get<eng::UiSystem>().ScreenRect(*start, mn, mx)) {
+        const glm::vec2 c = (mn + mx) * 0.5f;
+        s["start"] = {c.x / eng::UiSystem::kReferenceWidth, 1.0f - c.y / eng::UiSystem::kReferenceHeight};
+    }
     return s;
 }

@@ -19,9 +19,10 @@ int LevelsWonThisRun(eng::Engine& engine);
 // What the browser page's test hook, window.zindle.state(), reads of a windowed run: the
 // active scene, whether a run is under way (the start control was pressed) and the level in
 // play (0 when none), the level the player stands at, the balance and the best score as
-// the store holds them, and the frames drawn since start.
-//   {"scene":"Game","playing":true,"level":1,"last_level":0,"cash":"0.50","coins":120,
-//    "best_score":40,"frames":913}
+// the store holds them, the frames drawn since start, and where the start control is while
+// it shows ([x, y] fractions of the picture from its top left; null otherwise).
+//   {"scene":"Game","playing":false,"level":0,"last_level":0,"cash":"0.50","coins":120,
+//    "best_score":40,"frames":913,"start":[0.5,0.74]}
 nlohmann::json BuildPageState(eng::Engine& engine, uint64_t framesDrawn);
 
 // Exit status of a headless run whose progress could not all be committed.

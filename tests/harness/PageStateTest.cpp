@@ -28,8 +28,14 @@ TEST_F(PageStateTest, MenuThenRunOfTheLevelInPlay) {
     EXPECT_EQ(s["playing"], false);
     EXPECT_EQ(s["level"], 0);  // the menu: no level in play
     EXPECT_EQ(s["frames"], 42);
+    // The start control is centred, in the lower half of the picture.
+    ASSERT_TRUE(s["start"].is_array());
+    EXPECT_NEAR(s["start"][0].get<double>(), 0.5, 0.01);
+    EXPECT_GT(s["start"][1].get<double>(), 0.5);
+    EXPECT_LT(s["start"][1].get<double>(), 1.0);
     PressStart();
     s = BuildPageState(engine, 43);
+    EXPECT_TRUE(s["start"].is_null());  // hidden once the run starts
     EXPECT_EQ(s["playing"], true);
     EXPECT_EQ(s["level"], 2);  // index 1, as the HUD numbers it
 }

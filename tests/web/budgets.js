@@ -41,8 +41,8 @@ async function once(dpr) {
     const bytes = fs.readFileSync(bytesLog, 'utf8').trim().split('\n')
       .reduce((sum, line) => sum + Number(line.split(' ').pop()), 0);
     // A level played: start, hold, until the win screen.
-    await waitFor(page, (s) => s.frames > 20, 60000, 'the menu');
-    await page.touchscreen.tap(270, 960 - 500 * 960 / 1920);
+    const menu = await waitFor(page, (s) => s.frames > 20 && s.start, 60000, 'the menu');
+    await page.touchscreen.tap(540 * menu.start[0], 960 * menu.start[1]);
     await waitFor(page, (s) => s.playing, 10000, 'the run');
     await page.touchscreen.touchStart(270, 480);
     await waitFor(page, (s) => s.last_level > 0, 120000, 'the win');

@@ -48,8 +48,9 @@ test('the page starts on the menu, sharp and letterboxed', async () => {
 
 test('a tap on the start control starts level 1, and a held touch wins it', async () => {
   const before = await state(page);
-  // The start control: centred, its middle 500 of 1920 reference units above the bottom.
-  await page.touchscreen.tap(270, 960 - 500 * 960 / 1920);
+  // Where the game says its start control is (the canvas fills the 540x960 viewport).
+  assert.ok(Array.isArray(before.start), 'the start control shows');
+  await page.touchscreen.tap(540 * before.start[0], 960 * before.start[1]);
   const playing = await waitFor(page, (s) => s.playing, 10000, 'the run to start');
   assert.equal(playing.level, 1);
   // The tap was the page's first gesture: the sound starts with it.
