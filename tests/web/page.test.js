@@ -115,3 +115,31 @@ test('with the network gone, a reload starts from the service worker', async () 
     await page.setOfflineMode(false);
   }
 });
+
+// What the page checks for, taken away before its script runs: it says what is missing and
+// starts nothing.
+const lacks = [
+  { what: 'WebGL 2', message: /no WebGL 2/,
+    strip: () => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) { return kind === 'webgl2' ? null : get.call(this, kind, ...rest); };
+    } },
+  { what: 'wasm tail calls', message: /no tail calls/,
+    strip: () => {
+      const validate = WebAssembly.validate;
+      WebAssembly.validate = (bytes) => (bytes.length === 26 ? false : validate(bytes));
+    } },
+];
+for (const lack of lacks) {
+  test('a browser without ' + lack.what + ' is told so, and nothing starts', async () => {
+    const p = await chrome.browser.newPage();
+    const e = [];
+    p.on('pageerror', (x) => e.push(String(x)));
+    await p.evaluateOnNewDocument(lack.strip);
+    await p.goto(server.url, { waitUntil: 'load' });
+    assert.match(await p.evaluate(() => document.getElementById('message').textContent), lack.message);
+    assert.equal(await p.evaluate(() => typeof window.Module), 'undefined');
+    assert.deepEqual(e, []);
+    await p.close();
+  });
+}
