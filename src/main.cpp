@@ -223,7 +223,8 @@ int main(int argc, char** argv) {
         }
         replayHeadless = asked.headless;
         o.verbose = o.verbose || asked.verbose;
-        if (!replay->Prepare(eng::Resources::DefaultRoot(), asked.replayDir, replayHeadless, &err)) {
+        if (!replay->Prepare(eng::Resources::DefaultRoot(), asked.replayDir, replayHeadless, &err,
+                             asked.settingsFile)) {
             std::cerr << "zindle: " << err << "\n";
             return 2;
         }
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
         o.javasideFile = replay->optionFile("--javaside").string();
         o.adsFile = replay->optionFile("--ads").string();
         o.screenshot.clear();
+        o.record.clear();  // never taken from a recording (it is refused on loading)
     }
 
     eng::EngineOptions opt;

@@ -6,8 +6,11 @@
 
 #include <zlib.h>
 
+#include "harness/RecordedOptions.h"
+#include "platform/base/SecretMask.h"
 #include "platform/core/Engine.h"
 #include "platform/core/RecordingFormat.h"
+#include "platform/store/BuildSettings.h"
 #include "platform/ui/InputSystem.h"
 
 extern char** environ;
@@ -22,6 +25,10 @@ constexpr std::string_view kSettingPrefix = "ZINDLE_SETTING_";
 
 bool AppendFile(eng::RecordingWriter& w, FileRole role, const std::string& path, const std::string& bytes,
                 std::string* error) {
+    if (bytes.size() > kMaxFileBytes) {
+        if (error) *error = "The file " + path + " is too large for a recording.";
+        return false;
+    }
     uLongf packed = compressBound(static_cast<uLong>(bytes.size()));
     std::string out;
     PutU8(out, static_cast<uint8_t>(role));
@@ -43,6 +50,16 @@ bool AppendFile(eng::RecordingWriter& w, FileRole role, const std::string& path,
     return true;
 }
 
+// A settings file as a recording keeps it: its values, the secrets as masks.
+bool MaskedSettings(const fs::path& file, std::string& out, std::string* error) {
+    eng::BuildSettings settings;
+    if (!settings.LoadFile(file, error)) return false;
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [k, v] : settings.all()) j[k] = eng::BuildSettings::IsSecret(k) ? eng::SecretMask::Mask(v) : v;
+    out = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    return true;
+}
+
 }  // namespace
 
 RecordingStart::RecordingStart(int argc, char** argv, const eng::EngineOptions& options, fs::path assets)
@@ -52,20 +69,7 @@ RecordingStart::RecordingStart(int argc, char** argv, const eng::EngineOptions& 
       systemClock(options.systemClock),
       headless(options.headless),
       assetsRoot(std::move(assets)) {
-    const std::vector<std::string> drop{"--record", "--data-dir", "--settings", "--javaside", "--ads"};
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        bool dropped = false;
-        for (const auto& d : drop) {
-            if (a == d) {
-                ++i;  // and its value
-                dropped = true;
-            } else if (a.rfind(d + "=", 0) == 0) {
-                dropped = true;
-            }
-        }
-        if (!dropped) args.push_back(a);
-    }
+    args = RecordedOptions::Keep(argc, argv);
 }
 
 std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, const RecordingStart& start,
@@ -89,12 +93,18 @@ std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, 
     s->systemClock_ = start.systemClock;
     s->headless_ = start.headless;
 
-    nlohmann::json env = nlohmann::json::object();
+    // The settings overrides of the environment; a secret only as its mask, which a replay
+    // never applies.
+    nlohmann::json env = nlohmann::json::object(), masked = nlohmann::json::object();
     for (char** e = environ; e && *e; ++e) {
         const std::string_view entry(*e);
         const size_t eq = entry.find('=');
-        if (entry.substr(0, kSettingPrefix.size()) == kSettingPrefix && eq != std::string_view::npos)
-            env[std::string(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
+        if (entry.substr(0, kSettingPrefix.size()) != kSettingPrefix || eq == std::string_view::npos) continue;
+        const std::string name(entry.substr(0, eq));
+        if (eng::BuildSettings::IsSecret(name))
+            masked[name] = eng::SecretMask::Mask(entry.substr(eq + 1));
+        else
+            env[name] = std::string(entry.substr(eq + 1));
     }
     const nlohmann::json j = {
         {"args", start.args},
@@ -105,22 +115,33 @@ std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, 
         {"headless", start.headless},
         {"assets", Hex64(SessionDigest::AssetsDigest(start.assetsRoot))},
         {"environment", env},
+        {"secret_environment", masked},
         {"data_files", files.size()},
     };
     s->writer_->Append(RecordType::Start, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     for (const auto& [option, path] : start.optionFiles) {
-        std::vector<SessionDigest::File> one;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            if (error) *error = "Cannot read " + path.string() + " (" + option + ") for the recording.";
+        std::string bytes;
+        if (option == "--settings") {
+            if (!MaskedSettings(path, bytes, error)) return nullptr;
+        } else {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) {
+                if (error) *error = "Cannot read " + path.string() + " (" + option + ") for the recording.";
+                return nullptr;
+            }
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        if (!AppendFile(*s->writer_, FileRole::Option, option, bytes, error)) return nullptr;
+    }
+    uint64_t total = 0;
+    for (const auto& f : files) {
+        total += f.bytes.size();
+        if (total > kMaxStartStateBytes) {
+            if (error) *error = "The data directory " + dataDir.string() + " is too large for a recording.";
             return nullptr;
         }
-        if (!AppendFile(*s->writer_, FileRole::Option, option, std::string(std::istreambuf_iterator<char>(in), {}),
-                        error))
-            return nullptr;
-    }
-    for (const auto& f : files)
         if (!AppendFile(*s->writer_, FileRole::DataDir, f.path, f.bytes, error)) return nullptr;
+    }
     s->writer_->Flush();
     if (s->writer_->failed()) {
         if (error) *error = s->writer_->error();

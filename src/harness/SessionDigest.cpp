@@ -154,6 +154,10 @@ bool SessionDigest::Snapshot(const fs::path& dir, std::vector<File>& out, std::s
     if (!fs::exists(dir, ec)) return true;  // a first launch: nothing there yet
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
+        if (it.depth() == 0 && it->path().filename() == kScratchDir) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file(ec)) continue;
         bool ok = false;
         File f{fs::relative(it->path(), dir, ec).generic_string(), ReadFile(it->path(), &ok)};
@@ -176,6 +180,10 @@ std::vector<std::pair<std::string, bool>> SessionDigest::DataFiles(const fs::pat
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dataDir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
+        if (it.depth() == 0 && it->path().filename() == kScratchDir) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file(ec) || Volatile(it->path().filename().string())) continue;
         out.emplace_back(fs::relative(it->path(), dataDir, ec).generic_string(), LooksLikeSqlite(it->path()));
     }

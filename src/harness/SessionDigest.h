@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,10 @@ class SimulatedAdNetwork;
 
 class SessionDigest {
 public:
+    // A replay's own scratch folder inside its data directory (the option files): never
+    // recorded, never compared.
+    static constexpr std::string_view kScratchDir = ".zindle-replay";
+
     SessionDigest(eng::Engine& engine, std::filesystem::path dataDir) : engine_(engine), dataDir_(std::move(dataDir)) {}
     void SetAdNetwork(std::shared_ptr<eng::SimulatedAdNetwork> network) { network_ = std::move(network); }
 

@@ -195,7 +195,8 @@ TEST_F(Recorded, ACutRecordingReplaysItsPrefixAndSaysWhereItEnded) {
     eng::RecordingReader reader;
     ASSERT_TRUE(reader.Load(file()));
     uint64_t framesStart = 0;
-    for (const auto& rec : reader.records())
+    eng::RecordingReader::Record rec;
+    while (reader.Next(rec))
         if (rec.type == eng::recording::RecordType::Frames) {
             framesStart = rec.offset;
             break;
@@ -304,7 +305,8 @@ TEST_F(Recorded, AReplayThatGoesAnotherWayNamesTheFirstFrame) {
     auto w = eng::RecordingWriter::Create(changed, &err);
     ASSERT_TRUE(w) << err;
     RecordingFrame readPrev, writePrev;
-    for (const auto& rec : reader.records()) {
+    eng::RecordingReader::Record rec;
+    while (reader.Next(rec)) {
         if (rec.type != RecordType::Frames) {
             w->Append(rec.type, rec.payload);
             continue;

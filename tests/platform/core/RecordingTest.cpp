@@ -153,7 +153,7 @@ TEST(RecordingReaderTest, ACutAtAnyByteKeepsTheRecordsBeforeIt) {
     RecordingReader whole;
     ASSERT_TRUE(whole.LoadBytes(bytes));
     EXPECT_EQ(whole.status(), RecordingReader::Status::Complete);
-    EXPECT_EQ(whole.records().size(), ends.size() - 1);
+    EXPECT_EQ(whole.recordCount(), ends.size() - 1);
 
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
@@ -167,7 +167,7 @@ TEST(RecordingReaderTest, ACutAtAnyByteKeepsTheRecordsBeforeIt) {
         // The records kept are exactly those that end at or before the cut.
         size_t complete = 0;
         while (complete + 1 < ends.size() && ends[complete + 1] <= cut) ++complete;
-        EXPECT_EQ(r.records().size(), complete);
+        EXPECT_EQ(r.recordCount(), complete);
         EXPECT_EQ(r.goodBytes(), ends[complete]);
         EXPECT_EQ(r.status(),
                   cut == ends[complete] ? RecordingReader::Status::Complete : RecordingReader::Status::Truncated);
@@ -206,7 +206,7 @@ TEST(RecordingReaderTest, DamageAndForeignFilesAreNamed) {
         r.LoadBytes(b);
         EXPECT_EQ(r.status(), c.status);
         EXPECT_NE(r.problem().find(c.says), std::string::npos) << r.problem();
-        EXPECT_EQ(r.records().size(), c.recordsKept);
+        EXPECT_EQ(r.recordCount(), c.recordsKept);
     }
 }
 
