@@ -16,10 +16,11 @@ struct ProcessOutcome {
     std::string out, err;
 };
 
-// `env` entries are "NAME=value", or "-NAME" to unset one.
+// `env` entries are "NAME=value", or "-NAME" to unset one. A run that has not ended after
+// two minutes (a hang, not a slow machine) is stopped: exit code 124.
 inline ProcessOutcome RunZindleProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     TempDir tmp("zindle-run");
-    std::string cmd = "env";
+    std::string cmd = "timeout 120 env";
     for (const auto& e : env) cmd += e.rfind('-', 0) == 0 ? " -u '" + e.substr(1) + "'" : " '" + e + "'";
     cmd += " '" + std::string(ZINDLE_TEST_BINARY_DIR) + "/zindle'";
     for (const auto& a : args) cmd += " '" + a + "'";
