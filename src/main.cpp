@@ -16,6 +16,7 @@
 #ifdef ZINDLE_JNI
 #include "platform/java/jni/JniJavaBackend.h"
 #endif
+#include "platform/render/DisplayCheck.h"
 #include "platform/render/Window.h"
 #include "harness/HeadlessProgress.h"
 #include "platform/ui/StoreNotice.h"
@@ -274,6 +275,15 @@ int main(int argc, char** argv) {
     opt.systemClock = !o.headless && o.clock.empty();
     if (replay) replay->ApplyClock(opt);  // "now" was the session's launch
 
+    // A window with no screen to show it on would play unseen: say so before anything loads.
+    if (replay ? !replayHeadless : !o.headless) {
+        std::string err;
+        if (!eng::render::DisplayCheck::Usable(!o.screenshot.empty(), &err)) {
+            std::cerr << "zindle: " << err << "\n";
+            return 3;
+        }
+    }
+
     std::unique_ptr<RecordingSession> recording;
     if (!o.record.empty()) {
         RecordingStart start(argc, argv, opt, eng::Resources::DefaultRoot());
@@ -385,6 +395,9 @@ int main(int argc, char** argv) {
             w.progress = [&] { return replay->progress(); };
         }
         result = eng::render::RunWindowed(engine, w);
+        if (result == 3)
+            std::cerr << "zindle: No game window could be opened (the reason is in log.txt); run with --headless to "
+                         "play without a window.\n";
         if (!recording && !replay) return result;
     } else if (replay) {
         replay->RunHeadless(engine);
