@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 
@@ -147,12 +148,24 @@ bool ReplaySession::Load(const fs::path& file, std::string* error) {
     const size_t expected = start_.value("data_files", size_t{0});
     size_t files = 0;
     bool launch = false;
+    uint64_t claimed = 0;  // by the data files together, known before any is written
     eng::RecordingReader::Record r;
     while (reader_.Next(r)) {
         if (r.type == RecordType::File) {
             uint8_t role = 0;
+            std::string_view path;
+            uint64_t size = 0;
             Cursor c(r.payload);
-            if (c.U8(role) && role == static_cast<uint8_t>(FileRole::DataDir)) ++files;
+            if (c.U8(role) && c.Bytes(path) && c.Varint(size) && role == static_cast<uint8_t>(FileRole::DataDir)) {
+                ++files;
+                if (size > kMaxFileBytes)
+                    return refuse("a file of its start state claims " + std::to_string(size) +
+                                  " bytes, more than the " + std::to_string(kMaxFileBytes) + " a replay takes");
+                claimed += size;
+                if (claimed > kMaxStartStateBytes)
+                    return refuse("its start state claims more than the " + std::to_string(kMaxStartStateBytes) +
+                                  " bytes a replay takes");
+            }
         }
         if (r.type == RecordType::Launch) launch = true;
         if (r.type == RecordType::Frames) break;

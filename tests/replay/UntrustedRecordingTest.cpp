@@ -259,14 +259,24 @@ TEST_F(UntrustedRecording, StartFilesOutsideTheDirectoryBombsAndFalseSizesAreRef
         {"fewer bytes than claimed", FilePayload(FileRole::DataDir, "short.bin", 100, small), "not readable"},
         {"bytes that are not deflated", FilePayload(FileRole::DataDir, "junk.bin", 4, "junk"), "not readable"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Craft(file(), tmp / "crafted.zrec", [](nlohmann::json&) {}, {c.record});
+    // Files each within the limit, together over it: refused before the first is written.
+    std::vector<std::string> six;
+    for (int i = 0; i < 6; ++i)
+        six.push_back(FilePayload(FileRole::DataDir, "part" + std::to_string(i), 60u << 20, eightMiB));
+    std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+    for (const Case& c : cases) runs.push_back({c.name, {c.record}});
+    runs.push_back({"six files of 60 MiB", six});
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto& [name, records] = runs[i];
+        const char* says = i < std::size(cases) ? cases[i].says : "start state claims more than";
+        SCOPED_TRACE(name);
+        Craft(
+            file(), tmp / "crafted.zrec", [](nlohmann::json&) {}, records);
         const fs::path dir = tmp / "replay" / "d";
         auto r = Replay(tmp / "crafted.zrec", {"--replay-dir", dir.string()});
         EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
         EXPECT_EQ(Lines(r.err), 1) << r.err;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(tmp / "outside.txt"));
         EXPECT_FALSE(fs::exists(tmp / "replay" / "outside.txt"));
         // Nothing of the refused file stays, and nothing near its claim was written.
