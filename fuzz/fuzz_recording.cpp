@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (const auto& a : start["args"])
                     if (a.is_string()) args.push_back(a.get<std::string>());
             std::string why;
-            if (!RecordedOptions::Check(args, &why) && why.empty()) __builtin_trap();
+            const size_t given = args.size();
+            if (RecordedOptions::Check(args, &why) ? args.size() > given : why.empty()) __builtin_trap();
         }
         if (r.type == RecordType::File) {
             Cursor c(r.payload);

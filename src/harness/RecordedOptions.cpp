@@ -8,6 +8,7 @@ struct Known {
     std::string_view name;
     bool takesValue;
     bool shapesSimulation;
+    bool harmless = false;  // not the simulation's, but no path: older recordings hold it
 };
 
 constexpr Known kOptions[] = {
@@ -25,14 +26,15 @@ constexpr Known kOptions[] = {
     {"--revive-rate", true, true},
     {"--device-clock-jump", true, true},
     {"--java", true, true},
-    // This machine's files and outputs, and how a run shows itself: never recorded.
-    {"--verbose", false, false},
+    // How a run shows itself: never recorded now, left out of older recordings.
+    {"--verbose", false, false, true},
+    {"--screenshot-after", true, false, true},
+    // This machine's files and outputs: never recorded, refused in a recording.
     {"--data-dir", true, false},
     {"--settings", true, false},
     {"--javaside", true, false},
     {"--ads", true, false},
     {"--screenshot", true, false},
-    {"--screenshot-after", true, false},
     {"--record", true, false},
     {"--replay", true, false},
     {"--replay-dir", true, false},
@@ -69,27 +71,30 @@ std::vector<std::string> RecordedOptions::Keep(int argc, char** argv) {
     return out;
 }
 
-bool RecordedOptions::Check(const std::vector<std::string>& args, std::string* error) {
+bool RecordedOptions::Check(std::vector<std::string>& args, std::string* error) {
     const auto refuse = [&](const std::string& what) {
         if (error) *error = what;
         return false;
     };
+    std::vector<std::string> kept;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const std::string_view name = NameOf(arg);
         const Known* k = Find(name);
-        if (!k || !k->shapesSimulation)
+        if (!k || !(k->shapesSimulation || k->harmless))
             return refuse("its start options hold \"" + std::string(name.substr(0, 64)) +
                           "\", which a replay does not take from a recording");
-        if (!k->takesValue) {
-            if (name.size() != arg.size()) return refuse("its start option " + std::string(name) + " has a value");
-            continue;
-        }
-        if (name.size() != arg.size()) continue;
+        const bool inline_ = name.size() != arg.size();
+        if (!k->takesValue && inline_) return refuse("its start option " + std::string(name) + " has a value");
         // The value is the next argument, and never another option.
-        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+        if (k->takesValue && !inline_ && (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0))
             return refuse("its start option " + std::string(name) + " has no value");
-        ++i;
+        if (k->shapesSimulation) kept.push_back(args[i]);
+        if (k->takesValue && !inline_) {
+            ++i;
+            if (k->shapesSimulation) kept.push_back(args[i]);
+        }
     }
+    args = std::move(kept);
     return true;
 }

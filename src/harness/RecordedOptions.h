@@ -11,7 +11,8 @@ class RecordedOptions {
 public:
     // The simulation's options of a command line (without the program), with their values.
     static std::vector<std::string> Keep(int argc, char** argv);
-    // True when every argument is such an option with its value; else false and one
-    // sentence naming the first that is not.
-    static bool Check(const std::vector<std::string>& args, std::string* error);
+    // True when every argument is such an option with its value (options older builds
+    // recorded that name no path, --verbose and --screenshot-after, are taken out); else
+    // false and one sentence naming the first that is not.
+    static bool Check(std::vector<std::string>& args, std::string* error);
 };

@@ -190,6 +190,7 @@ TEST_F(UntrustedRecording, OptionsThatAreNotTheSimulationsAreRefused) {
         {"--seed"},  // an option left without its value
         {"--seed", "--record", victim},
         {"--headless=1"},
+        {"--verbose", "--record", victim},  // an option older builds recorded does not hide one
     };
     for (const auto& extra : cases) {
         SCOPED_TRACE(extra.front());
@@ -204,6 +205,13 @@ TEST_F(UntrustedRecording, OptionsThatAreNotTheSimulationsAreRefused) {
         EXPECT_FALSE(fs::exists(victim));
         EXPECT_FALSE(fs::exists(tmp / "elsewhere"));
     }
+    // What older builds recorded and names no path is left out, not refused.
+    Craft(file(), tmp / "older.zrec", [](nlohmann::json& start) {
+        for (const char* a : {"--verbose", "--screenshot-after", "3"}) start["args"].push_back(a);
+    });
+    auto older = Replay(tmp / "older.zrec");
+    EXPECT_EQ(older.exitCode, 0) << older.out << older.err;
+    EXPECT_NE(older.out.find("replay identical"), std::string::npos) << older.out;
 }
 
 TEST_F(UntrustedRecording, OnlyTheGamesSettingsVariablesAreTakenFromIt) {
