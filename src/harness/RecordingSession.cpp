@@ -50,6 +50,59 @@ bool AppendFile(eng::RecordingWriter& w, FileRole role, const std::string& path,
     return true;
 }
 
+// A data file deflated as it is read, so that only its deflated bytes are ever held.
+bool AppendDataFile(eng::RecordingWriter& w, const std::string& path, const fs::path& source, uint64_t& size,
+                    std::string* error) {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        if (error) *error = "Cannot read " + source.string() + " for the recording.";
+        return false;
+    }
+    z_stream z{};
+    if (deflateInit(&z, 1) != Z_OK) {
+        if (error) *error = "Cannot compress " + path + " for the recording.";
+        return false;
+    }
+    std::string packed, piece(256 << 10, '\0');
+    size = 0;
+    int rc = Z_OK;
+    bool ok = true;
+    while (ok && rc != Z_STREAM_END) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const auto n = static_cast<size_t>(in.gcount());
+        size += n;
+        if (size > kMaxFileBytes) ok = false;
+        const int flush = in ? Z_NO_FLUSH : Z_FINISH;
+        z.next_in = reinterpret_cast<Bytef*>(piece.data());
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            const size_t used = packed.size();
+            packed.resize(used + (64 << 10));
+            z.next_out = reinterpret_cast<Bytef*>(packed.data() + used);
+            z.avail_out = 64 << 10;
+            rc = deflate(&z, flush);
+            packed.resize(packed.size() - z.avail_out);
+        } while (ok && z.avail_out == 0 && rc == Z_OK);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) ok = false;
+        if (packed.size() > kMaxRecordSize) ok = false;
+    }
+    deflateEnd(&z);
+    if (!ok || in.bad()) {
+        if (error)
+            *error = size > kMaxFileBytes || packed.size() > kMaxRecordSize
+                         ? "The file " + path + " is too large for a recording."
+                         : "Cannot read " + source.string() + " for the recording.";
+        return false;
+    }
+    std::string out;
+    PutU8(out, static_cast<uint8_t>(FileRole::DataDir));
+    PutBytes(out, path);
+    PutVarint(out, size);
+    out += packed;
+    w.Append(RecordType::File, out);
+    return true;
+}
+
 // A settings file as a recording keeps it: its values, the secrets as masks.
 bool MaskedSettings(const fs::path& file, std::string& out, std::string* error) {
     eng::BuildSettings settings;
@@ -84,8 +137,8 @@ std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, 
         return nullptr;
     }
     // The data directory as this session finds it, read before anything opens the store.
-    std::vector<SessionDigest::File> files;
-    if (!SessionDigest::Snapshot(dataDir, files, error)) return nullptr;
+    std::vector<std::string> files;
+    if (!SessionDigest::List(dataDir, files, error)) return nullptr;
     std::unique_ptr<RecordingSession> s(new RecordingSession());
     s->writer_ = eng::RecordingWriter::Create(file, error);
     if (!s->writer_) return nullptr;
@@ -134,13 +187,14 @@ std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, 
         if (!AppendFile(*s->writer_, FileRole::Option, option, bytes, error)) return nullptr;
     }
     uint64_t total = 0;
-    for (const auto& f : files) {
-        total += f.bytes.size();
+    for (const auto& path : files) {
+        uint64_t size = 0;
+        if (!AppendDataFile(*s->writer_, path, dataDir / path, size, error)) return nullptr;
+        total += size;
         if (total > kMaxStartStateBytes) {
             if (error) *error = "The data directory " + dataDir.string() + " is too large for a recording.";
             return nullptr;
         }
-        if (!AppendFile(*s->writer_, FileRole::DataDir, f.path, f.bytes, error)) return nullptr;
     }
     s->writer_->Flush();
     if (s->writer_->failed()) {

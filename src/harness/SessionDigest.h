@@ -43,6 +43,8 @@ public:
     };
     // Every regular file under dir (sub-folders too), in path order.
     static bool Snapshot(const std::filesystem::path& dir, std::vector<File>& out, std::string* error);
+    // Their paths only (relative, '/'-separated), in path order; a missing dir has none.
+    static bool List(const std::filesystem::path& dir, std::vector<std::string>& out, std::string* error);
     // {"files": {path: "size:digest"}, "store": {key: value}}; log.txt and SQLite's
     // journals are left out (the log holds the window's own lines), SQLite files are
     // read by their rows.
