@@ -12,6 +12,10 @@
 #include "app/GameMain.h"
 #include "platform/base/BuildInfo.h"
 #include "platform/core/Engine.h"
+#include "platform/base/DataDirLock.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/Resources.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
 #ifdef ZINDLE_JNI

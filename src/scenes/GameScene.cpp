@@ -22,6 +22,7 @@
 #include "gameplay/PlayerController.h"
 #include "gameplay/PlayerHitParticle.h"
 #include "platform/core/Animator.h"
+#include "platform/core/SceneManager.h"
 #include "platform/scene/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/Mesh.h"

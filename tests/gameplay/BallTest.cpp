@@ -9,6 +9,9 @@
 #include "platform/scene/ParticleEffect.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/UiImage.h"
+#include "platform/core/PoolManager.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
 
 using namespace gametest;
 

@@ -15,6 +15,7 @@
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/ClipSynth.h"
 #include "platform/audio/MixerLibrary.h"
+#include "platform/store/GameSettingsStore.h"
 
 namespace eng {
 
