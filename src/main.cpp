@@ -29,7 +29,9 @@
 #include "harness/ReplaySession.h"
 #include "harness/DefaultDataDir.h"
 #include "harness/EconomyLauncher.h"
+#include "harness/LaunchObserver.h"
 #include "harness/OptionChecks.h"
+#include "harness/SessionRunner.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
@@ -109,9 +111,8 @@ struct Options {
     std::string record, replay, replayDir;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole command line; `observer` (the session runner's) watches a headless run.
+int RunProgram(int argc, char** argv, LaunchObserver* observer) {
     CLI::App app{
         "Zindle: smash the ball down a rotating tower of rings.\n"
         "With no options it opens the game window; --headless runs it in simulated time."};
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
                                        "(zindle economy --help)");
     economy->prefix_command();
     economy->set_help_flag();
+    // The simulator's long-lived player: launches read from stdin, played in this process.
+    auto* runner = app.add_subcommand("session-runner", "")->group("");
 
     try {
         app.parse(argc, argv);
@@ -208,6 +211,17 @@ int main(int argc, char** argv) {
         return o.dataDir.empty() ? DefaultDataDirPath() : std::filesystem::path(o.dataDir);
     };
     if (*economy) return EconomyLauncher::Exec(economy->remaining());
+    if (*runner) {
+        if (observer) return 2;  // never a runner inside a runner
+        return SessionRunner::Serve(std::cin, std::cout, [](const std::vector<std::string>& args, LaunchObserver& obs) {
+            std::vector<std::string> line{"zindle"};
+            line.insert(line.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : line) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            return RunProgram(static_cast<int>(line.size()), argv.data(), &obs);
+        });
+    }
     if (*setAside) {
         std::string newName, err, warning;
         // Never from under a running game.
@@ -367,6 +381,7 @@ int main(int argc, char** argv) {
     const auto network = eng::SimulatedAdNetwork::Install(engine, ads);
     if (recording) recording->SetAdNetwork(network);
     if (replay) replay->SetAdNetwork(network);
+    if (observer) observer->Started(engine);
 
     if (!o.deviceClockJump.empty()) {
         if (!o.headless) {
@@ -441,7 +456,12 @@ int main(int argc, char** argv) {
     if (!windowed) {
         // Prints the summary; exit 4 when progress could not all be saved.
         const int code = FinishHeadlessRun(engine, network.get(), wall);
+        if (observer) observer->Finished(engine, result ? result : code);
         return result ? result : code;
     }
     return result;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunProgram(argc, argv, nullptr); }

@@ -208,6 +208,10 @@ TEST_F(Recorded, ACutRecordingReplaysItsPrefixAndSaysWhereItEnded) {
     for (int i = 0; i < 5; ++i)
         cuts.push_back(
             static_cast<size_t>(random.Range(static_cast<int>(framesStart) + 1, static_cast<int>(bytes.size()))));
+    // A cut right at a record's start leaves a whole shorter recording, not a cut one.
+    for (auto& cut : cuts)
+        for (const auto& rec : reader.records())
+            if (cut == rec.offset) ++cut;
     std::sort(cuts.begin(), cuts.end());
     TempDir tmp("zindle-replay-cut");
     long long lastFrames = -1;
