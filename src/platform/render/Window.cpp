@@ -242,7 +242,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     auto window = GlWindow::Create(options, &error);
     if (!window) {
         engine.log().Error("window: " + error);
-        return 2;
+        return 3;
     }
     engine.log().Info(std::string("window: OpenGL ") + reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ", " +
                       reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)));
