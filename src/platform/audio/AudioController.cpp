@@ -1,7 +1,5 @@
 #include "platform/audio/AudioController.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/ClipSynth.h"
 #include "platform/audio/MixerLibrary.h"
+#include "platform/audio/SdlLibrary.h"
 
 namespace eng {
 
@@ -134,15 +133,16 @@ struct SoundHandle::Shared {
             note(true, "Audio: no mixer (" + error + "); playing nothing");
             return nullptr;
         }
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        const SdlLibrary& sdl = *SdlLibrary::Loaded();  // the mixer's Load loaded it
+        if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0 ||
             mix->OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-            note(false, std::string("Audio: no sound device (") + SDL_GetError() + "); using the dummy driver");
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+            note(false, std::string("Audio: no sound device (") + sdl.GetError() + "); using the dummy driver");
+            sdl.QuitSubSystem(SDL_INIT_AUDIO);
+            sdl.SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0 ||
                 mix->OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-                note(true, std::string("Audio: no audio at all (") + SDL_GetError() + "); playing nothing");
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                note(true, std::string("Audio: no audio at all (") + sdl.GetError() + "); playing nothing");
+                sdl.QuitSubSystem(SDL_INIT_AUDIO);
                 return nullptr;
             }
         }
@@ -200,7 +200,7 @@ struct SoundHandle::Shared {
             if (v.chunk) mix->FreeChunk(v.chunk);
         cache.clear();
         mix->CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SdlLibrary::Loaded()->QuitSubSystem(SDL_INIT_AUDIO);
         device = false;
     }
 };
