@@ -1,6 +1,8 @@
 #include "platform/audio/SdlLibrary.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <mutex>
@@ -9,9 +11,11 @@ namespace eng {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // The runtime library's name as the package installs it (the link-time name is a
 // development file).
 constexpr const char* kLibraryName = "libSDL2-2.0.so.0";
+#endif
 
 std::atomic<const SdlLibrary*> g_loaded{nullptr};
 
@@ -22,6 +26,13 @@ const SdlLibrary* SdlLibrary::Load(std::string* error) {
     static SdlLibrary table;
     static std::string failure;
     std::call_once(once, [] {
+#ifdef __EMSCRIPTEN__
+    // The browser build links SDL2 in (there are no shared libraries to load).
+#define ZINDLE_SDL_BIND(name) table.name = &SDL_##name;
+        ZINDLE_SDL_FUNCTIONS(ZINDLE_SDL_BIND)
+#undef ZINDLE_SDL_BIND
+        g_loaded.store(&table, std::memory_order_release);
+#else
         // Global: the mixer and the font library, loaded later, link against these symbols.
         void* lib = ::dlopen(kLibraryName, RTLD_NOW | RTLD_GLOBAL);
         if (!lib) {
@@ -41,6 +52,7 @@ const SdlLibrary* SdlLibrary::Load(std::string* error) {
         }
         table = s;  // the library stays loaded for the process's life
         g_loaded.store(&table, std::memory_order_release);
+#endif
     });
     const SdlLibrary* loaded = g_loaded.load(std::memory_order_acquire);
     if (!loaded && error) *error = failure;
