@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "economy/DataMgr.h"
 #include "economy/KestroHelper.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/CompanySDK.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/Log.h"
@@ -17,6 +18,8 @@
 #include "services/OrboRecommenDialog.h"
 #include "services/OrboRecommenDialogInterfaces.h"
 #include "platform/base/Saturating.h"
+#include "services/StatisticEvents.h"
+#include "platform/store/BuildSettings.h"
 
 namespace {
 
@@ -74,8 +77,8 @@ void GameMain::InitSDK() {
         appId, Setting("GameMain.KestroDataChannel"), SettingInt("GameMain.KestroIdFor105", 489), userType,
         Setting("GameMain.KestroApiKey"), Setting("GameMain.KestroApiSecret"), false, false, "", "");
     AddADCtrl();
-    CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_enter", "", "", "");
-    CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_cash", "1", KestroHelper::GetMoneyFlag(),
+    CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::ENTER, "", "", "");
+    CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::CASH, "1", KestroHelper::GetMoneyFlag(),
                                                           OneDecimalText(KestroHelper::GetMyMoneyUS()));
     eng::Handle<GameMain> self = eng::MakeHandle(this);
     OrboRecommenDialog::Instance()->OnEnterGameByRecommenDialog = [self] {
@@ -88,7 +91,7 @@ void GameMain::InitSDK() {
     OrboRecommenDialogInterfaces::SetRecommenDialogShowIntervalTime2(
         SettingInt("GameMain.RecommenDialogInterval2", 2880));
     OrboProcessDaemonInterfaces::SetFunction(Setting("GameMain.ProcessFunctionKey"), true);
-    if (PropCtrl::s_SecondDay) CompanySDKInterfaces::BuySDK::AFStaitistic("", "", "zindle_next_day");
+    if (PropCtrl::s_SecondDay) CompanySDKInterfaces::BuySDK::AFStaitistic("", "", StatisticEvents::NEXT_DAY);
 }
 
 eng::Routine GameMain::CheckNextDay() {
@@ -107,7 +110,7 @@ void GameMain::OnEnterGameByRecommenDialog() {
     auto& store = engine().store();
     const int n = eng::SaturatingIncrement(store.GetInt(KeyGameRecommand, 0));
     store.SetInt(KeyGameRecommand, n);
-    CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_push", std::to_string(n), "", "");
+    CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::PUSH, std::to_string(n), "", "");
 }
 
 void GameMain::OnShowKestro() {
@@ -128,7 +131,7 @@ void GameMain::OnShowKestro2() {
     Log::printc("kestro OnShowKestro");
     if (CompanySDKInterfacesKestro::IsSDKReady()) {
         CompanySDKInterfacesKestro::OpenDetail();
-        CompanySDKInterfaces::Statistics::Upload103Statistics(0, "quill_cashout", "", "", "1");
+        CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::QUILL_CASHOUT, "", "", "1");
     } else {
         Log::printc("kestro not open");
     }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/core/Engine.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/Log.h"
 #include "platform/base/Saturating.h"
 

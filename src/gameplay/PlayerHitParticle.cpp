@@ -4,10 +4,12 @@
 #include "gameplay/Platform.h"
 #include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PoolManager.h"
 #include "platform/core/TweenManager.h"
 #include "platform/scene/ParticleEffect.h"
 #include "platform/audio/AudioController.h"
 #include "platform/audio/Vibration.h"
+#include "platform/store/GameSettingsStore.h"
 
 void PlayerHitParticle::Awake() {
     splats_.reserve(POOL_SIZE * 2);

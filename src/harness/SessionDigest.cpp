@@ -11,6 +11,7 @@
 #include "platform/core/RecordingFormat.h"
 #include "platform/java/InProcessJava.h"
 #include "platform/java/JavaBridge.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace fs = std::filesystem;
 using eng::recording::Fnv1a;

@@ -12,6 +12,7 @@
 #include "gameplay/LevelController.h"
 #include "platform/core/Engine.h"
 #include "platform/audio/AudioController.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiSystem.h"
@@ -24,6 +25,8 @@
 #include "screens/SettingsWindow.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/Log.h"
+#include "services/StatisticEvents.h"
+#include "platform/store/BuildSettings.h"
 
 namespace {
 
@@ -183,12 +186,12 @@ void MainMenu::UpdateGoldInfo(bool bSuccess) {
 
 void MainMenu::OnClickCashOut() {
     ButtonSound();
-    CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_cashout", "", "2", "");
+    CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::CASHOUT, "", "2", "");
     if (CompanySDKInterfacesKestro::IsSDKReady()) CompanySDKInterfacesKestro::OpenCashOut();
 }
 
 void MainMenu::OnOpenKestro() {
-    CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_cashout", "", "1", "");
+    CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::CASHOUT, "", "1", "");
     if (CompanySDKInterfacesKestro::IsSDKReady())
         CompanySDKInterfacesKestro::OpenDetail();
     else

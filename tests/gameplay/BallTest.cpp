@@ -10,6 +10,9 @@
 #include "platform/core/TweenManager.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/UiImage.h"
+#include "platform/core/PoolManager.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
 
 using namespace gametest;
 

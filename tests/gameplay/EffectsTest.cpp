@@ -10,6 +10,7 @@
 #include "gameplay/MoveCtrl.h"
 #include "gameplay/ParticleDisabler.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PoolManager.h"
 #include "platform/scene/ParticleEffect.h"
 #include "platform/scene/Texture2D.h"
 #include "platform/ui/UiImage.h"

@@ -1,5 +1,6 @@
 // The ring: layout encoding, the bump, the break-apart and reuse from the pool.
 #include "gameplay/TowerFixture.h"
+#include "platform/core/PoolManager.h"
 
 #include <cmath>
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/MathUtil.h"
+#include "platform/core/PoolManager.h"
 #include "platform/core/TweenManager.h"
 
 namespace {

@@ -9,10 +9,12 @@
 #include <utility>
 
 #include "platform/core/Engine.h"
+#include "platform/audio/AlsaMessages.h"
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/ClipSynth.h"
 #include "platform/audio/MixerLibrary.h"
 #include "platform/audio/SdlLibrary.h"
+#include "platform/store/GameSettingsStore.h"
 
 namespace eng {
 
@@ -134,9 +136,12 @@ struct SoundHandle::Shared {
             return nullptr;
         }
         const SdlLibrary& sdl = *SdlLibrary::Loaded();  // the mixer's Load loaded it
+        AlsaMessages::Capture();
         if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0 ||
             mix->OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-            note(false, std::string("Audio: no sound device (") + sdl.GetError() + "); using the dummy driver");
+            // The one line a player sees of it (the library's own lines go to the log).
+            for (std::string& line : AlsaMessages::Take()) note(false, std::move(line));
+            note(true, std::string("Audio: no sound device, sound is off (") + sdl.GetError() + ")");
             sdl.QuitSubSystem(SDL_INIT_AUDIO);
             sdl.SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
             if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0 ||
@@ -146,6 +151,7 @@ struct SoundHandle::Shared {
                 return nullptr;
             }
         }
+        for (std::string& line : AlsaMessages::Take()) note(false, std::move(line));
         mix->AllocateChannels(kChannels);
         mix->ReserveChannels(1);
         return mix;

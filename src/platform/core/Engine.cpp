@@ -24,10 +24,15 @@
 #include "platform/base/Assert.h"
 #include "platform/base/ClockAnchor.h"
 
+#include "platform/base/DataDirLock.h"
 #include "platform/core/Component.h"
 #include "platform/core/PoolManager.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TweenManager.h"
+#include "platform/store/BuildSettings.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/Resources.h"
 
 namespace eng {
 
@@ -49,7 +54,9 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
-      resources_(options_.assetsDir.empty() ? Resources::DefaultRoot() : options_.assetsDir) {
+      settings_(std::make_unique<BuildSettings>()),
+      resources_(
+          std::make_unique<Resources>(options_.assetsDir.empty() ? Resources::DefaultRoot() : options_.assetsDir)) {
     previous_ = g_current;
     g_current = this;
     log_.SetTimeSource(time_.realClock());
@@ -85,12 +92,12 @@ Engine::Engine(EngineOptions options)
     if (options_.systemClock && startupError_.empty()) AnchorTrustedClock();
 
     std::string err;
-    const auto base = resources_.root() / "settings.json";
+    const auto base = resources_->root() / "settings.json";
     // The shipped settings are part of the install: without them the game has no keys.
-    if (!settings_.LoadFile(base, &err) && startupError_.empty()) startupError_ = err;
-    if (!options_.settingsFile.empty() && !settings_.LoadFile(options_.settingsFile, &err) && startupError_.empty())
+    if (!settings_->LoadFile(base, &err) && startupError_.empty()) startupError_ = err;
+    if (!options_.settingsFile.empty() && !settings_->LoadFile(options_.settingsFile, &err) && startupError_.empty())
         startupError_ = err;
-    for (const auto& name : settings_.ApplyEnvironment())
+    for (const auto& name : settings_->ApplyEnvironment())
         log_.Warning("Unknown setting variable " + name + " (no such build setting)");
 
     routines_.SetClock(time_.scaledClock(), time_.realClock());

@@ -12,6 +12,7 @@
 #include "platform/core/RecordingReader.h"
 #include "platform/core/RecordingTap.h"
 #include "platform/core/RecordingWriter.h"
+#include "platform/store/KeyValueStore.h"
 #include "support/TempDir.h"
 
 using namespace eng;
