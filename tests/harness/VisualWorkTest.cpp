@@ -13,6 +13,7 @@
 #include "harness/TowerBot.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/TweenManager.h"
 #include "platform/java/InProcessJava.h"
 #include "platform/java/JavaBridge.h"
