@@ -7,8 +7,10 @@ set(ZINDLE_WEB_FONT_DIR "" CACHE PATH "The game's fonts cut to the glyphs it sho
 if(NOT EXISTS "${ZINDLE_WEB_FONT_DIR}/DejaVuSans.ttf")
   message(FATAL_ERROR "ZINDLE_WEB_FONT_DIR must hold the cut fonts (no DejaVuSans.ttf in '${ZINDLE_WEB_FONT_DIR}')")
 endif()
-# The page links the mixer (natively it is loaded at run time, see MixerLibrary.h).
-target_link_libraries(zindle_platform_audio PUBLIC SDL2_mixer::SDL2_mixer)
+# The page links SDL2, the mixer and the font library (natively they are loaded at run
+# time, see SdlLibrary.h, MixerLibrary.h and TtfLibrary.h).
+target_link_libraries(zindle_platform_audio PUBLIC SDL2::SDL2 SDL2_mixer::SDL2_mixer)
+target_link_libraries(zindle_platform_render PUBLIC SDL2_ttf::SDL2_ttf)
 # The image code the native build takes from libstb.
 target_sources(zindle_platform_render PRIVATE ${CMAKE_SOURCE_DIR}/cmake/web/stb.c)
 set(web_exports "_main,_zindle_state,_zindle_frame_times,_zindle_page_hidden,_zindle_page_leaving")

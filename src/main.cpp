@@ -21,6 +21,7 @@
 #ifdef ZINDLE_JNI
 #include "platform/java/jni/JniJavaBackend.h"
 #endif
+#include "platform/render/DisplayCheck.h"
 #include "platform/render/Window.h"
 #include "harness/HeadlessProgress.h"
 #include "platform/ui/StoreNotice.h"
@@ -29,6 +30,7 @@
 #include "harness/DefaultDataDir.h"
 #include "harness/EconomyLauncher.h"
 #include "harness/LaunchObserver.h"
+#include "harness/OptionChecks.h"
 #include "harness/SessionRunner.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
@@ -73,11 +75,18 @@ int PrintPrefs(const std::filesystem::path& dataDir) {
     return 0;
 }
 
+// The longest a run, a wait or a clock jump may be: 31 years of seconds, as far as any
+// session goes and well inside what the frame counter and the clocks hold.
+constexpr double kLongestSeconds = 1e9;
+constexpr double kLongestAdSeconds = 365.0 * 86400.0;  // as in an ad options file
+
 // "SECONDS@AT" of --device-clock-jump.
 bool ParseClockJump(const std::string& v, double* jump, double* at) {
     double j = 0, a = 0;
-    char end = 0;
-    if (std::sscanf(v.c_str(), "%lf@%lf%c", &j, &a, &end) != 2 || !std::isfinite(j) || !std::isfinite(a) || a < 0)
+    const size_t sep = v.find('@');
+    if (sep == std::string::npos || !OptionChecks::ParseNumber(v.substr(0, sep), j) ||
+        !OptionChecks::ParseNumber(v.substr(sep + 1), a) || a < 0 || a > kLongestSeconds ||
+        std::fabs(j) > kLongestSeconds)
         return false;
     if (jump) *jump = j;
     if (at) *at = a;
@@ -122,15 +131,16 @@ int RunProgram(int argc, char** argv, LaunchObserver* observer) {
     auto* secondsOpt = app.add_option("--seconds", o.seconds,
                                       "Simulated seconds of a headless run (default 10, or no limit with --levels); "
                                       "in the window, play time before it closes")
-                           ->check(CLI::NonNegativeNumber);
+                           ->check(OptionChecks::Number(0, kLongestSeconds));
     auto* levelsOpt = app.add_option("--levels", o.levels,
                                      "End the run once this many levels have been won (0: no limit); "
                                      "with --seconds too, whichever comes first")
-                          ->check(CLI::NonNegativeNumber);
+                          ->transform(OptionChecks::Whole(0, 1000000));
     app.add_option("--data-dir", o.dataDir,
                    "Directory of the store, stand-in service state and call logs "
                    "(default $XDG_STATE_HOME/zindle or ~/.local/state/zindle)");
-    app.add_option("--seed", o.seed, "Seed of the random source (default 1)");
+    app.add_option("--seed", o.seed, "Seed of the random source (default 1)")
+        ->transform(OptionChecks::Whole(0, std::numeric_limits<uint64_t>::max()));
     app.add_option("--clock", o.clock, "Local start time of the clocks, YYYY-MM-DDTHH:MM:SS (headless; default now)");
     app.add_option("--settings", o.settingsFile, "Build settings file over assets/settings.json")
         ->check(CLI::ExistingFile);
@@ -138,23 +148,30 @@ int RunProgram(int argc, char** argv, LaunchObserver* observer) {
                    "Behaviour of the stand-in Java services (JSON; default javaside.json in the data directory)")
         ->check(CLI::ExistingFile);
     app.add_option("--ads", o.adsFile, "Behaviour of the simulated ad network (JSON)")->check(CLI::ExistingFile);
-    app.add_option("--ad-fill-rate", o.adFillRate, "Share of ad loads that fill, 0..1")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--ad-fill-rate", o.adFillRate, "Share of ad loads that fill, 0..1")
+        ->check(OptionChecks::Number(0, 1));
     app.add_option("--ad-latency", o.adLatency, "Seconds from an ad load request to its answer")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--ad-display-time", o.adDisplayTime, "Seconds a shown ad stays up")->check(CLI::NonNegativeNumber);
+        ->check(OptionChecks::Number(0, kLongestAdSeconds));
+    app.add_option("--ad-display-time", o.adDisplayTime, "Seconds a shown ad stays up")
+        ->check(OptionChecks::Number(0, kLongestAdSeconds));
     app.add_flag("--ad-always-fail", o.adAlwaysFail, "Every ad load fails");
     app.add_option("--screenshot", o.screenshot, "Save a PNG of the window after --screenshot-after seconds and exit");
     app.add_option("--screenshot-after", o.screenshotAfter, "Play time before the screenshot (default 3)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(OptionChecks::Number(0, kLongestSeconds));
     app.add_option("--skill", o.skill, "The bot's chance of judging a dangerous ring right, 0..1 (default 0.9)")
-        ->check(CLI::Range(0.0f, 1.0f));
+        ->check(OptionChecks::Number(0, 1));
     app.add_option("--revive-rate", o.reviveRate,
                    "The bot's chance of watching the revive video when it dies, 0..1 (default 0.5)")
-        ->check(CLI::Range(0.0f, 1.0f));
+        ->check(OptionChecks::Number(0, 1));
     app.add_option("--device-clock-jump", o.deviceClockJump,
                    "Headless: move only the device clock by SECONDS (negative: back) at simulated second AT, "
                    "as a player setting the system clock would; given as SECONDS@AT")
-        ->check([](const std::string& v) { return ParseClockJump(v, nullptr, nullptr) ? "" : "must be SECONDS@AT"; });
+        ->check([](const std::string& v) {
+            return ParseClockJump(v, nullptr, nullptr)
+                       ? std::string()
+                       : "must be SECONDS@AT, each a number, SECONDS from -1000000000 to 1000000000 and AT from 0 "
+                         "to 1000000000";
+        });
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
     app.set_version_flag(
         "--version", std::string("zindle ") + eng::BuildInfo::version() + " (build " + eng::BuildInfo::build() + ")",
@@ -259,7 +276,8 @@ int RunProgram(int argc, char** argv, LaunchObserver* observer) {
         }
         replayHeadless = asked.headless;
         o.verbose = o.verbose || asked.verbose;
-        if (!replay->Prepare(eng::Resources::DefaultRoot(), asked.replayDir, replayHeadless, &err)) {
+        if (!replay->Prepare(eng::Resources::DefaultRoot(), asked.replayDir, replayHeadless, &err,
+                             asked.settingsFile)) {
             std::cerr << "zindle: " << err << "\n";
             return 2;
         }
@@ -268,6 +286,7 @@ int RunProgram(int argc, char** argv, LaunchObserver* observer) {
         o.javasideFile = replay->optionFile("--javaside").string();
         o.adsFile = replay->optionFile("--ads").string();
         o.screenshot.clear();
+        o.record.clear();  // never taken from a recording (it is refused on loading)
     }
 
     eng::EngineOptions opt;
@@ -291,6 +310,15 @@ int RunProgram(int argc, char** argv, LaunchObserver* observer) {
     }
     opt.systemClock = !o.headless && o.clock.empty();
     if (replay) replay->ApplyClock(opt);  // "now" was the session's launch
+
+    // A window with no screen to show it on would play unseen: say so before anything loads.
+    if (replay ? !replayHeadless : !o.headless) {
+        std::string err;
+        if (!eng::render::DisplayCheck::Usable(!o.screenshot.empty(), &err)) {
+            std::cerr << "zindle: " << err << "\n";
+            return 3;
+        }
+    }
 
     std::unique_ptr<RecordingSession> recording;
     if (!o.record.empty()) {
@@ -409,6 +437,9 @@ int RunProgram(int argc, char** argv, LaunchObserver* observer) {
             w.progress = [&] { return replay->progress(); };
         }
         result = eng::render::RunWindowed(engine, w);
+        if (result == 3)
+            std::cerr << "zindle: No game window could be opened (the reason is in log.txt); run with --headless to "
+                         "play without a window.\n";
         if (!recording && !replay) return result;
     } else if (replay) {
         replay->RunHeadless(engine);

@@ -173,6 +173,7 @@ BallObjects BuildBall(eng::Engine& e, eng::Transform& root) {
         auto* body = shard->AddComponent<eng::RigidBody>();
         body->mass = 0.2f;
         body->drag = 0.3f;
+        body->visualOnly = true;  // a shard has no collider: only the picture shows where it flies
         shard->SetActive(false);
     }
     b.shattered->SetActive(false);

@@ -566,9 +566,12 @@ void Engine::Frame(float dt) {
 
 void Engine::RunHeadless(double seconds, const std::function<bool()>& keepGoing) {
     constexpr float kFrame = 1.0f / 60.0f;
-    // An infinite length runs until keepGoing says stop.
-    const int64_t frames = std::isfinite(seconds) ? static_cast<int64_t>(std::llround(seconds * 60.0))
-                                                  : std::numeric_limits<int64_t>::max();
+    // An infinite length (or one past what the frame counter holds) runs until keepGoing
+    // says stop; NaN runs no frame.
+    const double n = seconds * 60.0;
+    const int64_t frames = !(seconds > 0) ? 0
+                           : n >= 9.2e18  ? std::numeric_limits<int64_t>::max()
+                                          : static_cast<int64_t>(std::llround(n));
     for (int64_t i = 0; i < frames && !quit_; ++i) {
         Frame(kFrame);
         if (keepGoing && !keepGoing()) break;
