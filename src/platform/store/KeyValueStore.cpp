@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <map>
 #include <system_error>
@@ -182,6 +183,7 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* commit = nullptr;
     size_t errors = 0;
     std::string lastError;
+    std::function<void()> beforeCommit;
     int groupDepth = 0;
     bool flushAfterGroup = false;
 
@@ -238,6 +240,8 @@ struct KeyValueStore::Impl {
         deferredNew = false;
         deferredFrames = 0;
         if (pending.empty() && !wipe) return true;
+        // The call logs go first: the store never holds more than they tell.
+        if (beforeCommit) beforeCommit();
         Sync();
         ++commits;
         bool ok;
@@ -544,6 +548,14 @@ void KeyValueStore::DeleteAll() {
 }
 
 bool KeyValueStore::Retry() { return impl_->Commit("", ""); }
+
+bool KeyValueStore::Commit() {
+    if (impl_->groupDepth > 0) return false;  // a group lands whole, at its end
+    return impl_->Commit("", "");
+}
+
+void KeyValueStore::SetBeforeCommit(std::function<void()> fn) { impl_->beforeCommit = std::move(fn); }
+
 size_t KeyValueStore::uncommitted() const { return impl_->pending.size() + (impl_->wipe ? 1 : 0); }
 bool KeyValueStore::failing() const { return impl_->failing; }
 bool KeyValueStore::diskFull() const { return impl_->failing && (impl_->failedCode & 0xff) == SQLITE_FULL; }

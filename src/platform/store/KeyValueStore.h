@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,16 @@ public:
     const std::string& lastError() const;
     // Commits what is pending; true when nothing is left uncommitted.
     bool Retry();
+    // Commits what waits now, in a frame too: whatever money depends on (a grant's count,
+    // the won level it pays for) is on disk before the request that spends it leaves, so
+    // a kill cannot pay twice. The WAL commit is enough against a killed process; Flush
+    // adds the sync against power loss. True when nothing is left uncommitted; false
+    // inside a Transaction (a group lands whole, at its end) or when the commit failed.
+    bool Commit();
+    // Run before every commit that writes the file (those of frames, Flush, groups,
+    // Commit, a set outside a frame): the engine writes the call logs' buffered lines
+    // there, so the store never records more than they hold. It must not use the store.
+    void SetBeforeCommit(std::function<void()> fn);
     // Entries set (or deleted) but not on disk yet.
     size_t uncommitted() const;
     // The last commit failed: what is uncommitted waits for room, not for a commit point.
