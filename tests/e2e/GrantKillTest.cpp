@@ -1,5 +1,5 @@
 // Grants across kills: the game played by the bot in a child process, killed (SIGKILL) at
-// a chosen frame while grants are in flight (the cash service answers after 30 s), and
+// a chosen frame while grants are in flight (the cash service answers after 0.3 to 30 s), and
 // launched again, over several reward days. After every kill the store's grant counts are
 // compared with the cash service's books: no id is ever counted short of what was paid or
 // paid past its day or lifetime limit, no won level is lost after its reward was paid, and
@@ -38,7 +38,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kLatency = 30.0;  // the cash service answers this long after a call
+// How long the cash service takes to answer, chosen per launch: from at once (a grant is
+// paid long before the store's batched commit) to half a minute (many grants in flight).
+constexpr double kLatencies[] = {0.3, 2.0, 8.0, 30.0};
+constexpr double kLongestLatency = 30.0;
 constexpr double kReady = 0.5;
 
 struct Limits {
@@ -56,7 +59,8 @@ std::map<int, Limits> RewardLimits() {
 
 // One launch in a child process: `frames` frames of 1/60 s from `clock`, then SIGKILL, or a
 // clean exit when `kill` is false. `bot` false leaves the game in its menu.
-void Launch(const fs::path& dir, const eng::DateTime& clock, uint64_t seed, int frames, bool kill, bool bot) {
+void Launch(const fs::path& dir, const eng::DateTime& clock, uint64_t seed, double latency, int frames, bool kill,
+            bool bot) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -69,7 +73,7 @@ void Launch(const fs::path& dir, const eng::DateTime& clock, uint64_t seed, int 
             eng::Engine engine(o);
             if (!engine.startupError().empty()) _exit(3);
             eng::JavaSideConfig config;
-            config.cash.latency = kLatency;
+            config.cash.latency = latency;
             config.cash.readyDelay = kReady;
             eng::JavaSide::Install(engine, config);
             eng::SimulatedAdOptions ads;
@@ -119,10 +123,17 @@ std::map<std::string, std::string> StoreRows(const fs::path& file) {
 
 struct Paid {
     int id = 0;
-    int64_t requestTicks = 0;  // when it was asked for: the service pays kLatency later
+    int64_t requestTicks = 0;  // when it was asked for: the service pays its latency later
 };
 
-std::vector<Paid> Books(const fs::path& file) {
+// A launch's start on the clock and the cash service's latency in it: a grant paid at
+// time t in that launch was asked for a latency earlier.
+struct LaunchTime {
+    int64_t startTicks = 0;
+    double latency = 0;
+};
+
+std::vector<Paid> Books(const fs::path& file, const std::vector<LaunchTime>& launches) {
     std::vector<Paid> out;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -131,8 +142,11 @@ std::vector<Paid> Books(const fs::path& file) {
             while (sqlite3_step(st) == SQLITE_ROW) {
                 const auto utc = eng::DateTime::Parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
                 const int64_t ticks = utc ? utc->Ticks() : 0;
+                double latency = 0;
+                for (const auto& l : launches)
+                    if (l.startTicks <= ticks) latency = l.latency;
                 out.push_back({sqlite3_column_int(st, 0),
-                               ticks - static_cast<int64_t>(kLatency * eng::DateTime::kTicksPerSecond)});
+                               ticks - static_cast<int64_t>(latency * eng::DateTime::kTicksPerSecond)});
             }
         sqlite3_finalize(st);
     }
@@ -169,18 +183,21 @@ void KillAndRelaunch(int launches, int minInFlight, double gapSeconds, uint64_t 
     std::set<int64_t> dayStarts;
     int killedInFlight = 0;
     bool wrapped = false;
+    std::vector<LaunchTime> times;
     for (int launch = 0; launch <= launches; ++launch) {
         const bool last = launch == launches;
         // The last launch only settles: the menu stays up past the service's answer time.
-        const int frames = last ? static_cast<int>((kLatency + 10) * 60)
+        const int frames = last ? static_cast<int>((kLongestLatency + 10) * 60)
                                 : static_cast<int>(std::uniform_int_distribution<int>(30, 120 * 60)(random));
-        Launch(dir.path(), clock, seed + static_cast<uint64_t>(launch), frames, !last, !last);
+        const double latency = last ? kLongestLatency : kLatencies[std::uniform_int_distribution<size_t>(0, 3)(random)];
+        times.push_back({clock.Ticks(), latency});
+        Launch(dir.path(), clock, seed + static_cast<uint64_t>(launch), latency, frames, !last, !last);
         if (::testing::Test::HasFatalFailure()) return;
         clock = eng::DateTime::FromTicks(clock.Ticks() + static_cast<int64_t>(frames / 60.0 + gapSeconds) *
                                                              eng::DateTime::kTicksPerSecond);
 
         const auto rows = StoreRows(dir / "prefs.db");
-        const auto books = Books(dir / "kestro-cash.db");
+        const auto books = Books(dir / "kestro-cash.db", times);
         GrantsInFlight inFlight;
         const auto record = rows.find(KestroSDK::KeyGrantsInFlight);
         const std::string recordText = record == rows.end() ? "" : record->second;
@@ -228,7 +245,7 @@ void KillAndRelaunch(int launches, int minInFlight, double gapSeconds, uint64_t 
         }
     }
     // Day limits, counted by the reward day each grant was asked for in.
-    const auto books = Books(dir / "kestro-cash.db");
+    const auto books = Books(dir / "kestro-cash.db", times);
     const std::vector<int64_t> starts(dayStarts.begin(), dayStarts.end());
     for (size_t d = 0; d < starts.size(); ++d) {
         std::map<int, int> inDay;
