@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameMain.h"
+#include "platform/base/BuildInfo.h"
 #include "platform/core/Engine.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/StoreNotice.h"
 #include "harness/RecordingSession.h"
 #include "harness/ReplaySession.h"
+#include "harness/DefaultDataDir.h"
 #include "harness/EconomyLauncher.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
@@ -29,10 +31,12 @@
 
 namespace {
 
-std::filesystem::path DefaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "zindle";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/zindle";
-    return std::filesystem::current_path() / "zindle-data";
+// The data directory without --data-dir (an earlier version's is moved over first).
+std::filesystem::path DefaultDataDirPath() {
+    std::string note;
+    auto dir = DefaultDataDir::Resolve(DefaultDataDir::FromEnvironment(), &note);
+    if (!note.empty()) std::cerr << note << "\n";
+    return dir;
 }
 
 int PrintPrefs(const std::filesystem::path& dataDir) {
@@ -111,7 +115,7 @@ int main(int argc, char** argv) {
                           ->check(CLI::NonNegativeNumber);
     app.add_option("--data-dir", o.dataDir,
                    "Directory of the store, stand-in service state and call logs "
-                   "(default $XDG_DATA_HOME/zindle or ~/.local/share/zindle)");
+                   "(default $XDG_STATE_HOME/zindle or ~/.local/state/zindle)");
     app.add_option("--seed", o.seed, "Seed of the random source (default 1)");
     app.add_option("--clock", o.clock, "Local start time of the clocks, YYYY-MM-DDTHH:MM:SS (headless; default now)");
     app.add_option("--settings", o.settingsFile, "Build settings file over assets/settings.json")
@@ -138,6 +142,9 @@ int main(int argc, char** argv) {
                    "as a player setting the system clock would; given as SECONDS@AT")
         ->check([](const std::string& v) { return ParseClockJump(v, nullptr, nullptr) ? "" : "must be SECONDS@AT"; });
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
+    app.set_version_flag(
+        "--version", std::string("zindle ") + eng::BuildInfo::version() + " (build " + eng::BuildInfo::build() + ")",
+        "Print the version and build, then exit");
     app.add_option(
            "--java", o.java,
            "Java side: in-process (default, fast start) or jvm (the game's Java classes in a real JVM over JNI)")
@@ -168,6 +175,8 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return 2;
@@ -175,7 +184,7 @@ int main(int argc, char** argv) {
 
     const auto dataDirOf = [&](const std::string& sub) {
         if (!sub.empty()) return std::filesystem::path(sub);
-        return o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
+        return o.dataDir.empty() ? DefaultDataDirPath() : std::filesystem::path(o.dataDir);
     };
     if (*economy) return EconomyLauncher::Exec(economy->remaining());
     if (*setAside) {
@@ -203,7 +212,7 @@ int main(int argc, char** argv) {
     }
     if (*prefs) {
         if (!prefsDir.empty()) return PrintPrefs(prefsDir);
-        return PrintPrefs(o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir));
+        return PrintPrefs(o.dataDir.empty() ? DefaultDataDirPath() : std::filesystem::path(o.dataDir));
     }
 
     if (!o.record.empty() && !o.replay.empty()) {
@@ -244,7 +253,7 @@ int main(int argc, char** argv) {
 
     eng::EngineOptions opt;
     opt.headless = o.headless;
-    opt.dataDir = o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir);
+    opt.dataDir = o.dataDir.empty() ? DefaultDataDirPath() : std::filesystem::path(o.dataDir);
     opt.seed = o.seed;
     opt.settingsFile = o.settingsFile;
     if (!o.clock.empty()) {

@@ -4,6 +4,7 @@
 #include "platform/ads/AdMediationSdk.h"
 #include "platform/core/Engine.h"
 #include "services/CompanySDKInterfaces.h"
+#include "services/StatisticEvents.h"
 
 namespace CommonCode {
 
@@ -132,7 +133,7 @@ eng::Routine AdsManager::setBannerVisiableDelay(float /*time*/, bool visiable) {
 // --- interstitial ---
 
 void AdsManager::LoadInterstitial(const std::string& adid) {
-    Upload105("ad_requst", adid, KIND_INTERSTITIAL, "");
+    Upload105(StatisticEvents::AD_REQUEST, adid, KIND_INTERSTITIAL, "");
     Sdk().LoadInterstitial(adid);
 }
 
@@ -153,7 +154,7 @@ eng::Routine AdsManager::loadInterstitialAdDelay(float time, std::string adid) {
 // --- rewarded video ---
 
 void AdsManager::LoadRewardedAd(const std::string& adid) {
-    Upload105("ad_requst", adid, KIND_REWARDED, "");
+    Upload105(StatisticEvents::AD_REQUEST, adid, KIND_REWARDED, "");
     Sdk().LoadRewardedAd(adid);
 }
 
@@ -221,28 +222,28 @@ void AdsManager::Update() {
 
 void AdsManager::OnBannerAdClickedEvent(const std::string& adUnitId) {
     Log("bannerView.OnAdClicked " + adUnitId);
-    Upload105("a000", adUnitId, KIND_BANNER, "");
+    Upload105(StatisticEvents::AD_CLICK, adUnitId, KIND_BANNER, "");
 }
 
 void AdsManager::OnBannerAdLoadFailedEvent(const std::string& adUnitId, int errorCode) {
     Log("bannerView.OnAdFailedToLoad " + adUnitId + " " + std::to_string(errorCode));
-    Upload105("ad_requst_re", adUnitId, KIND_BANNER, "-1");
+    Upload105(StatisticEvents::AD_REQUEST_RESULT, adUnitId, KIND_BANNER, "-1");
 }
 
 void AdsManager::OnBannerAdLoadedEvent(const std::string& adUnitId) {
     Log("bannerView.OnAdLoaded " + adUnitId);
     ++BannerLoadedCount;
-    Upload105("ad_requst_re", adUnitId, KIND_BANNER, "1");
+    Upload105(StatisticEvents::AD_REQUEST_RESULT, adUnitId, KIND_BANNER, "1");
 }
 
 void AdsManager::OnInterstitialLoadedEvent(const std::string& adUnitId) {
     Log("interstitial.OnAdLoaded " + adUnitId);
-    Upload105("ad_requst_re", adUnitId, KIND_INTERSTITIAL, "1");
+    Upload105(StatisticEvents::AD_REQUEST_RESULT, adUnitId, KIND_INTERSTITIAL, "1");
 }
 
 void AdsManager::OnInterstitialLoadFailedEvent(const std::string& adUnitId, int errorCode) {
     Log("interstitial.OnAdFailedToLoad " + adUnitId + " " + std::to_string(errorCode));
-    Upload105("ad_requst_re", adUnitId, KIND_INTERSTITIAL, "-1");
+    Upload105(StatisticEvents::AD_REQUEST_RESULT, adUnitId, KIND_INTERSTITIAL, "-1");
     FailLoadIADIDs.push_back(adUnitId);
 }
 
@@ -251,7 +252,7 @@ void AdsManager::OnInterstitialHiddenEvent(const std::string& adUnitId) {
     // The next request goes out before the close record.
     LoadInterstitial(adUnitId);
     needRunOnAdsFinish = true;
-    Upload105("f000", adUnitId, KIND_INTERSTITIAL, "");
+    Upload105(StatisticEvents::AD_CLOSE, adUnitId, KIND_INTERSTITIAL, "");
 }
 
 void AdsManager::OnInterstitialAdFailedToDisplayEvent(const std::string& adUnitId, int errorCode) {
@@ -262,28 +263,28 @@ void AdsManager::OnInterstitialAdFailedToDisplayEvent(const std::string& adUnitI
 
 void AdsManager::OnInterstitialClickedEvent(const std::string& adUnitId) {
     Log("interstitial.OnAdClicked " + adUnitId);
-    Upload105("a000", adUnitId, KIND_INTERSTITIAL, "");
+    Upload105(StatisticEvents::AD_CLICK, adUnitId, KIND_INTERSTITIAL, "");
 }
 
 void AdsManager::OnRewardedAdLoadedEvent(const std::string& adUnitId) {
     Log("rewardBasedVideo.OnAdLoaded " + adUnitId);
-    Upload105("ad_requst_re", adUnitId, KIND_REWARDED, "1");
+    Upload105(StatisticEvents::AD_REQUEST_RESULT, adUnitId, KIND_REWARDED, "1");
 }
 
 void AdsManager::OnRewardedAdLoadFailedEvent(const std::string& adUnitId, int errorCode) {
     Log("rewardBasedVideo.OnAdFailedToLoad " + adUnitId + " " + std::to_string(errorCode));
-    Upload105("ad_requst_re", adUnitId, KIND_REWARDED, "-1");
+    Upload105(StatisticEvents::AD_REQUEST_RESULT, adUnitId, KIND_REWARDED, "-1");
     FailLoadRADIDs.push_back(adUnitId);
 }
 
 void AdsManager::OnRewardedAdDisplayedEvent(const std::string& adUnitId) {
     Log("rewardBasedVideo.OnAdOpening " + adUnitId);
-    Upload105("f000", adUnitId, KIND_REWARDED, "");
+    Upload105(StatisticEvents::AD_CLOSE, adUnitId, KIND_REWARDED, "");
 }
 
 void AdsManager::OnRewardedAdClickedEvent(const std::string& adUnitId) {
     Log("rewardBasedVideo.OnAdClicked " + adUnitId);
-    Upload105("a000", adUnitId, KIND_REWARDED, "");
+    Upload105(StatisticEvents::AD_CLICK, adUnitId, KIND_REWARDED, "");
 }
 
 void AdsManager::OnRewardedAdHiddenEvent(const std::string& adUnitId) {

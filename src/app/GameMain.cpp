@@ -17,6 +17,7 @@
 #include "services/OrboRecommenDialog.h"
 #include "services/OrboRecommenDialogInterfaces.h"
 #include "platform/base/Saturating.h"
+#include "services/StatisticEvents.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ void GameMain::InitSDK() {
     // Grants the last run left in flight are settled at the first balance refresh.
     KestroSDK::Instance()->SetEarlierGrantSettledAction(&PropCtrl::EarlierRewardSettled);
     AddADCtrl();
-    CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_enter", "", "", "");
-    CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_cash", "1", KestroHelper::GetMoneyFlag(),
+    CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::ENTER, "", "", "");
+    CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::CASH, "1", KestroHelper::GetMoneyFlag(),
                                                           OneDecimalText(KestroHelper::GetMyMoneyUS()));
     eng::Handle<GameMain> self = eng::MakeHandle(this);
     OrboRecommenDialog::Instance()->OnEnterGameByRecommenDialog = [self] {
@@ -90,7 +91,7 @@ void GameMain::InitSDK() {
     OrboRecommenDialogInterfaces::SetRecommenDialogShowIntervalTime2(
         SettingInt("GameMain.RecommenDialogInterval2", 2880));
     OrboProcessDaemonInterfaces::SetFunction(Setting("GameMain.ProcessFunctionKey"), true);
-    if (PropCtrl::s_SecondDay) CompanySDKInterfaces::BuySDK::AFStaitistic("", "", "zindle_next_day");
+    if (PropCtrl::s_SecondDay) CompanySDKInterfaces::BuySDK::AFStaitistic("", "", StatisticEvents::NEXT_DAY);
 }
 
 eng::Routine GameMain::CheckNextDay() {
@@ -109,7 +110,7 @@ void GameMain::OnEnterGameByRecommenDialog() {
     auto& store = engine().store();
     const int n = eng::SaturatingIncrement(store.GetInt(KeyGameRecommand, 0));
     store.SetInt(KeyGameRecommand, n);
-    CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_push", std::to_string(n), "", "");
+    CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::PUSH, std::to_string(n), "", "");
 }
 
 void GameMain::OnShowKestro() {
@@ -130,7 +131,7 @@ void GameMain::OnShowKestro2() {
     Log::printc("kestro OnShowKestro");
     if (CompanySDKInterfacesKestro::IsSDKReady()) {
         CompanySDKInterfacesKestro::OpenDetail();
-        CompanySDKInterfaces::Statistics::Upload103Statistics(0, "quill_cashout", "", "", "1");
+        CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::QUILL_CASHOUT, "", "", "1");
     } else {
         Log::printc("kestro not open");
     }

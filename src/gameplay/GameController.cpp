@@ -20,6 +20,7 @@
 #include "screens/UIController.h"
 #include "services/CompanySDKInterfaces.h"
 #include "platform/base/Saturating.h"
+#include "services/StatisticEvents.h"
 
 // --- static accessors ---
 
@@ -132,7 +133,7 @@ std::string GameController::LevelNumberText() const { return std::to_string(curr
 void GameController::GameOver() {
     GameController* g = instance.Get();
     if (!g) return;
-    Upload103("zindle_game_fail", g->LevelNumberText(), GameOverPanel::sNothanks ? "2" : "1",
+    Upload103(StatisticEvents::GAME_FAIL, g->LevelNumberText(), GameOverPanel::sNothanks ? "2" : "1",
               std::to_string(PropCtrl::s_LoginDays));
     eng::KeyValueStore& store = g->engine().store();
     if (g->score > g->bestScore) {
@@ -147,9 +148,9 @@ void GameController::GameOver() {
 void GameController::WinGame() {
     GameController* g = instance.Get();
     if (!g) return;
-    Upload103("zindle_game_win", g->LevelNumberText(), "", std::to_string(PropCtrl::s_LoginDays));
+    Upload103(StatisticEvents::GAME_WIN, g->LevelNumberText(), "", std::to_string(PropCtrl::s_LoginDays));
     if (g->currentLevelIndex == ACTIVE_USER_LEVEL_INDEX && PropCtrl::s_LoginDays == 1)
-        CompanySDKInterfaces::BuySDK::AFStaitistic("", "", "zindle_active user");
+        CompanySDKInterfaces::BuySDK::AFStaitistic("", "", StatisticEvents::ACTIVE_USER);
     PropCtrl::AddLevelCount();
     PropCtrl::UpdateMaxScore(g->score);
     eng::Engine& e = g->engine();
@@ -173,7 +174,7 @@ void GameController::ReviveByAds() {
 }
 
 void GameController::ReviveAdsButton() {
-    Upload103("zindle_game_relive", LevelNumberText(), "", std::to_string(PropCtrl::s_LoginDays));
+    Upload103(StatisticEvents::GAME_RELIVE, LevelNumberText(), "", std::to_string(PropCtrl::s_LoginDays));
     PropCtrl::AddReviveCount();
     if (PlayerController* p = playerController.Get()) p->Revive();
 }

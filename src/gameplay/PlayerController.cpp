@@ -15,6 +15,7 @@
 #include "platform/ui/UiImage.h"
 #include "services/CompanySDKInterfaces.h"
 #include "platform/base/Saturating.h"
+#include "services/StatisticEvents.h"
 
 void PlayerController::Awake() {
     instance = eng::MakeHandle(this);
@@ -58,7 +59,7 @@ void PlayerController::Init() {
 
 void PlayerController::OnClickStartGame() {
     if (isGameStarted) return;
-    CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_game_begin", "", "", "");
+    CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::GAME_BEGIN, "", "", "");
     OnGameStarted.Raise();
     isGameStarted = true;
 }

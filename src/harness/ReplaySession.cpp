@@ -255,6 +255,10 @@ double ReplaySession::progress() const {
     return total ? static_cast<double>(playback_->framesPlayed()) / static_cast<double>(total) : 1.0;
 }
 
+std::string ReplaySession::Count(uint64_t n, std::string_view noun) {
+    return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
 int ReplaySession::Finish(eng::Engine& engine, const nlohmann::json& summary, std::ostream& out, std::ostream& err) {
     const uint64_t played = playback_->framesPlayed();
     std::string frameNote;
@@ -265,12 +269,12 @@ int ReplaySession::Finish(eng::Engine& engine, const nlohmann::json& summary, st
         std::string sentence =
             "The recording ends after frame " + std::to_string(played) + " (" +
             (playback_->framesDamaged() ? std::string("a frame record is malformed") : Where(reader_)) + "): its " +
-            std::to_string(played) + " frames were replayed";
+            Count(played, "frame") + (played == 1 ? " was" : " were") + " replayed";
         if (!frameNote.empty())
             sentence += ", and " + frameNote;
         else
-            sentence += " with every frame check and " + std::to_string(playback_->checkpointsCompared()) +
-                        " checkpoints as recorded";
+            sentence +=
+                " with every frame check and " + Count(playback_->checkpointsCompared(), "checkpoint") + " as recorded";
         sentence += "; with no end digests, the outputs cannot be compared.";
         err << "zindle: " << sentence << "\n";
         return 2;
@@ -293,7 +297,7 @@ int ReplaySession::Compare(eng::Engine& engine, const nlohmann::json& end, const
     if (!frameNote.empty()) diffs.push_back(frameNote);
     const uint64_t frames = end.value("frames", uint64_t{0});
     if (quitEarly_ || played != frames)
-        diffs.push_back("the replay ran " + std::to_string(played) + " frames, the session " + std::to_string(frames));
+        diffs.push_back("the replay ran " + Count(played, "frame") + ", the session " + std::to_string(frames));
     const nlohmann::json now = SessionDigest::Outputs(dataDir_, engine.store());
     const auto& rec = end.value("store", nlohmann::json::object());
     const auto& got = now["store"];
@@ -322,8 +326,9 @@ int ReplaySession::Compare(eng::Engine& engine, const nlohmann::json& end, const
         diffs.push_back("the summary is " + text + ", recorded " + end.value("summary", std::string()));
 
     if (diffs.empty()) {
-        out << "replay identical (" << played << " frames, " << playback_->checkpointsCompared() << " checkpoints, "
-            << recFiles.size() << " data files, the store and the summary)\n";
+        out << "replay identical (" << Count(played, "frame") << ", "
+            << Count(playback_->checkpointsCompared(), "checkpoint") << ", " << Count(recFiles.size(), "data file")
+            << ", the store and the summary)\n";
         return 0;
     }
     out << "replay differs: ";

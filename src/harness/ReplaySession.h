@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -66,6 +67,8 @@ public:
     // `err` (why a cut or damaged recording could not be compared in full). Returns the
     // exit code: 0 identical, 1 different, 2 not to be trusted.
     int Finish(eng::Engine& engine, const nlohmann::json& summary, std::ostream& out, std::ostream& err);
+    // "1 frame", "2 frames": a count and its noun, as the messages above say it.
+    static std::string Count(uint64_t n, std::string_view noun);
 
 private:
     void AfterFrame(eng::Engine& engine);

@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
+#include "services/StatisticEvents.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ int Operations(eng::Engine& e, const char* op) {
 
 }  // namespace
 
-int LevelsWonThisRun(eng::Engine& engine) { return Operations(engine, "zindle_game_win"); }
+int LevelsWonThisRun(eng::Engine& engine) { return Operations(engine, StatisticEvents::GAME_WIN); }
 
 nlohmann::json BuildRunSummary(eng::Engine& e, const eng::SimulatedAdNetwork* net, double wallSeconds) {
     nlohmann::json s;
@@ -28,8 +29,8 @@ nlohmann::json BuildRunSummary(eng::Engine& e, const eng::SimulatedAdNetwork* ne
         onDisk = eng::KeyValueStore::Open(e.store().path(), nullptr);
     const eng::KeyValueStore& store = onDisk ? *onDisk : e.store();
     s["levels_won"] = LevelsWonThisRun(e);
-    s["deaths"] = Operations(e, "zindle_game_fail");
-    s["revives"] = Operations(e, "zindle_game_relive");
+    s["deaths"] = Operations(e, StatisticEvents::GAME_FAIL);
+    s["revives"] = Operations(e, StatisticEvents::GAME_RELIVE);
     s["score"] = store.GetInt("playerScore", 0);
     s["best_score"] = store.GetInt("playerBestScore", 0);
     s["last_level"] = store.GetInt("lastLevel", 0);

@@ -19,94 +19,34 @@
 #include "screens/LuckyRollCtrl.h"
 #include "screens/RollItem.h"
 #include "scenes/UiLayoutKit.h"
+#include "scenes/WinCardLayout.h"
 
 namespace {
 
 using eng::GameObject;
 using glm::vec2;
 using glm::vec4;
+using uikit::AddImage;
+using uikit::Backdrop;
+using uikit::Button;
+using uikit::Card;
+using uikit::Element;
+using uikit::Fit;
+using uikit::kGold;
+using uikit::kGreen;
+using uikit::kOrange;
+using uikit::kSoftWhite;
+using uikit::kWhite;
+using uikit::Label;
+using uikit::Picture;
+using uikit::Stretched;
 
-// The screens' colours.
-const vec4 kDim{0.02f, 0.03f, 0.08f, 0.72f};
-const vec4 kCard{0.11f, 0.14f, 0.27f, 0.97f};
-const vec4 kCardEdge{0.30f, 0.42f, 0.85f, 1.0f};
-const vec4 kWhite{1, 1, 1, 1};
-const vec4 kSoftWhite{0.86f, 0.89f, 0.97f, 1.0f};
-const vec4 kGold{1.0f, 0.80f, 0.26f, 1.0f};
-const vec4 kGreen{0.22f, 0.76f, 0.34f, 1.0f};
-const vec4 kOrange{1.0f, 0.55f, 0.16f, 1.0f};
+// The countdown ring's colours.
 const vec4 kRingTrack{1.0f, 1.0f, 1.0f, 0.16f};
 const vec4 kRingDefault{0.35f, 0.75f, 1.0f, 1.0f};
 
 eng::RectTransform* Rect(GameObject* o) { return o->GetComponent<eng::RectTransform>(); }
-
-// A UI element centred at `pos` from its parent's pivot, of the given size.
-GameObject* Element(eng::Engine& e, eng::Transform* parent, const char* name, vec2 pos, vec2 size) {
-    GameObject* o = e.CreateGameObject(name, parent);
-    auto* rt = o->AddComponent<eng::RectTransform>();
-    rt->sizeDelta = size;
-    o->transform().SetLocalPosition({pos.x, pos.y, 0.0f});
-    return o;
-}
-
-GameObject* Stretched(eng::Engine& e, eng::Transform* parent, const char* name) {
-    GameObject* o = e.CreateGameObject(name, parent);
-    o->AddComponent<eng::RectTransform>()->Stretch();
-    return o;
-}
-
-eng::UiImage* AddImage(GameObject* o, const char* sprite, const vec4& color, bool raycast = false) {
-    auto* image = o->AddComponent<eng::UiImage>();
-    image->sprite = sprite;
-    image->color = color;
-    image->preserveAspect = true;
-    image->raycastTarget = raycast;
-    return image;
-}
-
-GameObject* Picture(eng::Engine& e, eng::Transform* parent, const char* name, const char* sprite, vec2 pos, vec2 size,
-                    const vec4& color = kWhite) {
-    GameObject* o = Element(e, parent, name, pos, size);
-    AddImage(o, sprite, color);
-    return o;
-}
-
-// A text that can grow shrinks to stay on one line in its box, down to `minFontSize`.
-eng::UiText* Fit(eng::UiText* t, int minFontSize) {
-    t->bestFit = true;
-    t->minFontSize = minFontSize;
-    return t;
-}
-
-eng::UiText* Label(eng::Engine& e, eng::Transform* parent, const char* name, const std::string& text, vec2 pos,
-                   vec2 size, int fontSize, const vec4& color = kWhite, bool bold = false) {
-    GameObject* o = Element(e, parent, name, pos, size);
-    auto* t = o->AddComponent<eng::UiText>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->bold = bold;
-    return t;
-}
-
-// A rounded button with a centred label (the label is the button object's child "Text").
-eng::UiButton* Button(eng::Engine& e, eng::Transform* parent, const char* name, const std::string& label, vec2 pos,
-                      vec2 size, const vec4& color, int fontSize = 64) {
-    GameObject* o = Element(e, parent, name, pos, size);
-    auto* image = AddImage(o, "rounded", color, true);
-    image->preserveAspect = false;
-    auto* button = o->AddComponent<eng::UiButton>();
-    Label(e, &o->transform(), "Text", label, {0, 0}, size, fontSize, kWhite, true);
-    return button;
-}
-
-// A full-width dark card behind a screen's content.
-void Card(eng::Engine& e, eng::Transform* parent, vec2 pos, vec2 size) {
-    Picture(e, parent, "CardEdge", "rounded", pos, size + vec2(12, 12), kCardEdge)
-        ->GetComponent<eng::UiImage>()
-        ->preserveAspect = false;
-    Picture(e, parent, "Card", "rounded", pos, size, kCard)->GetComponent<eng::UiImage>()->preserveAspect = false;
-}
+GameObject* Obj(eng::UiImage* image) { return &image->gameObject(); }
 
 // A reward icon split in two halves that lean apart: the broken reward of a lost run.
 GameObject* BrokenIcon(eng::Engine& e, eng::Transform* parent, const char* name, const char* sprite, vec2 size) {
@@ -115,7 +55,7 @@ GameObject* BrokenIcon(eng::Engine& e, eng::Transform* parent, const char* name,
         const float dir = side == 0 ? -1.0f : 1.0f;
         GameObject* half = Element(e, &root->transform(), side == 0 ? "Left" : "Right", {dir * 34.0f, -18.0f}, size);
         half->transform().SetLocalEulerAngles({0, 0, -dir * 14.0f});
-        auto* image = AddImage(half, sprite, {0.72f, 0.72f, 0.76f, 1.0f});
+        auto* image = AddImage(half, sprite, {0.72f, 0.72f, 0.76f, 1.0f}, false, true);
         image->fillMethod = eng::FillMethod::Horizontal;
         image->fillOrigin = side;  // the left half grows from the left, the right from the right
         image->SetFillAmount(0.5f);
@@ -141,7 +81,7 @@ void PopIn(eng::Animator* animator, const char* state, GameObject* target, float
 GameOverPanel* BuildGameOverPanel(eng::Engine& e, eng::Transform* canvas) {
     GameObject* root = Stretched(e, canvas, "GameOverPanel");
     root->SetActive(false);
-    AddImage(root, "rect", kDim, true)->preserveAspect = false;
+    Backdrop(root);
     eng::Transform* r = &root->transform();
     Card(e, r, {0, 40}, {940, 1480});
 
@@ -152,17 +92,16 @@ GameOverPanel* BuildGameOverPanel(eng::Engine& e, eng::Transform* canvas) {
     GameObject* leftTimeObj = Element(e, c, "LeftTime", {0, 150}, {460, 460});
     eng::Transform* lt = &leftTimeObj->transform();
     Picture(e, lt, "RingTrack", "ring", {0, 0}, {460, 460}, kRingTrack);
-    GameObject* progress = Picture(e, lt, "RingFill", "ring", {0, 0}, {460, 460}, kRingDefault);
-    auto* fill = progress->GetComponent<eng::UiImage>();
+    eng::UiImage* fill = Picture(e, lt, "RingFill", "ring", {0, 0}, {460, 460}, kRingDefault);
     fill->fillMethod = eng::FillMethod::Radial360;
     fill->fillOrigin = 2;  // from the top, clockwise, as the marker turns
     fill->fillClockwise = true;
     fill->SetFillAmount(0.0f);
     GameObject* marker = Element(e, lt, "Marker", {0, 0}, {460, 460});
-    GameObject* dot = Picture(e, &marker->transform(), "Dot", "circle", {0, 212}, {64, 64}, kRingDefault);
+    eng::UiImage* dot = Picture(e, &marker->transform(), "Dot", "circle", {0, 212}, {64, 64}, kRingDefault);
     eng::UiText* digits = Label(e, lt, "Digits", "5", {0, 0}, {300, 260}, 200, kWhite, true);
-    GameObject* moneyIcon = Picture(e, lt, "MoneyIcon", "cash", {0, 0}, {250, 125});
-    GameObject* goldIcon = Picture(e, lt, "GoldIcon", "coin", {0, 0}, {190, 190});
+    GameObject* moneyIcon = Obj(Picture(e, lt, "MoneyIcon", "cash", {0, 0}, {250, 125}));
+    GameObject* goldIcon = Obj(Picture(e, lt, "GoldIcon", "coin", {0, 0}, {190, 190}));
     GameObject* moneyBroken = BrokenIcon(e, c, "MoneyBroken", "cash", {250, 125});
     GameObject* goldBroken = BrokenIcon(e, c, "GoldBroken", "coin", {190, 190});
     eng::UiText* reason = Label(e, c, "Reason", "", {0, -205}, {880, 170}, 54, kSoftWhite);
@@ -195,7 +134,7 @@ GameOverPanel* BuildGameOverPanel(eng::Engine& e, eng::Transform* canvas) {
     panel->overPart = eng::MakeHandle(overPart);
     panel->leftTimeProgressImage = eng::MakeHandle(fill);
     panel->leftTimeCircleImage = eng::MakeHandle(marker);
-    panel->leftTimeCircleImage2 = eng::MakeHandle(dot->GetComponent<eng::UiImage>());
+    panel->leftTimeCircleImage2 = eng::MakeHandle(dot);
     panel->continueBtn = eng::MakeHandle(continueBtn);
     panel->curScoreText = eng::MakeHandle(curScore);
     panel->bestScoreText = eng::MakeHandle(bestScore);
@@ -226,7 +165,7 @@ struct Popup {
 Popup BuildPopup(eng::Engine& e, eng::Transform* parent, const char* name, const char* state, const char* sprite,
                  vec2 iconSize, const vec4& amountColor) {
     GameObject* root = Element(e, parent, name, {0, 0}, {1080, 1920});
-    AddImage(root, "rect", {0, 0, 0, 0.45f}, true)->preserveAspect = false;  // keeps touches on the pop-up
+    Backdrop(root, {0, 0, 0, 0.45f});  // keeps touches on the pop-up
     eng::Transform* p = &root->transform();
     GameObject* box = Element(e, p, "Box", {0, 40}, {780, 820});
     eng::Transform* b = &box->transform();
@@ -246,7 +185,7 @@ Popup BuildPopup(eng::Engine& e, eng::Transform* parent, const char* name, const
 GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
     GameObject* root = Stretched(e, canvas, "GameWinPanel");
     root->SetActive(false);
-    AddImage(root, "rect", kDim, true)->preserveAspect = false;
+    Backdrop(root);
     eng::Transform* r = &root->transform();
 
     // The animated content: stars, the level, the next button.
@@ -255,15 +194,31 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
     GameObject* inner = Element(e, c, "Inner", {0, 0}, {1080, 1920});
     eng::Transform* in = &inner->transform();
     Card(e, in, {0, 80}, {900, 1080});
-    Picture(e, in, "StarLeft", "star", {-230, 540}, {170, 170});
-    Picture(e, in, "StarMiddle", "star", {0, 600}, {230, 230});
-    Picture(e, in, "StarRight", "star", {230, 540}, {170, 170});
+    GameObject* starLeft = Obj(Picture(e, in, "StarLeft", "star", {-230, 540}, {170, 170}));
+    GameObject* starMiddle = Obj(Picture(e, in, "StarMiddle", "star", {0, 600}, {230, 230}));
+    GameObject* starRight = Obj(Picture(e, in, "StarRight", "star", {230, 540}, {170, 170}));
     eng::UiText* levelText = Fit(Label(e, in, "Level", "Level 1", {0, 300}, {860, 170}, 132, kWhite, true), 64);
-    Label(e, in, "Completed", "COMPLETED!", {0, 160}, {860, 110}, 80, kGold, true);
-    Label(e, in, "Cheer", "Great smashing!", {0, 40}, {860, 90}, 56, kSoftWhite);
+    eng::UiText* completed = Label(e, in, "Completed", "COMPLETED!", {0, 160}, {860, 110}, 80, kGold, true);
+    eng::UiText* cheer = Label(e, in, "Cheer", "Great smashing!", {0, 40}, {860, 90}, 56, kSoftWhite);
     // The gift shows only on a level that has a reward (a pop-up follows it).
-    GameObject* gift = Picture(e, in, "Trophy", "gift", {0, -150}, {240, 240});
+    GameObject* gift = Obj(Picture(e, in, "Trophy", "gift", {0, -150}, {240, 240}));
     eng::UiButton* nextBtn = Button(e, in, "NextBtn", "Next", {0, -560}, {600, 170}, kGreen, 76);
+    // Without the gift the card is 360 shorter, the stars, texts and button closer to the
+    // middle (the whole card keeps its centre).
+    auto* cardLayout = inner->AddComponent<WinCardLayout>();
+    cardLayout->gift = eng::MakeHandle(gift);
+    const auto part = [&](GameObject* o, vec2 with, vec2 without, vec2 sizeWith = {}, vec2 sizeWithout = {}) {
+        cardLayout->parts.push_back({eng::MakeHandle(o), with, without, sizeWith, sizeWithout});
+    };
+    part(&in->Find("CardEdge")->gameObject(), {0, 80}, {0, 80}, {912, 1092}, {912, 732});
+    part(&in->Find("Card")->gameObject(), {0, 80}, {0, 80}, {900, 1080}, {900, 720});
+    part(starLeft, {-230, 540}, {-230, 360});
+    part(starMiddle, {0, 600}, {0, 420});
+    part(starRight, {230, 540}, {230, 360});
+    part(&levelText->gameObject(), {0, 300}, {0, 120});
+    part(&completed->gameObject(), {0, 160}, {0, -20});
+    part(&cheer->gameObject(), {0, 40}, {0, -140});
+    part(&nextBtn->gameObject(), {0, -560}, {0, -380});
     auto* winAni = content->AddComponent<eng::Animator>();
     PopIn(winAni, GameWinPanel::kVictoryState, inner, 0.5f, 0.45f);
 
@@ -277,7 +232,7 @@ GameWinPanel* BuildGameWinPanel(eng::Engine& e, eng::Transform* canvas) {
         Element(e, r, "MoneyTarget", uikit::CounterIconPos(uikit::kCashCounterPos, uikit::kCashIconSize), {10, 10});
     GameObject* goldTarget =
         Element(e, r, "GoldTarget", uikit::CounterIconPos(uikit::kCoinCounterPos, uikit::kCoinIconSize), {10, 10});
-    GameObject* star = Picture(e, r, "StarEffect", "star", {0, 130}, {140, 140});
+    GameObject* star = Obj(Picture(e, r, "StarEffect", "star", {0, 130}, {140, 140}));
     auto* move = star->AddComponent<MoveCtrl>();
     move->oriPos = star->transform().localPosition();
     star->SetActive(false);
@@ -316,7 +271,7 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     GameObject* root = Stretched(e, canvas, "LuckyRollPanel");
     root->SetActive(false);
     // Opaque enough that the win screen and the score behind do not show through.
-    AddImage(root, "rect", {0.03f, 0.04f, 0.11f, 0.97f}, true)->preserveAspect = false;
+    Backdrop(root, {0.03f, 0.04f, 0.11f, 0.97f});
     eng::Transform* r = &root->transform();
     Fit(Label(e, r, "Title", "LUCKY ROLL", {0, 740}, {1000, 150}, 116, kGold, true), 60);
     Label(e, r, "Subtitle", "Spin for a new smash effect!", {0, 620}, {1000, 90}, 52, kSoftWhite);
@@ -328,18 +283,17 @@ LuckyRollCtrl* BuildLuckyRollPanel(eng::Engine& e, eng::Transform* canvas) {
     // shows as a bright rim beyond that slot without washing its colours out.
     GameObject* highlight = Element(e, b, "Highlight", {0, 0}, {520, 440});
     Rect(highlight)->pivot = {0.5f, 0.0f};
-    AddImage(highlight, "wheel_slot", {1.0f, 0.93f, 0.55f, 1.0f});
+    AddImage(highlight, "wheel_slot", {1.0f, 0.93f, 0.55f, 1.0f}, false, true);
     highlight->SetActive(false);
-    GameObject* wheel = Picture(e, b, "Wheel", "wheel", {0, 0}, {780, 780});
-    auto* wheelImage = wheel->GetComponent<eng::UiImage>();
+    eng::UiImage* wheelImage = Picture(e, b, "Wheel", "wheel", {0, 0}, {780, 780});
 
     // The slot template: icon above, name below, both turning with the wheel.
-    GameObject* slot = Element(e, &wheel->transform(), "RollItem", {0, 0}, {220, 230});
-    GameObject* icon = Picture(e, &slot->transform(), "Icon", "star", {0, 40}, {112, 112});
+    GameObject* slot = Element(e, &wheelImage->transform(), "RollItem", {0, 0}, {220, 230});
+    eng::UiImage* icon = Picture(e, &slot->transform(), "Icon", "star", {0, 40}, {112, 112});
     eng::UiText* name =
         Fit(Label(e, &slot->transform(), "Name", "", {0, -58}, {220, 64}, 40, {0.14f, 0.08f, 0.06f, 1}, true), 24);
     auto* item = slot->AddComponent<RollItem>();
-    item->itemImage = eng::MakeHandle(icon->GetComponent<eng::UiImage>());
+    item->itemImage = eng::MakeHandle(icon);
     item->nameText = eng::MakeHandle(name);
     slot->SetActive(false);
 

@@ -59,6 +59,8 @@ constexpr float kCameraPitch = 24.0f;  // degrees: the ball sits a little above 
 constexpr int kShards = 10;
 constexpr float kShardSize = 0.13f;
 const glm::vec4 kBallColor{1.0f, 0.32f, 0.45f, 1.0f};
+// Over the ball in fire mode: turns it yellow-hot.
+const glm::vec4 kFireGlowColor{1.0f, 0.84f, 0.22f, 0.86f};
 const glm::vec3 kSplatOffset{0.0f, -0.34f, 0.0f};  // from the ball node to the ring's top face
 
 // --- layout of the HUD (reference units, 1080 x 1920) ---
@@ -113,15 +115,31 @@ BallObjects BuildBall(eng::Engine& e, eng::Transform& root) {
     b.trail->size = 0.14f;
     b.trail->color = {kBallColor.r, kBallColor.g, kBallColor.b, 0.6f};
 
-    b.fire = e.CreateGameObject("FireEffect", b.ball);
-    auto* fire = b.fire->AddComponent<eng::ParticleEffect>();
-    fire->loop = true;
-    fire->playOnAwake = true;
-    fire->rate = 70.0f;
-    fire->lifetime = 0.4f;
-    fire->speed = 0.9f;
-    fire->size = 0.2f;
-    fire->color = {1.0f, 0.55f, 0.1f, 0.9f};
+    // Fire mode: the ball glows yellow-hot inside an orange halo and flames rise from it, so
+    // a player sees at a glance that dark segments are safe. All of it hangs under the one
+    // object fire mode shows and hides.
+    b.fire = e.CreateGameObject("FireEffect", &b.model->transform());  // bounces with the ball
+    auto* halo = b.fire->AddComponent<eng::ParticleEffect>();
+    halo->loop = true;
+    halo->playOnAwake = true;
+    halo->rate = 40.0f;
+    halo->lifetime = 0.3f;
+    halo->speed = 0.15f;
+    halo->size = 1.0f;
+    halo->color = {1.0f, 0.45f, 0.05f, 0.55f};
+    eng::GameObject* glow = e.CreateGameObject("FireGlow", &b.fire->transform());
+    glow->AddComponent<eng::MeshRenderer>(eng::MeshCache::Sphere(kBallRadius * 1.12f),
+                                          std::make_shared<eng::Material>("FireGlow", kFireGlowColor));
+    eng::GameObject* flames = e.CreateGameObject("FireFlames", &b.fire->transform());
+    auto* flame = flames->AddComponent<eng::ParticleEffect>();
+    flame->loop = true;
+    flame->playOnAwake = true;
+    flame->rate = 140.0f;
+    flame->lifetime = 0.4f;
+    flame->speed = 0.4f;
+    flame->drift = {0.0f, 2.0f, 0.0f};
+    flame->size = 0.42f;
+    flame->color = {1.0f, 0.62f, 0.08f, 0.95f};
     b.fire->SetActive(false);
 
     // The splat template: a short blot that stays on the ring while its particles live,
@@ -331,6 +349,9 @@ GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options)
     startText->bestFit = true;
     startText->minFontSize = 40;
 
+    // The smash effects the tower plays on the canvas: over the HUD, under every screen.
+    eng::GameObject* smashEffects = Stretched(e, "SmashEffects", hud);
+
     eng::GameObject* winFx = Placed(e, "WinParticle", hud, {0.5f, 0.5f}, {0, 250}, {10, 10});
     s.winParticle = AddBurst(*winFx, {1.0f, 0.85f, 0.3f, 1.0f}, 90, 520.0f, 24.0f);
 
@@ -355,7 +376,7 @@ GameSceneObjects BuildGameScene(eng::Engine& e, const GameSceneOptions& options)
     // --- wiring ---
     LevelController* lc = s.tower.levelController;
     if (lc) {
-        lc->uiCanvasTrans = TransformHandle(&hud);
+        lc->uiCanvasTrans = TransformHandle(&smashEffects->transform());
         lc->playerControl = TransformHandle(&ball.effectHeight->transform());
     }
 

@@ -16,6 +16,7 @@
 #include "screens/LuckyRollCtrl.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/Log.h"
+#include "services/StatisticEvents.h"
 
 namespace {
 
@@ -73,10 +74,10 @@ void GameWinPanel::UpdateUI() {
             const CRewardPool& entry = table[static_cast<size_t>(rewardID) - 1];
             const std::string loginDays = std::to_string(PropCtrl::s_LoginDays);
             if (entry.m_RewardType == 1) {
-                CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_gift", "1", "", loginDays);
+                CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::GIFT, "1", "", loginDays);
                 PlayMoneyEffect(MoneyAmountText(KestroHelper::GetMoneyK(), entry.m_Value));
             } else {
-                CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_gift", "2", "", loginDays);
+                CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::GIFT, "2", "", loginDays);
                 PlayGoldEffect(CoinAmountText(entry.m_Value));
             }
         }

@@ -24,6 +24,7 @@
 #include "screens/SettingsWindow.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/Log.h"
+#include "services/StatisticEvents.h"
 
 namespace {
 
@@ -183,12 +184,12 @@ void MainMenu::UpdateGoldInfo(bool bSuccess) {
 
 void MainMenu::OnClickCashOut() {
     ButtonSound();
-    CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_cashout", "", "2", "");
+    CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::CASHOUT, "", "2", "");
     if (CompanySDKInterfacesKestro::IsSDKReady()) CompanySDKInterfacesKestro::OpenCashOut();
 }
 
 void MainMenu::OnOpenKestro() {
-    CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_cashout", "", "1", "");
+    CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::CASHOUT, "", "1", "");
     if (CompanySDKInterfacesKestro::IsSDKReady())
         CompanySDKInterfacesKestro::OpenDetail();
     else

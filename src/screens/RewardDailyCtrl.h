@@ -21,6 +21,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Routine.h"
+#include "services/StatisticEvents.h"
 
 namespace eng {
 class Animator;
@@ -45,7 +46,7 @@ public:
     static constexpr const char* SHAKE_STATE = "Shake";
     static constexpr const char* CASH_EFFECT_STATE = "Daily_Rewards_cash";
     static constexpr const char* COIN_EFFECT_STATE = "Daily_Rewards_clip";
-    static constexpr const char* STAT_DAILY_GET = "zindle_daily_get";
+    static constexpr const char* STAT_DAILY_GET = StatisticEvents::DAILY_GET;
 
     static inline const std::array<std::string, 5> s_TaskDescArray{
         "Complete 5 levels", "Revive 3 times", "Complete 10 levels", "Earn 800 points", "Complete 20 levels"};

@@ -9,10 +9,11 @@
 //   bool IsNewUser; bool IsOldUserWithoutCompanySDK; std::string Channel ("200")
 //   static int64_t getTimestamp();              // Unix time in milliseconds
 //
-// Statistics uploads go through the static wrappers in services/CompanySDKInterfaces.h:
-//   CompanySDKInterfaces::Statistics::Upload103Statistics(0, "zindle_game_win", level, "", loginDays);
+// Statistics uploads go through the static wrappers in services/CompanySDKInterfaces.h, with
+// the event names of services/StatisticEvents.h:
+//   CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::GAME_WIN, level, "", loginDays);
 //   CompanySDKInterfaces::Statistics::Upload105Statistics(489, op, adUnit, kind, "", "50", result);
-//   CompanySDKInterfaces::BuySDK::AFStaitistic("", "", "zindle_next_day");
+//   CompanySDKInterfaces::BuySDK::AFStaitistic("", "", StatisticEvents::NEXT_DAY);
 //   CompanySDKInterfaces::BuySDK::GetUserType() / GetChannel()
 #include <cstdint>
 #include <string>

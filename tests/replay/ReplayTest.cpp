@@ -221,7 +221,7 @@ TEST_F(Recorded, ACutRecordingReplaysItsPrefixAndSaysWhereItEnded) {
             EXPECT_NE(r.err.find("cannot be replayed"), std::string::npos) << r.err;
             continue;
         }
-        ASSERT_NE(r.err.find("frames were replayed"), std::string::npos) << r.err;
+        ASSERT_NE(r.err.find(" replayed"), std::string::npos) << r.err;
         const long long frames = NumberAfter(r.err, "): its ");
         ASSERT_GE(frames, 0) << r.err;
         EXPECT_GE(frames, lastFrames);  // a longer prefix replays no fewer frames

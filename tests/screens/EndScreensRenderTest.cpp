@@ -49,6 +49,15 @@ protected:
         return n;
     }
 
+    // Reference units of the win card below its cheer line, down to the card's bottom edge.
+    float CardBelowCheer() {
+        eng::Transform* inner = win->levelText.Get()->transform().parent();
+        glm::vec2 cardMin, cardMax, cheerMin, cheerMax;
+        EXPECT_TRUE(e.Get<eng::UiSystem>().ScreenRect(inner->Find("Card")->gameObject(), cardMin, cardMax));
+        EXPECT_TRUE(e.Get<eng::UiSystem>().ScreenRect(inner->Find("Cheer")->gameObject(), cheerMin, cheerMax));
+        return cheerMin.y - cardMin.y;
+    }
+
     std::unique_ptr<eng::render::GlWindow> window;
 };
 
@@ -111,6 +120,8 @@ TEST_F(EndScreensRender, WinShowsTheGiftOnlyWhenTheLevelHasAReward) {
     EXPECT_FALSE(Shown(win->moneyEffect));
     EXPECT_FALSE(Shown(win->goldEffect));
     EXPECT_EQ(CountIn(none, win->giftObj.Get()->transform().parent()->gameObject(), GiftRed), 0);
+    // The card closes up under its texts: no empty lower half where the gift would be.
+    const float emptyWithout = CardBelowCheer();
 
     // Level 3 pays cash: the gift stands behind the pop-up and shows once it is collected.
     LoadLevel(2);
@@ -121,6 +132,9 @@ TEST_F(EndScreensRender, WinShowsTheGiftOnlyWhenTheLevelHasAReward) {
     Run(0.3);
     const eng::render::Image paid = Draw("win_reward_collected");
     EXPECT_GT(CountIn(paid, *win->giftObj.Get(), GiftRed), 1000);
+    const float emptyWith = CardBelowCheer();
+    EXPECT_LT(emptyWithout, 200.0f);
+    EXPECT_GT(emptyWith, 450.0f) << "the gift has its room";
 }
 
 }  // namespace

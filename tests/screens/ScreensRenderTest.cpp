@@ -13,14 +13,19 @@
 #include <vector>
 
 #include "ads/AdCtrl.h"
+#include "cashsdk/CompanySDKInterfacesKestro.h"
 #include "gameplay/GameController.h"
+#include "gameplay/LevelController.h"
+#include "gameplay/PlayerController.h"
 #include "harness/ProcessState.h"
 #include "platform/ads/simulated/AdOverlay.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/core/Engine.h"
+#include "platform/java/standins/CashScreenOverlay.h"
 #include "platform/java/standins/JavaSide.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
+#include "platform/scene/ParticleEffect.h"
 #include "support/OffscreenWindow.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiGridLayout.h"
@@ -188,6 +193,123 @@ TEST_F(ScreensRender, DailyTaskProgressReadsOnItsBar) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// Fire mode shows on the ball itself (a yellow-hot glow and rising flames), not only in the
+// bar under the score, and is gone once the bar has burnt out.
+TEST_F(ScreensRender, FireModeShowsOnTheBallAndEndsWithIt) {
+    Start("$", 0.5, 50);
+    PlayerController* ball = PlayerController::instance.Get();
+    ASSERT_NE(ball, nullptr);
+    // One smash fills the bar: fire mode comes with the first ring.
+    ball->comboStartColums = 0;
+    ball->comboTimePerDestruct = 1.0f;
+    eng::GameObject* start = engine->FindIncludingInactive("StartButton");
+    ASSERT_NE(start, nullptr);
+    start->GetComponent<eng::UiButton>()->Click();
+    Run(0.5);
+    const eng::render::Image before = Draw("play");
+    ball->MouseDown();
+    for (int i = 0; i < 120 && !ball->isComboReached; ++i) Run(1.0 / 60);
+    ASSERT_TRUE(ball->isComboReached);
+    ball->MouseUp();
+    Run(0.2);
+    const eng::render::Image fire = Draw("fire_mode");
+    for (int i = 0; i < 600 && ball->isComboReached; ++i) Run(1.0 / 60);
+    ASSERT_FALSE(ball->isComboReached);
+    Run(0.5);
+    const eng::render::Image after = Draw("fire_mode_ended");
+
+    // Flame-coloured pixels (bright, warm, hardly any blue) in the middle of the screen,
+    // where the ball is: the ball itself is pink-red and the tower has no such colour.
+    const auto flame = [](const eng::render::Image& img) {
+        int n = 0;
+        for (int y = kHeight / 4; y < kHeight * 3 / 4; ++y)
+            for (int x = kWidth / 4; x < kWidth * 3 / 4; ++x) {
+                const auto p = img.At(x, y);
+                n += p[0] > 220 && p[1] > 140 && p[2] < 110 ? 1 : 0;
+            }
+        return n;
+    };
+    const int beforeFire = flame(before), inFire = flame(fire), afterFire = flame(after);
+    EXPECT_GT(inFire, 1500) << "before " << beforeFire << ", after " << afterFire;
+    EXPECT_GT(inFire, 10 * std::max(1, beforeFire));
+    EXPECT_GT(inFire, 10 * std::max(1, afterFire));
+}
+
+// The smash effect a lucky roll won plays on the canvas over the game, but every screen
+// (here the revive offer with its countdown) is drawn over it.
+TEST_F(ScreensRender, ScreensDrawOverTheSmashEffect) {
+    Start("$", 0.5, 50);
+    engine->store().SetInt(LevelController::LUCKY_ROLL_ITEM_KEY, 0);
+    engine->scenes().LoadSceneNow(GameController::GAME_SCENE_NAME);
+    Run(1.0);
+    GameController* game = GameController::instance.Get();
+    LevelController* tower = game->levelController.Get();
+    ASSERT_NE(tower, nullptr);
+    tower->PlayMoneyEffect();
+    GameController::GameOver();
+    Run(0.1);
+    Draw("smash_effect_under_continue");
+    std::vector<eng::UiElementView> views;
+    engine->Get<eng::UiSystem>().BuildDrawList(views);
+    eng::GameObject* panel = game->uiController.Get()->gameOverPanel.Get();
+    ASSERT_TRUE(panel && panel->activeInHierarchy());
+    const auto under = [](const eng::GameObject* o, const eng::GameObject* root) {
+        for (const eng::Transform* t = &o->transform(); t; t = t->parent())
+            if (&t->gameObject() == root) return true;
+        return false;
+    };
+    int firstPanelView = -1, lastEffectView = -1;
+    for (size_t i = 0; i < views.size(); ++i) {
+        const eng::GameObject* o = views[i].object;
+        if (firstPanelView < 0 && under(o, panel)) firstPanelView = static_cast<int>(i);
+        const auto* effect = o->GetComponent<eng::ParticleEffect>();
+        if (effect && effect->isPlaying() && !under(o, panel)) lastEffectView = static_cast<int>(i);
+    }
+    ASSERT_GE(firstPanelView, 0);
+    ASSERT_GE(lastEffectView, 0) << "the smash effect plays";
+    EXPECT_LT(lastEffectView, firstPanelView);
+}
+
+// The cash service's screens cover the whole game, the banner included, as a screen
+// opened on top of the game does on a phone.
+TEST_F(ScreensRender, CashServiceScreensCoverTheBanner) {
+    Start("$", 12.5, 320);
+    network->InitializeSdk();
+    network->CreateBanner("banner", eng::BannerPosition::BottomCenter);
+    network->ShowBanner("banner");
+    Run(2.0);
+    eng::GameObject* banner = engine->FindIncludingInactive("AdBanner");
+    ASSERT_TRUE(banner && banner->activeInHierarchy()) << "the banner shows over the game";
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(PixelBox(*banner, x0, y0, x1, y1));
+    const auto bannerHidden = [&](const eng::render::Image& shown) {
+        // What the banner's box looks like with the banner drawn and with it hidden: the
+        // same pixels when something covers it.
+        banner->SetActive(false);
+        const eng::render::Image without = Draw();
+        banner->SetActive(true);
+        int differ = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) differ += shown.At(x, y) != without.At(x, y) ? 1 : 0;
+        return differ;
+    };
+    EXPECT_GT(bannerHidden(Draw()), 1000) << "over the game the banner is seen";
+
+    CompanySDKInterfacesKestro::OpenCashOut();
+    Run(0.2);
+    EXPECT_EQ(bannerHidden(Draw("cash_out")), 0) << "the cash-out screen covers the banner";
+    auto* overlay = engine->FindIncludingInactive(eng::javaside::CashScreenOverlay::kObjectName)
+                        ->GetComponent<eng::javaside::CashScreenOverlay>();
+    ASSERT_TRUE(overlay->withdrawButton()->IsInteractable()) << "12.50 is past the $10 threshold";
+    overlay->withdrawButton()->Click();
+    Run(0.2);
+    Draw("cash_out_withdrawn");
+    overlay->CloseShown();
+    CompanySDKInterfacesKestro::ShowSlot(1);
+    Run(0.2);
+    EXPECT_EQ(bannerHidden(Draw("cash_slot")), 0) << "the slot screen covers the banner";
 }
 
 // Every screen of the game once, as a player meets it; the PNGs are the README's pictures.

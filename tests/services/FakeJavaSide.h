@@ -3,7 +3,8 @@
 // Each method is registered with the JNI signature its Java class declares (written out
 // here by hand, independently of the wrappers), so a wrapper that passes arguments in the
 // wrong order or with the wrong types fails in the bridge and the test sees it in
-// failedCalls(). Every call is recorded; results are set per method.
+// failedCalls(). SignaturesAgreeTest holds these lists to the stand-ins and the .java
+// classes. Every call is recorded; results are set per method.
 #include <functional>
 #include <map>
 #include <string>

@@ -202,7 +202,11 @@ def run_dask(args, params, todo, progress):
 
 
 def cmd_run(argv, zindle, assets):
-    p = argparse.ArgumentParser(prog="zindle economy", description="Run a cohort of simulated players.")
+    p = argparse.ArgumentParser(
+        prog="zindle economy", description="Run a cohort of simulated players.",
+        epilog="The players run the game that started this tool, with its assets. "
+               "To report on results: zindle economy report RESULTS [RESULTS2] --out DIR "
+               "(see zindle economy report --help).")
     p.add_argument("--players", type=int, required=True, help="players in the cohort")
     p.add_argument("--days", type=int, required=True, help="calendar days each player may play")
     p.add_argument("--distributions", help="JSON file of the player distributions (default: the shipped one)")
@@ -213,7 +217,7 @@ def cmd_run(argv, zindle, assets):
     p.add_argument("--out", required=True, help="directory of results.jsonl, cohort.json and the players' data")
     p.add_argument("--scheduler", help="run the players on this Dask scheduler (tcp://HOST:PORT)")
     p.add_argument("--shard-size", type=int, default=4, help="players per Dask task (default 4)")
-    p.add_argument("--worker-zindle", help="the game's path on the workers (default: --zindle)")
+    p.add_argument("--worker-zindle", help="the game's path on the workers (default: this game's path)")
     p.add_argument("--worker-assets", help="assets on the workers (default: beside the workers' game)")
     p.add_argument("--connect-timeout", default="30s", help="Dask scheduler connect timeout")
     p.add_argument("--keep-logs", action="store_true", help="keep the call logs and log.txt of every launch")
@@ -268,7 +272,13 @@ def main(argv):
     pre.add_argument("--assets", default=None)
     known, rest = pre.parse_known_args(argv)
     if rest and rest[0] == "report":
-        import report
+        try:
+            import report
+        except ModuleNotFoundError as e:
+            package = {"pandas": "python3-pandas", "matplotlib": "python3-matplotlib"}.get(e.name)
+            if not package:
+                raise
+            fail(f"report needs {e.name}, which is not installed (Debian: apt install {package})")
         return report.main(rest[1:])
     return cmd_run(rest, known.zindle, known.assets)
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/core/Engine.h"
+#include "platform/audio/AlsaMessages.h"
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/ClipSynth.h"
 #include "platform/audio/MixerLibrary.h"
@@ -134,9 +135,12 @@ struct SoundHandle::Shared {
             note(true, "Audio: no mixer (" + error + "); playing nothing");
             return nullptr;
         }
+        AlsaMessages::Capture();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
             mix->OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-            note(false, std::string("Audio: no sound device (") + SDL_GetError() + "); using the dummy driver");
+            // The one line a player sees of it (the library's own lines go to the log).
+            for (std::string& line : AlsaMessages::Take()) note(false, std::move(line));
+            note(true, std::string("Audio: no sound device, sound is off (") + SDL_GetError() + ")");
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
@@ -146,6 +150,7 @@ struct SoundHandle::Shared {
                 return nullptr;
             }
         }
+        for (std::string& line : AlsaMessages::Take()) note(false, std::move(line));
         mix->AllocateChannels(kChannels);
         mix->ReserveChannels(1);
         return mix;

@@ -43,7 +43,7 @@ void Emit(const ParticleEffect& e, double now, double emitted, uint64_t seed, ui
     const float travelled = speed * static_cast<float>(age) * (1.0f - 0.4f * f);
     glm::vec4 c = e.color;
     c.a *= 1.0f - f;
-    out.push_back({dir * travelled, e.size * (1.0f - 0.6f * f), c});
+    out.push_back({dir * travelled + e.drift * static_cast<float>(age), e.size * (1.0f - 0.6f * f), c});
 }
 
 }  // namespace

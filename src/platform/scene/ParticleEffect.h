@@ -18,6 +18,7 @@ public:
     int burst = 0;          // particles at play
     float speed = 2.0f;
     float size = 0.1f;
+    glm::vec3 drift{0, 0, 0};  // a velocity every particle also moves with (flames rise)
     glm::vec4 color{1, 1, 1, 1};
 
     void Play();

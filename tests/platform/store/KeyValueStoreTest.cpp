@@ -436,6 +436,59 @@ TEST(KeyValueStore, WriteFailureIsCountedNotCrashed) {
     EXPECT_EQ(s->errorCount(), 1u);
 }
 
+// Every setting is cached after its first read and written through by name: a second
+// cached toggle beside "vibration" reads its own writes at once, and a write to one setting
+// leaves the others as they were; a new launch on the same store reads the same.
+TEST(GameSettingsStore, EachCachedSettingFollowsItsOwnWrites) {
+    auto kv = KeyValueStore::OpenInMemory();
+    eng::GameSettingsStore s(*kv);
+    struct Values {
+        bool vibration, taps;
+        float music, voice;
+    };
+    const auto read = [](const eng::GameSettingsStore& g) {
+        return Values{g.vibration(), g.GetBool("taps", false), g.musicVolume(), g.GetFloat("voice_volume", 0.25f)};
+    };
+    const auto expect = [&](const Values& want) {
+        const eng::GameSettingsStore relaunch(*kv);
+        for (const auto& [what, got] : {std::pair{"cached", read(s)}, std::pair{"new launch", read(relaunch)}}) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(got.vibration, want.vibration);
+            EXPECT_EQ(got.taps, want.taps);
+            EXPECT_EQ(got.music, want.music);
+            EXPECT_EQ(got.voice, want.voice);
+        }
+    };
+    expect({true, false, 1.0f, 0.25f});  // all read, so all cached, before any write
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        Values after;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Step steps[] = {
+        {"second toggle on", [&] { s.SetBool("taps", true); }, {true, true, 1.0f, 0.25f}},
+        {"vibration off", [&] { s.SetVibration(false); }, {false, true, 1.0f, 0.25f}},
+        {"second toggle off", [&] { s.SetBool("taps", false); }, {false, false, 1.0f, 0.25f}},
+        {"vibration on by name", [&] { s.SetBool("vibration", true); }, {true, false, 1.0f, 0.25f}},
+        {"second volume", [&] { s.SetFloat("voice_volume", 0.5f); }, {true, false, 1.0f, 0.5f}},
+        {"music", [&] { s.SetMusicVolume(0.75f); }, {true, false, 0.75f, 0.5f}},
+        {"a volume that cannot be stored reads as its default",
+         [&] { s.SetFloat("voice_volume", nan); },
+         {true, false, 0.75f, 0.25f}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.write();
+        expect(step.after);
+    }
+    // Nothing stored: each read gets its own default, whatever the first read asked for.
+    EXPECT_TRUE(s.GetBool("unset", true));
+    EXPECT_FALSE(s.GetBool("unset", false));
+    EXPECT_EQ(s.GetFloat("unset", 3.0f), 3.0f);
+    EXPECT_EQ(s.GetFloat("unset", 4.0f), 4.0f);
+}
+
 TEST(GameSettingsStore, DefaultsRoundTripAndBadStoredText) {
     auto kv = KeyValueStore::OpenInMemory();
     eng::GameSettingsStore s(*kv);

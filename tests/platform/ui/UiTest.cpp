@@ -320,7 +320,7 @@ class ImageProbe : public eng::UiImage {};
 template <int N>
 class PlainProbe : public eng::Cloneable<PlainProbe<N>> {};
 
-template <int... N>
+template <int Base, int... N>
 void AddProbes(eng::Engine& engine, eng::GameObject& canvas, std::integer_sequence<int, N...>) {
     const auto add = [&](auto* dummy, int n) {
         using T = std::remove_pointer_t<decltype(dummy)>;
@@ -329,14 +329,23 @@ void AddProbes(eng::Engine& engine, eng::GameObject& canvas, std::integer_sequen
             {0, 0}, {static_cast<float>(n % 20) * 54.0f, static_cast<float>(n / 20) * 54.0f}, {40, 40});
         o->AddComponent<T>();
     };
-    (add(static_cast<std::conditional_t<N % 2 == 0, ImageProbe<N>, PlainProbe<N>>*>(nullptr), N), ...);
+    (add(static_cast<std::conditional_t<(Base + N) % 2 == 0, ImageProbe<Base + N>, PlainProbe<Base + N>>*>(nullptr),
+         Base + N),
+     ...);
+}
+
+// Probes 0 .. 100 * sizeof...(Block) - 1, in order, a block of 100 per fold: clang bounds a
+// fold expression's nesting at 256.
+template <int... Block>
+void AddProbeBlocks(eng::Engine& engine, eng::GameObject& canvas, std::integer_sequence<int, Block...>) {
+    (AddProbes<Block * 100>(engine, canvas, std::make_integer_sequence<int, 100>{}), ...);
 }
 
 // What kind of element a component is comes from its type (a derived image is an image),
 // whatever order the types are met in; the first enabled, live graphic decides.
 TEST_F(Ui, HitTestKnowsEachComponentTypeAndTakesTheFirstEnabledGraphic) {
     auto* canvas = MakeCanvas("canvas", 0);
-    AddProbes(engine, *canvas, std::make_integer_sequence<int, 600>{});
+    AddProbeBlocks(engine, *canvas, std::make_integer_sequence<int, 6>{});
     for (int pass = 0; pass < 2; ++pass)  // the second pass meets every type a second time
         for (int n = 0; n < 600; ++n) {
             const glm::vec2 centre(static_cast<float>(n % 20) * 54.0f + 20.0f,

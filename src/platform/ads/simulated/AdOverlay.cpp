@@ -132,7 +132,12 @@ AdOverlay* AdOverlay::Create(Engine& e, const std::shared_ptr<SimulatedAdNetwork
     auto* closeButton = close->AddComponent<UiButton>();
 
     // The banner: the same house ad in a strip.
-    GameObject* banner = Child(e, "AdBanner", *root);
+    // On a canvas of its own under the cash service's screens: the banner belongs to the
+    // game's screen, which a screen of the service opened on top covers whole.
+    GameObject* bannerRoot = e.CreateGameObject(kBannerObjectName);
+    e.DontDestroyOnLoad(bannerRoot);
+    bannerRoot->AddComponent<Canvas>()->sortingOrder = kBannerSortingOrder;
+    GameObject* banner = Child(e, "AdBanner", *bannerRoot);
     banner->GetComponent<RectTransform>()->Place({0.5f, 0.0f}, {0, 0}, {960, 150});
     banner->AddComponent<UiImage>()->color = kCardFace;
     Shape(e, "BannerEdge", *banner, "rect", {0.5f, 1.0f}, {0, -3}, {960, 6}, kCardEdge);

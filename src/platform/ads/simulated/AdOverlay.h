@@ -4,11 +4,12 @@
 // card marked "Ad", a countdown ring with the seconds left, a clear close control; closing
 // a rewarded video early declines its reward); while the banner is shown and has an ad,
 // the same house ad as a strip at the bottom centre. Built from the UI model on its own
-// canvas above every other one; it follows the network each frame.
+// canvas above every other one (the banner on one under the cash service's screens); it
+// follows the network each frame.
 //
 // Objects (kept across scene loads): "AdOverlay" (canvas) with "AdScreen" (tap: a click on
 // the ad) holding "Card" (with "AdTitle"), "CountdownRing", "AdCountdown" and "AdClose"
-// (button), and "AdBanner" (tap: a click on the banner).
+// (button); "AdBannerOverlay" (canvas) with "AdBanner" (tap: a click on the banner).
 #include <memory>
 #include <string>
 
@@ -26,6 +27,9 @@ class SimulatedAdNetwork;
 class AdOverlay : public Component {
 public:
     static constexpr int kSortingOrder = 30000;
+    // The banner's own canvas: under the cash service's screens (29000), over the game's.
+    static constexpr int kBannerSortingOrder = 28000;
+    static constexpr const char* kBannerObjectName = "AdBannerOverlay";
 
     static AdOverlay* Create(Engine& engine, const std::shared_ptr<SimulatedAdNetwork>& network);
 

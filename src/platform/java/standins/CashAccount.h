@@ -21,6 +21,15 @@ struct CashAccount {
         int32_t coinsAfter = 0;
     };
 
+    // A withdrawal the player made on the cash-out screen: the whole cash balance.
+    struct Withdrawal {
+        double t = 0;     // simulated seconds of the run
+        std::string utc;  // device clock
+        double cash = 0;  // the local amount paid out
+        double usd = 0;   // its dollar value at the account's rate
+        double cashAfter = 0;
+    };
+
     double cash = 0;  // local currency
     int32_t coins = 0;
     std::string currencySymbol;

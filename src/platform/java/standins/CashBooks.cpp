@@ -69,6 +69,17 @@ const char* kInsertGrant =
     "INSERT INTO ledger (number, t, utc, reward_id, type, usd, cash, coins, cash_after, coins_after)"
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
 
+// Made with the first withdrawal, so books that never paid out keep the first schema.
+const char* kWithdrawalTable =
+    "CREATE TABLE IF NOT EXISTS withdrawal ("
+    " number INTEGER PRIMARY KEY,"
+    " t REAL NOT NULL,"
+    " utc TEXT NOT NULL,"
+    " cash REAL NOT NULL CHECK (cash > 0),"
+    " usd REAL NOT NULL CHECK (usd >= 0),"
+    " cash_after REAL NOT NULL CHECK (cash_after >= 0))";
+const char* kInsertWithdrawal = "INSERT INTO withdrawal (t, utc, cash, usd, cash_after) VALUES (?1, ?2, ?3, ?4, ?5)";
+
 bool Exists(const fs::path& p) {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
@@ -454,6 +465,23 @@ bool CashBooks::Record(const CashAccount::Grant& grant, const CashAccount& after
     if (!ok)
         m.log.Error("Cash SDK stand-in: grant " + std::to_string(grant.number) + " cannot be kept in " +
                     m.file.string() + " (" + m.Error() + "); it is not made");
+    return ok;
+}
+
+bool CashBooks::RecordWithdrawal(const CashAccount::Withdrawal& w, const CashAccount& after) {
+    auto& m = *impl_;
+    if (m.memoryOnly) return true;
+    const bool ok = m.Transaction([&] {
+        return m.Exec(kWithdrawalTable) && m.Run(kInsertWithdrawal, [&](sqlite3_stmt* s) {
+            return sqlite3_bind_double(s, 1, w.t) == SQLITE_OK &&
+                   sqlite3_bind_text(s, 2, w.utc.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                   sqlite3_bind_double(s, 3, w.cash) == SQLITE_OK && sqlite3_bind_double(s, 4, w.usd) == SQLITE_OK &&
+                   sqlite3_bind_double(s, 5, w.cashAfter) == SQLITE_OK;
+        }) && m.Run(kUpdateAccount, [&](sqlite3_stmt* s) { return BindAccount(s, after); });
+    });
+    if (!ok)
+        m.log.Error("Cash SDK stand-in: a withdrawal cannot be kept in " + m.file.string() + " (" + m.Error() +
+                    "); it is not made");
     return ok;
 }
 

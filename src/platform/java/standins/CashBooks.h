@@ -40,6 +40,9 @@ public:
     // One transaction: the grant's ledger row and the account after it. False, with
     // nothing changed, when the books cannot take it.
     bool Record(const CashAccount::Grant& grant, const CashAccount& after);
+    // One transaction: the withdrawal's row (in a table made with the first one) and the
+    // account after it. False, with nothing changed, when the books cannot take it.
+    bool RecordWithdrawal(const CashAccount::Withdrawal& withdrawal, const CashAccount& after);
     // The account's balances and currency data.
     bool SaveAccount(const CashAccount& account);
 

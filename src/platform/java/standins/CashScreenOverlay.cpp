@@ -16,9 +16,13 @@ namespace eng::javaside {
 
 namespace {
 
-constexpr glm::vec4 kPanelColor{0.05f, 0.16f, 0.11f, 0.97f};
+constexpr glm::vec4 kPanelColor{0.05f, 0.16f, 0.11f, 1.0f};  // opaque: a screen of its own
 constexpr glm::vec4 kGold{1.0f, 0.84f, 0.30f, 1.0f};
 constexpr glm::vec4 kSoft{0.85f, 0.92f, 0.88f, 1.0f};
+constexpr glm::vec4 kTrack{1.0f, 1.0f, 1.0f, 0.16f};
+constexpr glm::vec4 kFill{0.30f, 0.85f, 0.45f, 1.0f};
+constexpr glm::vec4 kLive{0.22f, 0.76f, 0.34f, 1.0f};
+constexpr glm::vec4 kDead{0.35f, 0.40f, 0.38f, 1.0f};
 
 GameObject* Child(Engine& e, const char* name, GameObject& parent) {
     GameObject* o = e.CreateGameObject(name, &parent.transform());
@@ -65,6 +69,21 @@ std::string LedgerLines(const OrboKestroSDKStandIn::Account& a, size_t count) {
 
 void SetText(UiText* t, const std::string& text) {
     if (t && t->text != text) t->text = text;
+}
+
+void SetShown(GameObject* o, bool on) {
+    if (o && o->activeSelf() != on) o->SetActive(on);
+}
+
+UiImage* Box(Engine& e, const char* name, GameObject& parent, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
+             const char* sprite, const glm::vec4& color) {
+    GameObject* o = Child(e, name, parent);
+    o->GetComponent<RectTransform>()->Place(anchor, offset, size);
+    auto* image = o->AddComponent<UiImage>();
+    image->sprite = sprite;
+    image->color = color;
+    image->raycastTarget = false;
+    return image;
 }
 
 }  // namespace
@@ -117,6 +136,32 @@ CashScreenOverlay* CashScreenOverlay::Create(Engine& e) {
                            {960, 96.0f * static_cast<float>(kLedgerLines)});
     ledger->color = kSoft;
     ledger->alignment = TextAnchor::UpperCenter;
+    UiText* note = Label(e, "CashScreenNote", *panel, 52, {0.5f, 0.5f}, {0, -330}, {980, 300});
+    note->color = kSoft;
+    note->text = kSlotNote;
+
+    // The cash-out screen: the threshold, the progress bar to it, the withdraw button.
+    GameObject* cashOut = Child(e, "CashOut", *panel);
+    cashOut->GetComponent<RectTransform>()->Stretch();
+    UiText* threshold = Label(e, "CashOutThreshold", *cashOut, 52, {0.5f, 0.5f}, {0, -170}, {1000, 90});
+    threshold->color = kSoft;
+    UiImage* track = Box(e, "CashOutProgress", *cashOut, {0.5f, 0.5f}, {0, -270}, {820, 56}, "rounded", kTrack);
+    UiImage* fill = Box(e, "Fill", track->gameObject(), {0.5f, 0.5f}, {0, 0}, {820, 56}, "rounded", kFill);
+    fill->fillMethod = FillMethod::Horizontal;
+    fill->SetFillAmount(0.0f);
+    UiText* progressText = Label(e, "CashOutProgressText", *cashOut, 48, {0.5f, 0.5f}, {0, -350}, {1000, 80});
+    progressText->color = kSoft;
+    GameObject* withdraw = Child(e, kWithdrawName, *cashOut);
+    withdraw->GetComponent<RectTransform>()->Place({0.5f, 0.5f}, {0, -510}, {600, 160});
+    auto* withdrawFace = withdraw->AddComponent<UiImage>();
+    withdrawFace->sprite = "rounded";
+    withdrawFace->color = kDead;
+    auto* withdrawButton = withdraw->AddComponent<UiButton>();
+    UiText* withdrawLabel = Label(e, "Text", *withdraw, 64, {0.5f, 0.5f}, {0, 0}, {600, 160});
+    withdrawLabel->text = "Withdraw";
+    withdrawLabel->bold = true;
+    UiText* status = Label(e, "CashOutStatus", *cashOut, 48, {0.5f, 0.5f}, {0, -660}, {1000, 80});
+    status->color = kGold;
 
     GameObject* close = Child(e, kCloseName, *panel);
     close->GetComponent<RectTransform>()->Place({1, 1}, {-80, -80}, {120, 120});
@@ -130,8 +175,17 @@ CashScreenOverlay* CashScreenOverlay::Create(Engine& e) {
     overlay->balance_ = MakeHandle(balance);
     overlay->coins_ = MakeHandle(coins);
     overlay->ledger_ = MakeHandle(ledger);
+    overlay->note_ = MakeHandle(note);
+    overlay->cashOut_ = MakeHandle(cashOut);
+    overlay->threshold_ = MakeHandle(threshold);
+    overlay->progress_ = MakeHandle(fill);
+    overlay->progressText_ = MakeHandle(progressText);
+    overlay->withdraw_ = MakeHandle(withdrawButton);
+    overlay->withdrawFace_ = MakeHandle(withdrawFace);
+    overlay->status_ = MakeHandle(status);
     overlay->close_ = MakeHandle(closeButton);
     closeButton->AddListener(overlay, &CashScreenOverlay::CloseShown);
+    withdrawButton->AddListener(overlay, &CashScreenOverlay::WithdrawShown);
     overlay->LateUpdate();
     return overlay;
 }
@@ -182,9 +236,37 @@ void CashScreenOverlay::Refresh(const OrboKestroSDKStandIn& cash) {
     SetText(coins_.Get(), std::to_string(a.coins) + " coins");
     if (auto* l = ledger_.Get()) {
         const bool detail = s == Screen::Detail;
-        if (l->gameObject().activeSelf() != detail) l->gameObject().SetActive(detail);
+        SetShown(&l->gameObject(), detail);
         if (detail) SetText(l, LedgerLines(a, kLedgerLines));
     }
+    if (auto* n = note_.Get()) SetShown(&n->gameObject(), s == Screen::Slot);
+    SetShown(cashOut_.Get(), s == Screen::CashOut);
+    if (s == Screen::CashOut) RefreshCashOut(cash);
+}
+
+void CashScreenOverlay::RefreshCashOut(const OrboKestroSDKStandIn& cash) {
+    const auto& a = cash.account();
+    const double threshold = cash.CashOutThreshold();
+    const std::string target = a.currencySymbol + OrboKestroSDKStandIn::Money(threshold);
+    SetText(threshold_.Get(), "Cash out from " + target);
+    const bool reached = a.cash > 0 && a.cash >= threshold;
+    if (auto* fill = progress_.Get()) {
+        const double share = threshold > 0 ? a.cash / threshold : 1.0;
+        fill->SetFillAmount(static_cast<float>(std::clamp(share, 0.0, 1.0)));
+    }
+    SetText(progressText_.Get(), reached ? "You can withdraw your balance"
+                                         : a.currencySymbol + OrboKestroSDKStandIn::Money(a.cash) + " of " + target);
+    if (auto* b = withdraw_.Get()) b->interactable = reached;
+    if (auto* face = withdrawFace_.Get()) face->color = reached ? kLive : kDead;
+    const auto& w = cash.lastWithdrawal();
+    SetText(status_.Get(),
+            w ? a.currencySymbol + OrboKestroSDKStandIn::Money(w->cash) + " withdrawn: on its way" : std::string());
+}
+
+void CashScreenOverlay::WithdrawShown() {
+    if (shown_ != Screen::CashOut) return;
+    if (auto* cash = StandIn()) cash->Withdraw();
+    LateUpdate();
 }
 
 void CashScreenOverlay::CloseShown() {

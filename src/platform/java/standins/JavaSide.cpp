@@ -34,7 +34,7 @@ void JavaSide::Build(const JavaSideConfig& config) {
     abTest_ = std::make_shared<javaside::OrboABTestManagerStandIn>(engine_, config.remoteConfig);
     recommendDialog_ = std::make_shared<javaside::RecommenDialogStandIn>(engine_, config.enteredThroughRecommendDialog);
     processService_ = std::make_shared<javaside::MainServiceStandIn>(engine_);
-    util_ = std::make_shared<javaside::UtilStandIn>(engine_, config.screenWidth, config.screenHeight);
+    util_ = std::make_shared<javaside::UtilStandIn>(engine_, config.screenWidth, config.screenHeight, config.userType);
     cash_ = std::make_shared<javaside::OrboKestroSDKStandIn>(engine_, config.cash);
 
     InProcessJavaBackend* backend = engine_.Get<JavaBridge>().inProcess();

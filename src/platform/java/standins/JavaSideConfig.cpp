@@ -71,6 +71,7 @@ bool Read(const json& j, std::string_view source, JavaSideConfig& out, std::stri
         k->Integer("startCoins", 0, INT32_MAX, c.cash.startCoins);
         k->Bool("enforceLifeLimits", c.cash.enforceLifeLimits);
         k->Bool("giftExitNotification", c.cash.giftExitNotification);
+        k->Number("cashOutThreshold", 0, 1e9, c.cash.cashOutThreshold, true);
         for (const auto& name : BooksFiles(c.cash.stateFile))
             if (SafeFile::IsGameFile(name)) {
                 k->Refuse("stateFile",

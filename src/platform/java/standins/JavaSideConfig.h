@@ -67,6 +67,9 @@ struct JavaSideConfig {
         bool enforceLifeLimits = true;
         // Tell the object "KestroSDK" when the gift-card screen closes.
         bool giftExitNotification = true;
+        // The cash-out screen's threshold, in US dollars (shown and compared in the local
+        // currency at the dollar rate): the player can withdraw once the balance reaches it.
+        double cashOutThreshold = 10.0;
     } cash;
 
     // Reads a configuration JSON (fields as above, any subset) over the defaults. On an

@@ -298,6 +298,27 @@ bool OrboKestroSDKStandIn::SetCurrency(std::string country, std::string symbol, 
     return true;
 }
 
+double OrboKestroSDKStandIn::CashOutThreshold() const { return Cents(config_.cashOutThreshold * account_.dollarRate); }
+
+bool OrboKestroSDKStandIn::Withdraw() {
+    if (!ready_ || !IsScreenOpen(Screen::CashOut)) return false;
+    if (!(account_.cash > 0) || account_.cash < CashOutThreshold()) return false;
+    CashAccount::Withdrawal w;
+    w.t = engine_.time().realtimeSinceStartup();
+    w.utc = engine_.clock().UtcNow().ToIso();
+    w.cash = account_.cash;
+    w.usd = Cents(account_.cash / account_.dollarRate);
+    w.cashAfter = 0;
+    Account after = account_;
+    after.ledger.clear();
+    after.cash = 0;
+    if (!books_->RecordWithdrawal(w, after)) return false;  // not kept, so not paid
+    account_.cash = 0;
+    lastWithdrawal_ = w;
+    engine_.log().Info("Cash SDK stand-in: withdrawal of " + account_.currencySymbol + Money(w.cash) + " recorded");
+    return true;
+}
+
 bool OrboKestroSDKStandIn::anyScreenOpen() const {
     for (bool o : open_)
         if (o) return true;
@@ -320,6 +341,7 @@ void OrboKestroSDKStandIn::OpenScreen(Screen s) {
             });
         }
     }
+    if (s == Screen::CashOut && !open_[i]) lastWithdrawal_.reset();  // a new visit of the screen
     open_[i] = true;
     ++screensOpened_;
     ++openedByKind_[static_cast<size_t>(s)];

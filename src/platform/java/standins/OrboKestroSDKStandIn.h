@@ -97,6 +97,15 @@ public:
     int screensOpened() const { return screensOpened_; }
     int screensOpened(Screen s) const { return openedByKind_[static_cast<size_t>(s)]; }
 
+    // The cash-out threshold in local currency (cashOutThreshold US dollars at the rate).
+    double CashOutThreshold() const;
+    // The player's withdraw action on the open cash-out screen: the whole cash balance,
+    // once it has reached the threshold, recorded in the books before the balance drops
+    // (the game sees the new balance at its next refresh). False, with nothing changed,
+    // below the threshold, with the screen shut, or when the books cannot keep it.
+    bool Withdraw();
+    const std::optional<CashAccount::Withdrawal>& lastWithdrawal() const { return lastWithdrawal_; }
+
     // "12.50": local amounts as the SDK reports them.
     static std::string Money(double amount);
 
@@ -125,7 +134,8 @@ private:
     std::array<bool, kScreenCount> open_{};
     int screensOpened_ = 0;
     std::array<int, kScreenCount> openedByKind_{};
-    std::array<uint64_t, kScreenCount> openSerial_{};  // a headless self-close meets only its own opening
+    std::array<uint64_t, kScreenCount> openSerial_{};
+    std::optional<CashAccount::Withdrawal> lastWithdrawal_;  // a headless self-close meets only its own opening
 };
 
 }  // namespace eng::javaside

@@ -1,8 +1,12 @@
 #include "platform/java/standins/UtilStandIn.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
+#include <sys/utsname.h>
+
+#include "platform/base/BuildInfo.h"
 #include "platform/core/Engine.h"
 #include "platform/audio/Vibration.h"
 #include "platform/ui/UiSystem.h"
@@ -30,6 +34,32 @@ std::string UtilStandIn::MailtoUrl(std::string_view address, std::string_view su
     return url;
 }
 
+std::string UtilStandIn::Language(const char* locale) {
+    std::string l = locale ? locale : "";
+    l = l.substr(0, l.find_first_of(".@"));
+    if (l.empty() || l == "C" || l == "POSIX") return "en";
+    return l;
+}
+
+std::string UtilStandIn::CommonInfo() const {
+    std::string device = "desktop", os = "unknown";
+    if (utsname u{}; uname(&u) == 0) {
+        device = std::string("desktop (") + u.machine + ")";
+        os = std::string(u.sysname) + " " + u.release;
+    }
+    const char* locale = std::getenv("LC_ALL");
+    if (!locale || !*locale) locale = std::getenv("LC_MESSAGES");
+    if (!locale || !*locale) locale = std::getenv("LANG");
+    std::string out;
+    out += std::string("App version: ") + BuildInfo::version() + "\n";
+    out += std::string("Build: ") + BuildInfo::build() + "\n";
+    out += "Device: " + device + "\n";
+    out += "OS: " + os + "\n";
+    out += "Language: " + Language(locale) + "\n";
+    out += "User type: " + std::to_string(userType_) + "\n";
+    return out;
+}
+
 void UtilStandIn::Email(const std::string& address, const std::string& subject, const std::string& body) {
     ++emails_;
     std::string text = "--- " + engine_.clock().UtcNow().ToIso() + "\n";
@@ -50,9 +80,10 @@ void UtilStandIn::Email(const std::string& address, const std::string& subject, 
 
 void UtilStandIn::Register(InProcessJavaBackend& b) {
     const std::string S = sig::S;
-    // The body: the player's text, then the joined infos, then the device's common information.
+    // The body: the player's text, then the joined infos, the info text (the marker line)
+    // and below it the device's common information.
     Def(b, "sendEmailWithCustomCommonInfo", "(" + S + S + S + S + S + ")V", [this](Args a) {
-        std::string body = TextArg(a, 3) + "\n\n" + TextArg(a, 2) + TextArg(a, 4);
+        std::string body = TextArg(a, 3) + "\n\n" + TextArg(a, 2) + TextArg(a, 4) + "\n" + CommonInfo();
         Email(TextArg(a, 0), TextArg(a, 1), body);
         return Void();
     });

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "JniFixture.h"
+#include "support/AddressSanitizer.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ TEST(JniBackendTest, ASoakOfTensOfThousandsOfCallsLeaksNoLocalReferencesOrMemory
     EXPECT_EQ(rx->count, kRounds);
     ASSERT_GT(before, 0);
     RecordProperty("resident_growth_kib", std::to_string(after - before));
-#ifndef __SANITIZE_ADDRESS__
+#if !ZINDLE_TEST_ASAN
     EXPECT_LT(after - before, 1024) << before << " KiB -> " << after << " KiB";
 #else
     // The address sanitizer keeps freed memory in quarantine: resident memory grows by design.

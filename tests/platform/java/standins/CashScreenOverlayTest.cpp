@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <sqlite3.h>
+
 #include "support/JavaSideFixture.h"
 #include "platform/core/GameObject.h"
 #include "platform/java/standins/CashScreenOverlay.h"
@@ -31,8 +33,8 @@ struct WindowedRig {
     std::unique_ptr<eng::Engine> engine;
     jstest::Receiver* receiver = nullptr;  // "KestroSDK": the SDK's answers and notices
 
-    explicit WindowedRig(eng::JavaSideConfig config = Config()) {
-        auto o = jstest::Options();
+    explicit WindowedRig(eng::JavaSideConfig config = Config(), const std::filesystem::path& dataDir = {}) {
+        auto o = jstest::Options(dataDir);
         o.headless = false;
         o.assetsDir = assets.path();
         engine = std::make_unique<eng::Engine>(o);
@@ -201,6 +203,98 @@ TEST(CashScreenOverlay, SurvivesSceneLoadsAndFollowsAReinstalledJavaSide) {
     rig.engine->Frame(kStep);
     ASSERT_TRUE(overlay->panel()->activeInHierarchy());
     EXPECT_EQ(overlay->balanceText()->text, "R$3.00");
+}
+
+// The cash-out screen: threshold, progress and a withdraw button that works from the
+// threshold on. Balances as (cash, threshold in US dollars, dollar rate).
+TEST(CashScreenOverlay, CashOutShowsTheProgressToItsThresholdAndWithdrawsFromIt) {
+    struct Case {
+        double cash, threshold, rate;
+        const char* thresholdText;
+        const char* progressText;
+        float fill;
+        bool live;
+    };
+    const Case cases[] = {
+        {12.5, 10, 1, "Cash out from R$10.00", "You can withdraw your balance", 1.0f, true},
+        {10.0, 10, 1, "Cash out from R$10.00", "You can withdraw your balance", 1.0f, true},
+        {12.5, 20, 1, "Cash out from R$20.00", "R$12.50 of R$20.00", 0.625f, false},
+        {12.5, 10, 5, "Cash out from R$50.00", "R$12.50 of R$50.00", 0.25f, false},
+        {0.0, 10, 1, "Cash out from R$10.00", "R$0.00 of R$10.00", 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progressText);
+        auto config = WindowedRig::Config();
+        config.cash.startCash = c.cash;
+        config.cash.cashOutThreshold = c.threshold;
+        config.cash.dollarRate = c.rate;
+        WindowedRig rig(config);
+        Overlay* overlay = rig.overlay();
+        ASSERT_NE(overlay, nullptr);
+        JavaClass(kKestro).CallStatic("openCashOut");
+        rig.engine->Frame(kStep);
+        ASSERT_EQ(overlay->shown(), Cash::Screen::CashOut);
+        ASSERT_TRUE(overlay->cashOutPart()->activeInHierarchy());
+        EXPECT_FALSE(overlay->noteText()->gameObject().activeInHierarchy());
+        EXPECT_EQ(overlay->thresholdText()->text, c.thresholdText);
+        EXPECT_EQ(overlay->progressText()->text, c.progressText);
+        EXPECT_FLOAT_EQ(overlay->progressFill()->fillAmount(), c.fill);
+        EXPECT_EQ(overlay->withdrawButton()->IsInteractable(), c.live);
+
+        rig.Tap(overlay->withdrawButton()->gameObject());
+        EXPECT_EQ(rig.cash().account().cash, c.live ? 0.0 : c.cash);
+        EXPECT_EQ(rig.cash().lastWithdrawal().has_value(), c.live);
+        EXPECT_EQ(overlay->statusText()->text, c.live ? "R$" + Cash::Money(c.cash) + " withdrawn: on its way" : "");
+        EXPECT_EQ(overlay->balanceText()->text, c.live ? "R$0.00" : "R$" + Cash::Money(c.cash));
+        EXPECT_TRUE(rig.cash().IsScreenOpen(Cash::Screen::CashOut)) << "the screen stays until closed";
+    }
+}
+
+// A withdrawal is in the books (a row of its own, the account's cash after it) before the
+// balance drops, and the next start of the service serves the balance after it; the
+// game's answers are untouched (nothing is sent to the game for it).
+TEST(CashScreenOverlay, AWithdrawalIsRecordedInTheBooks) {
+    jstest::TempDir data;
+    {
+        WindowedRig rig(WindowedRig::Config(), data.path());
+        JavaClass(kKestro).CallStatic("openCashOut");
+        rig.engine->Frame(kStep);
+        const size_t answers = rig.receiver->got.size();
+        ASSERT_TRUE(rig.overlay()->withdrawButton()->Click());
+        EXPECT_EQ(rig.cash().account().cash, 0.0);
+        EXPECT_EQ(rig.receiver->got.size(), answers);
+        EXPECT_FALSE(rig.cash().Withdraw()) << "nothing left to withdraw";
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((data.path() / "kestro-cash.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT (SELECT COUNT(*) FROM withdrawal), (SELECT cash FROM withdrawal),"
+                                 " (SELECT cash_after FROM withdrawal), (SELECT cash FROM account)",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    EXPECT_DOUBLE_EQ(sqlite3_column_double(st, 1), 12.5);
+    EXPECT_DOUBLE_EQ(sqlite3_column_double(st, 2), 0.0);
+    EXPECT_DOUBLE_EQ(sqlite3_column_double(st, 3), 0.0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+
+    WindowedRig again(WindowedRig::Config(), data.path());
+    EXPECT_EQ(again.cash().account().cash, 0.0) << "the books' balance serves, not the starting one";
+}
+
+// The slot screen says what it is instead of showing a wheel that cannot turn.
+TEST(CashScreenOverlay, TheSlotScreenSaysItHasNoSlotToPlay) {
+    WindowedRig rig;
+    ASSERT_TRUE(JavaClass(kKestro).CallStatic<bool>("showSlot", 1));
+    rig.engine->Frame(kStep);
+    Overlay* overlay = rig.overlay();
+    ASSERT_EQ(overlay->shown(), Cash::Screen::Slot);
+    ASSERT_TRUE(overlay->noteText()->gameObject().activeInHierarchy());
+    EXPECT_EQ(overlay->noteText()->text, Overlay::kSlotNote);
+    EXPECT_FALSE(overlay->cashOutPart()->activeInHierarchy());
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // attribution, and the configuration file of the Java side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/JavaSideFixture.h"
 #include "platform/audio/Vibration.h"
+#include "platform/base/BuildInfo.h"
 
 namespace {
 
@@ -147,6 +150,30 @@ TEST(Util, EmailGoesToTheOutboxVibrationAndScreenSize) {
         << outbox;
     EXPECT_NE(outbox.find("Subject: Second"), std::string::npos);
     EXPECT_EQ(side.util().emails(), 2);
+
+    // Below the info text (the game's marker line) the common info, one line each.
+    const std::string marker = "Please don't delete the important info below!--";
+    eng::JavaSideConfig typed;
+    typed.userType = 3;
+    auto& again = eng::JavaSide::Install(e, typed);
+    util.CallStatic("sendEmailWithCustomCommonInfo", std::string("help@example.com"), std::string("Zindle"),
+                    std::string(""), std::string("My problem / suggestion is: "), marker);
+    const std::string mail = again.util().lastEmail();
+    const size_t below = mail.find(marker + "\n");
+    ASSERT_NE(below, std::string::npos) << mail;
+    const std::string info = mail.substr(below + marker.size() + 1);
+    EXPECT_EQ(info.rfind(std::string("App version: ") + eng::BuildInfo::version() + "\n", 0), 0u) << info;
+    for (const char* line : {"\nBuild: ", "\nDevice: ", "\nOS: ", "\nLanguage: ", "\nUser type: 3\n"})
+        EXPECT_NE(info.find(line), std::string::npos) << line << " in\n" << info;
+    EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 6) << info;
+
+    struct Locale {
+        const char* env;
+        const char* language;
+    };
+    for (const Locale& l : {Locale{"de_DE.UTF-8", "de_DE"}, Locale{"pt_BR@latin", "pt_BR"}, Locale{"C", "en"},
+                            Locale{"POSIX", "en"}, Locale{"", "en"}, Locale{nullptr, "en"}, Locale{"fr", "fr"}})
+        EXPECT_EQ(eng::javaside::UtilStandIn::Language(l.env), l.language) << (l.env ? l.env : "null");
     EXPECT_EQ(eng::javaside::UtilStandIn::MailtoUrl("a@b.c", "Hi there", "1&2\n"),
               "mailto:a%40b.c?subject=Hi%20there&body=1%262%0A");
 
@@ -182,6 +209,17 @@ TEST(JavaSideConfigFile, OverridesAnySubsetAndRefusesWrongTypes) {
     EXPECT_NE(error.find("userType"), std::string::npos);
     EXPECT_EQ(c.userType, kept.userType);
     EXPECT_FALSE(eng::JavaSideConfig::FromJsonText("[1]", c, &error));
+
+    // The cash-out threshold: US dollars above zero, $10 unless set.
+    EXPECT_DOUBLE_EQ(eng::JavaSideConfig{}.cash.cashOutThreshold, 10.0);
+    ASSERT_TRUE(eng::JavaSideConfig::FromJsonText(R"({"cash": {"cashOutThreshold": 2.5}})", c, &error)) << error;
+    EXPECT_DOUBLE_EQ(c.cash.cashOutThreshold, 2.5);
+    for (const char* bad : {R"({"cash": {"cashOutThreshold": 0}})", R"({"cash": {"cashOutThreshold": -1}})",
+                            R"({"cash": {"cashOutThreshold": "ten"}})"}) {
+        EXPECT_FALSE(eng::JavaSideConfig::FromJsonText(bad, c, &error)) << bad;
+        EXPECT_NE(error.find("cashOutThreshold"), std::string::npos) << error;
+        EXPECT_DOUBLE_EQ(c.cash.cashOutThreshold, 2.5);
+    }
 
     jstest::TempDir data;
     jstest::WriteAll(data.path() / "javaside.json", R"({"channel": "9", "cash": {"readyDelay": 0}})");

@@ -1,7 +1,7 @@
 // The developer screen: 24 reward buttons, each asking for its reward id.
 #include <gtest/gtest.h>
 
-#include "cashsdk/TestKestro.h"
+#include "screens/TestKestro.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiText.h"
 #include "services/FakeJavaSide.h"

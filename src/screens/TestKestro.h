@@ -1,6 +1,7 @@
 #pragma once
 // Developer screen for the cash SDK: 24 buttons "Reward 1" .. "Reward 24", each asking the
-// SDK to grant that reward id. No game code refers to it.
+// SDK to grant that reward id. No game code refers to it. A screen, so it ranks with the
+// screens: the cash SDK client below them knows nothing of the UI.
 #include <optional>
 
 #include "cashsdk/KestroSDK.h"

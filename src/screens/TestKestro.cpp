@@ -1,4 +1,4 @@
-#include "cashsdk/TestKestro.h"
+#include "screens/TestKestro.h"
 
 #include <string>
 
