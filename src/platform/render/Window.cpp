@@ -10,6 +10,7 @@
 #include "platform/audio/AudioController.h"
 #include "platform/core/Engine.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/GlDriverPin.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Screenshot.h"
 #include "platform/ui/InputSystem.h"
@@ -56,6 +57,7 @@ std::unique_ptr<GlWindow> GlWindow::Create(const WindowOptions& options, std::st
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+    GlDriverPin::KeepLoaded();
     std::string why;
     if (!gl.Load(&why)) return fail(why);
     w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
