@@ -40,6 +40,9 @@
 #include "scenes/StartScene.h"
 #include "harness/TowerBot.h"
 #include "screens/MainMenu.h"
+#include "platform/core/PoolManager.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiSystem.h"
 #include "scenes/GameScene.h"
+#include "platform/core/TweenManager.h"
 
 namespace {
 

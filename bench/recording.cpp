@@ -18,7 +18,9 @@
 #include "harness/TowerBot.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneManager.h"
 #include "platform/java/standins/JavaSide.h"
+#include "platform/store/Resources.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
 

@@ -21,6 +21,7 @@
 #include "platform/core/Engine.h"
 #include "economy/DataMgr.h"
 #include "economy/KestroHelper.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

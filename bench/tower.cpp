@@ -18,6 +18,8 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/core/PoolManager.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "economy/PropCtrl.h"
+#include "platform/store/KeyValueStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::Engine& engine = fuzz::SharedEngine();

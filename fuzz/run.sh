@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (clang, address and undefined-behaviour sanitizers) and
 # runs each for a bounded time, seeded with the shipped files. Non-zero on a finding.
 #
-#   fuzz/run.sh [SECONDS_PER_TARGET]     default 8 (13 targets: under 2 minutes of fuzzing);
+#   fuzz/run.sh [SECONDS_PER_TARGET]     default 8 (14 targets: about 2 minutes of fuzzing);
 #                                        ZINDLE_FUZZ_BUILD_DIR sets the build directory
 #
 # A finding leaves its input as build/fuzz/findings/<target>/crash-*; replay it with

@@ -12,11 +12,16 @@
 #include "app/GameMain.h"
 #include "platform/base/BuildInfo.h"
 #include "platform/core/Engine.h"
+#include "platform/base/DataDirLock.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/Resources.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
 #ifdef ZINDLE_JNI
 #include "platform/java/jni/JniJavaBackend.h"
 #endif
+#include "platform/render/DisplayCheck.h"
 #include "platform/render/Window.h"
 #include "harness/HeadlessProgress.h"
 #include "platform/ui/StoreNotice.h"
@@ -24,6 +29,9 @@
 #include "harness/ReplaySession.h"
 #include "harness/DefaultDataDir.h"
 #include "harness/EconomyLauncher.h"
+#include "harness/LaunchObserver.h"
+#include "harness/OptionChecks.h"
+#include "harness/SessionRunner.h"
 #include "harness/RunSummary.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
@@ -62,11 +70,18 @@ int PrintPrefs(const std::filesystem::path& dataDir) {
     return 0;
 }
 
+// The longest a run, a wait or a clock jump may be: 31 years of seconds, as far as any
+// session goes and well inside what the frame counter and the clocks hold.
+constexpr double kLongestSeconds = 1e9;
+constexpr double kLongestAdSeconds = 365.0 * 86400.0;  // as in an ad options file
+
 // "SECONDS@AT" of --device-clock-jump.
 bool ParseClockJump(const std::string& v, double* jump, double* at) {
     double j = 0, a = 0;
-    char end = 0;
-    if (std::sscanf(v.c_str(), "%lf@%lf%c", &j, &a, &end) != 2 || !std::isfinite(j) || !std::isfinite(a) || a < 0)
+    const size_t sep = v.find('@');
+    if (sep == std::string::npos || !OptionChecks::ParseNumber(v.substr(0, sep), j) ||
+        !OptionChecks::ParseNumber(v.substr(sep + 1), a) || a < 0 || a > kLongestSeconds ||
+        std::fabs(j) > kLongestSeconds)
         return false;
     if (jump) *jump = j;
     if (at) *at = a;
@@ -96,9 +111,8 @@ struct Options {
     std::string record, replay, replayDir;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole command line; `observer` (the session runner's) watches a headless run.
+int RunProgram(int argc, char** argv, LaunchObserver* observer) {
     CLI::App app{
         "Zindle: smash the ball down a rotating tower of rings.\n"
         "With no options it opens the game window; --headless runs it in simulated time."};
@@ -108,15 +122,16 @@ int main(int argc, char** argv) {
     auto* secondsOpt = app.add_option("--seconds", o.seconds,
                                       "Simulated seconds of a headless run (default 10, or no limit with --levels); "
                                       "in the window, play time before it closes")
-                           ->check(CLI::NonNegativeNumber);
+                           ->check(OptionChecks::Number(0, kLongestSeconds));
     auto* levelsOpt = app.add_option("--levels", o.levels,
                                      "End the run once this many levels have been won (0: no limit); "
                                      "with --seconds too, whichever comes first")
-                          ->check(CLI::NonNegativeNumber);
+                          ->transform(OptionChecks::Whole(0, 1000000));
     app.add_option("--data-dir", o.dataDir,
                    "Directory of the store, stand-in service state and call logs "
                    "(default $XDG_STATE_HOME/zindle or ~/.local/state/zindle)");
-    app.add_option("--seed", o.seed, "Seed of the random source (default 1)");
+    app.add_option("--seed", o.seed, "Seed of the random source (default 1)")
+        ->transform(OptionChecks::Whole(0, std::numeric_limits<uint64_t>::max()));
     app.add_option("--clock", o.clock, "Local start time of the clocks, YYYY-MM-DDTHH:MM:SS (headless; default now)");
     app.add_option("--settings", o.settingsFile, "Build settings file over assets/settings.json")
         ->check(CLI::ExistingFile);
@@ -124,23 +139,30 @@ int main(int argc, char** argv) {
                    "Behaviour of the stand-in Java services (JSON; default javaside.json in the data directory)")
         ->check(CLI::ExistingFile);
     app.add_option("--ads", o.adsFile, "Behaviour of the simulated ad network (JSON)")->check(CLI::ExistingFile);
-    app.add_option("--ad-fill-rate", o.adFillRate, "Share of ad loads that fill, 0..1")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--ad-fill-rate", o.adFillRate, "Share of ad loads that fill, 0..1")
+        ->check(OptionChecks::Number(0, 1));
     app.add_option("--ad-latency", o.adLatency, "Seconds from an ad load request to its answer")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--ad-display-time", o.adDisplayTime, "Seconds a shown ad stays up")->check(CLI::NonNegativeNumber);
+        ->check(OptionChecks::Number(0, kLongestAdSeconds));
+    app.add_option("--ad-display-time", o.adDisplayTime, "Seconds a shown ad stays up")
+        ->check(OptionChecks::Number(0, kLongestAdSeconds));
     app.add_flag("--ad-always-fail", o.adAlwaysFail, "Every ad load fails");
     app.add_option("--screenshot", o.screenshot, "Save a PNG of the window after --screenshot-after seconds and exit");
     app.add_option("--screenshot-after", o.screenshotAfter, "Play time before the screenshot (default 3)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(OptionChecks::Number(0, kLongestSeconds));
     app.add_option("--skill", o.skill, "The bot's chance of judging a dangerous ring right, 0..1 (default 0.9)")
-        ->check(CLI::Range(0.0f, 1.0f));
+        ->check(OptionChecks::Number(0, 1));
     app.add_option("--revive-rate", o.reviveRate,
                    "The bot's chance of watching the revive video when it dies, 0..1 (default 0.5)")
-        ->check(CLI::Range(0.0f, 1.0f));
+        ->check(OptionChecks::Number(0, 1));
     app.add_option("--device-clock-jump", o.deviceClockJump,
                    "Headless: move only the device clock by SECONDS (negative: back) at simulated second AT, "
                    "as a player setting the system clock would; given as SECONDS@AT")
-        ->check([](const std::string& v) { return ParseClockJump(v, nullptr, nullptr) ? "" : "must be SECONDS@AT"; });
+        ->check([](const std::string& v) {
+            return ParseClockJump(v, nullptr, nullptr)
+                       ? std::string()
+                       : "must be SECONDS@AT, each a number, SECONDS from -1000000000 to 1000000000 and AT from 0 "
+                         "to 1000000000";
+        });
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
     app.set_version_flag(
         "--version", std::string("zindle ") + eng::BuildInfo::version() + " (build " + eng::BuildInfo::build() + ")",
@@ -170,6 +192,8 @@ int main(int argc, char** argv) {
                                        "(zindle economy --help)");
     economy->prefix_command();
     economy->set_help_flag();
+    // The simulator's long-lived player: launches read from stdin, played in this process.
+    auto* runner = app.add_subcommand("session-runner", "")->group("");
 
     try {
         app.parse(argc, argv);
@@ -187,6 +211,17 @@ int main(int argc, char** argv) {
         return o.dataDir.empty() ? DefaultDataDirPath() : std::filesystem::path(o.dataDir);
     };
     if (*economy) return EconomyLauncher::Exec(economy->remaining());
+    if (*runner) {
+        if (observer) return 2;  // never a runner inside a runner
+        return SessionRunner::Serve(std::cin, std::cout, [](const std::vector<std::string>& args, LaunchObserver& obs) {
+            std::vector<std::string> line{"zindle"};
+            line.insert(line.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : line) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            return RunProgram(static_cast<int>(line.size()), argv.data(), &obs);
+        });
+    }
     if (*setAside) {
         std::string newName, err, warning;
         // Never from under a running game.
@@ -240,7 +275,8 @@ int main(int argc, char** argv) {
         }
         replayHeadless = asked.headless;
         o.verbose = o.verbose || asked.verbose;
-        if (!replay->Prepare(eng::Resources::DefaultRoot(), asked.replayDir, replayHeadless, &err)) {
+        if (!replay->Prepare(eng::Resources::DefaultRoot(), asked.replayDir, replayHeadless, &err,
+                             asked.settingsFile)) {
             std::cerr << "zindle: " << err << "\n";
             return 2;
         }
@@ -249,6 +285,7 @@ int main(int argc, char** argv) {
         o.javasideFile = replay->optionFile("--javaside").string();
         o.adsFile = replay->optionFile("--ads").string();
         o.screenshot.clear();
+        o.record.clear();  // never taken from a recording (it is refused on loading)
     }
 
     eng::EngineOptions opt;
@@ -272,6 +309,15 @@ int main(int argc, char** argv) {
     }
     opt.systemClock = !o.headless && o.clock.empty();
     if (replay) replay->ApplyClock(opt);  // "now" was the session's launch
+
+    // A window with no screen to show it on would play unseen: say so before anything loads.
+    if (replay ? !replayHeadless : !o.headless) {
+        std::string err;
+        if (!eng::render::DisplayCheck::Usable(!o.screenshot.empty(), &err)) {
+            std::cerr << "zindle: " << err << "\n";
+            return 3;
+        }
+    }
 
     std::unique_ptr<RecordingSession> recording;
     if (!o.record.empty()) {
@@ -343,6 +389,7 @@ int main(int argc, char** argv) {
     const auto network = eng::SimulatedAdNetwork::Install(engine, ads);
     if (recording) recording->SetAdNetwork(network);
     if (replay) replay->SetAdNetwork(network);
+    if (observer) observer->Started(engine);
 
     if (!o.deviceClockJump.empty()) {
         if (!o.headless) {
@@ -384,6 +431,9 @@ int main(int argc, char** argv) {
             w.progress = [&] { return replay->progress(); };
         }
         result = eng::render::RunWindowed(engine, w);
+        if (result == 3)
+            std::cerr << "zindle: No game window could be opened (the reason is in log.txt); run with --headless to "
+                         "play without a window.\n";
         if (!recording && !replay) return result;
     } else if (replay) {
         replay->RunHeadless(engine);
@@ -414,7 +464,12 @@ int main(int argc, char** argv) {
     if (!windowed) {
         // Prints the summary; exit 4 when progress could not all be saved.
         const int code = FinishHeadlessRun(engine, network.get(), wall);
+        if (observer) observer->Finished(engine, result ? result : code);
         return result ? result : code;
     }
     return result;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunProgram(argc, argv, nullptr); }

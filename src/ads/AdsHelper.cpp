@@ -1,6 +1,7 @@
 #include "ads/AdsHelper.h"
 
 #include "platform/core/Engine.h"
+#include "platform/store/BuildSettings.h"
 
 std::string AdsHelper::Setting(std::string_view name) {
     auto& e = eng::Engine::Current();

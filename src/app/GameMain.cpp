@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "economy/DataMgr.h"
 #include "economy/KestroHelper.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/CompanySDK.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/Log.h"
@@ -18,6 +19,7 @@
 #include "services/OrboRecommenDialogInterfaces.h"
 #include "platform/base/Saturating.h"
 #include "services/StatisticEvents.h"
+#include "platform/store/BuildSettings.h"
 
 namespace {
 

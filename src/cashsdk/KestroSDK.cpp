@@ -8,6 +8,7 @@
 
 #include "cashsdk/CompanySDKInterfacesKestro.h"
 #include "platform/core/Engine.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/Log.h"
 
 namespace {

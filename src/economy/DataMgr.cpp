@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/store/JsonFile.h"
+#include "platform/store/Resources.h"
 #include "platform/store/RewardTable.h"
 
 namespace {

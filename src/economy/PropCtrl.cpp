@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/core/Engine.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/Log.h"
 #include "platform/base/Saturating.h"
 
@@ -93,6 +94,15 @@ int64_t PropCtrl::ReadTicks(std::string_view key) {
 
 void PropCtrl::SetIntKey(std::string_view key, int32_t value) { Store().SetInt(key, value); }
 
+int32_t PropCtrl::ReadCount(std::string_view key) {
+    const int32_t v = Store().GetInt(key, 0);
+    if (v >= 0) return v;
+    eng::Engine::Current().log().Warning("The stored count \"" + std::string(key) + "\" was " + std::to_string(v) +
+                                         ", below 0: it starts again from 0");
+    Store().SetInt(key, 0);
+    return 0;
+}
+
 std::string PropCtrl::CounterKey(std::string_view prefix, int32_t id) {
     return std::string(prefix) + std::to_string(id);
 }
@@ -107,12 +117,11 @@ void PropCtrl::InitLogin() {
 }
 
 void PropCtrl::InitRewardData() {
-    auto& store = Store();
     s_TodayRewardPoolCount.clear();
     s_LifeRewardPoolCount.clear();
     for (int32_t id = 1; id <= REWARD_ID_COUNT; ++id) {
-        s_TodayRewardPoolCount.push_back(store.GetInt(CounterKey(KeyTodayRewardPoolCount, id), 0));
-        s_LifeRewardPoolCount.push_back(store.GetInt(CounterKey(KeyLifeRewardPoolCount, id), 0));
+        s_TodayRewardPoolCount.push_back(ReadCount(CounterKey(KeyTodayRewardPoolCount, id)));
+        s_LifeRewardPoolCount.push_back(ReadCount(CounterKey(KeyLifeRewardPoolCount, id)));
     }
 }
 
@@ -122,7 +131,7 @@ void PropCtrl::CheckRefreshDay() {
     // not leave the new day's start stored with the old day's counters.
     const eng::KeyValueStore::Transaction group(store);
     s_LoginTime = ReadTicks(KeyLastLoginTime);
-    s_LoginDays = store.GetInt(KeyLoginDays, 0);
+    s_LoginDays = ReadCount(KeyLoginDays);
     s_LastRewardTime = eng::DateTime::FromTicks(ReadTicks(KeyLastRewardTime));
     s_ActiveRewardPool = GetList(KeyActiveRewardPool);
     s_SecondDay = false;
@@ -143,7 +152,7 @@ void PropCtrl::CheckRefreshDay() {
         // does not (the days of the year differ by more than 1).
         if (s_LoginDays == 2 && now.DayOfYear() - last.DayOfYear() == 1) s_SecondDay = true;
     } else {
-        s_RatingShowCount = store.GetInt(KeyRatingShowCount, 0);
+        s_RatingShowCount = ReadCount(KeyRatingShowCount);
     }
 
     if (IsNewDay()) {
@@ -164,10 +173,10 @@ void PropCtrl::CheckRefreshDay() {
     } else {
         s_DailyRewardList = GetList(KeyDailyRewardList);
         s_DailyActiveRewardList = GetList(KeyDailyActiveRewardList);
-        s_TodayFinishLevel = store.GetInt(KeyTodayFinishLevel, 0);
-        s_ReviveCount = store.GetInt(KeyReviveCount, 0);
-        s_TodayMaxLevel = store.GetInt(KeyTodayMaxLevel, 0);
-        s_TodayMaxScore = store.GetInt(KeyTodayMaxScore, 0);
+        s_TodayFinishLevel = ReadCount(KeyTodayFinishLevel);
+        s_ReviveCount = ReadCount(KeyReviveCount);
+        s_TodayMaxLevel = ReadCount(KeyTodayMaxLevel);
+        s_TodayMaxScore = ReadCount(KeyTodayMaxScore);
     }
 
     store.SetString(KeyLastLoginTime, EncodeTicks(now));

@@ -113,6 +113,9 @@ private:
     // payment of that id arriving afterwards takes its count again.
     inline static std::vector<int32_t> s_GivenBack;
     static int64_t ReadTicks(std::string_view key);
+    // A stored count: one below 0 (never written so by the game: an edited or damaged
+    // store) is put back to 0 with a warning, so that no count goes on from it.
+    static int32_t ReadCount(std::string_view key);
     static void SetIntKey(std::string_view key, int32_t value);
     static std::string CounterKey(std::string_view prefix, int32_t id);
 };

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/TweenManager.h"
 
 void CameraFollow::Awake() { refTransform = &transform(); }
 
@@ -15,6 +16,8 @@ void CameraFollow::Init() {
 }
 
 void CameraFollow::FixedUpdate() {
+    // Only the picture reads where the camera is (the UI is hit in screen space).
+    if (engine().tweens().skipVisual()) return;
     const eng::Transform* t = target.Get();
     if (!t || !refTransform) return;
     const glm::vec3 current = refTransform->position();

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps the camera a fixed height above the ball as it descends, blending towards it on
-// every physics step, and freezes once the camera has come down to minYPosition.
+// every physics step, and freezes once the camera has come down to minYPosition. Nothing
+// but drawing reads the camera: while visual work is skipped (headless) it stays put.
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 

@@ -10,6 +10,8 @@
 #include "platform/core/Engine.h"
 #include "economy/DataMgr.h"
 #include "economy/KestroHelper.h"
+#include "platform/core/PoolManager.h"
+#include "platform/store/KeyValueStore.h"
 
 int32_t LevelController::colorPresetIdx = 0;
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/LevelChecker.h"
+#include "gameplay/LevelStreamReader.h"
 #include "platform/store/JsonFile.h"
 #include "platform/store/Resources.h"
 
@@ -104,6 +105,10 @@ bool ReadColor(const json& o, const char* key, glm::vec4& out, std::string* erro
 }  // namespace
 
 bool LevelDataLoader::ParseLevels(std::string_view text, std::vector<Level>& out, std::string* error) {
+    return LevelStreamReader::Read(text, out) || ParseLevelsTree(text, out, error);
+}
+
+bool LevelDataLoader::ParseLevelsTree(std::string_view text, std::vector<Level>& out, std::string* error) {
     json root;
     const json* list = nullptr;
     if (!ParseRoot(text, "levels", list, root, error)) return false;

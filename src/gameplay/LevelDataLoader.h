@@ -26,7 +26,10 @@ public:
     static constexpr std::string_view kPresetsPath = "levels/color_presets";
     static constexpr std::string_view kProjectDataPath = "levels/project_data";
 
+    // The level list: read in one pass when it has the generator's shape
+    // (LevelStreamReader), else through the JSON tree (ParseLevelsTree), which names faults.
     static bool ParseLevels(std::string_view json, std::vector<Level>& out, std::string* error);
+    static bool ParseLevelsTree(std::string_view json, std::vector<Level>& out, std::string* error);
     static bool ParseTemplates(std::string_view json, std::vector<LevelPlatformType>& out, std::string* error);
     static bool ParsePresets(std::string_view json, std::vector<LevelColorPreset>& out, std::string* error);
     static bool ParseProjectData(std::string_view json, ProjectData& out, std::string* error);

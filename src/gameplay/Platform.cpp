@@ -1,12 +1,23 @@
 #include "gameplay/Platform.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
 #include "platform/base/MathUtil.h"
 #include "platform/scene/MeshRenderer.h"
 #include "platform/physics/Collider.h"
+
+namespace {
+
+// Equal to the bit (a -0 is not a 0: the bot's angles read the sign).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
 
 Platform::Platform(const Platform& other) : eng::Cloneable<Platform>(other), platformParts(other.platformParts) {}
 
@@ -50,6 +61,9 @@ void Platform::Init(int32_t index, std::span<const uint8_t> elements, const glm:
     pitchValue = pitch;
     // A row longer than the part list is refused when the levels load; never index past it.
     const size_t count = std::min(elements.size(), platformParts.size());
+    // The material tells an obstacle (the bot looks at it as a player does); the tint of a
+    // normal segment is only seen, so it is left out while visual work is skipped.
+    const bool tinted = !engine().tweens().skipVisual();
     for (size_t i = 0; i < count; ++i) {
         eng::Transform* part = platformParts[i];
         if (!part) continue;
@@ -63,9 +77,11 @@ void Platform::Init(int32_t index, std::span<const uint8_t> elements, const glm:
         } else if (elements[i] == 0) {
             if (r) {
                 r->sharedMaterial = defaultMaterial;
-                r->GetPropertyBlock(materialPropertyBlock);
-                materialPropertyBlock.SetColor(eng::MaterialPropertyBlock::kColor, platformColor);
-                r->SetPropertyBlock(materialPropertyBlock);
+                if (tinted) {
+                    r->GetPropertyBlock(materialPropertyBlock);
+                    materialPropertyBlock.SetColor(eng::MaterialPropertyBlock::kColor, platformColor);
+                    r->SetPropertyBlock(materialPropertyBlock);
+                }
             }
             part->gameObject().SetTag(UNTAGGED);
         }
@@ -138,8 +154,11 @@ void Platform::ResetPositions() {
     for (size_t i = 0; i < platformParts.size(); ++i) {
         eng::Transform* part = platformParts[i];
         if (!part) continue;
-        part->SetLocalPosition(defaultPositions[i]);
-        part->SetLocalRotation(defaultRotations[i]);
+        // A segment that never moved (headless its flight is not played) is left as it is:
+        // setting the same bits again would only make its collider be placed anew.
+        if (!SameBits(part->localPosition(), defaultPositions[i])) part->SetLocalPosition(defaultPositions[i]);
+        if (!SameBits(part->localRotation(), glm::normalize(defaultRotations[i])))
+            part->SetLocalRotation(defaultRotations[i]);
         if (platformColliders[i]) platformColliders[i]->SetEnabled(true);
     }
 }

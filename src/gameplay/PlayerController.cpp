@@ -12,6 +12,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/store/GameSettingsStore.h"
 #include "platform/ui/UiImage.h"
 #include "services/CompanySDKInterfaces.h"
 #include "platform/base/Saturating.h"

@@ -4,9 +4,12 @@
 #include "gameplay/Platform.h"
 #include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PoolManager.h"
+#include "platform/core/TweenManager.h"
 #include "platform/scene/ParticleEffect.h"
 #include "platform/audio/AudioController.h"
 #include "platform/audio/Vibration.h"
+#include "platform/store/GameSettingsStore.h"
 
 void PlayerHitParticle::Awake() {
     splats_.reserve(POOL_SIZE * 2);
@@ -32,7 +35,9 @@ void PlayerHitParticle::OnPlayerDestructPlatform(Platform* /*platform*/) {
 
 void PlayerHitParticle::OnHit() {
     eng::Engine& e = engine();
-    if (eng::GameObject* splat = e.pools().Spawn(POOL_NAME)) {
+    // A splat is only seen: headless (visual work skipped) the contact only sounds and buzzes.
+    eng::GameObject* splat = e.tweens().skipVisual() ? nullptr : e.pools().Spawn(POOL_NAME);
+    if (splat) {
         bool known = false;
         for (const auto& h : splats_) known = known || h.Is(splat);
         if (!known) splats_.push_back(eng::MakeHandle(splat));

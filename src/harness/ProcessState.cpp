@@ -6,8 +6,11 @@
 #include "economy/PropCtrl.h"
 #include "cashsdk/CompanySDKInterfacesKestro.h"
 #include "gameplay/LevelAssets.h"
+#include "gameplay/LevelController.h"
 #include "economy/DataMgr.h"
 #include "economy/KestroHelper.h"
+#include "screens/GameOverPanel.h"
+#include "screens/MainMenu.h"
 #include "services/CompanySDKInterfaces.h"
 
 void ResetProcessStateForTests() {
@@ -20,4 +23,7 @@ void ResetProcessStateForTests() {
     AdCtrl::ResetForTests();
     AdsControllerInGame::ResetForTests();
     LevelAssets::ResetForTests();
+    MainMenu::ResetForTests();
+    GameOverPanel::sNothanks = false;
+    LevelController::colorPresetIdx = 0;
 }

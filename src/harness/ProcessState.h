@@ -1,4 +1,4 @@
 #pragma once
 // The process-long static state of every subsystem, back to its values at process start.
-// Tests that play several launches in one process call this between them (a relaunch).
+// Tests, and the session runner, call this between launches played in one process (a relaunch).
 void ResetProcessStateForTests();

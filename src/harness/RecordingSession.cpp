@@ -6,8 +6,11 @@
 
 #include <zlib.h>
 
+#include "harness/RecordedOptions.h"
+#include "platform/base/SecretMask.h"
 #include "platform/core/Engine.h"
 #include "platform/core/RecordingFormat.h"
+#include "platform/store/BuildSettings.h"
 #include "platform/ui/InputSystem.h"
 
 extern char** environ;
@@ -22,6 +25,10 @@ constexpr std::string_view kSettingPrefix = "ZINDLE_SETTING_";
 
 bool AppendFile(eng::RecordingWriter& w, FileRole role, const std::string& path, const std::string& bytes,
                 std::string* error) {
+    if (bytes.size() > kMaxFileBytes) {
+        if (error) *error = "The file " + path + " is too large for a recording.";
+        return false;
+    }
     uLongf packed = compressBound(static_cast<uLong>(bytes.size()));
     std::string out;
     PutU8(out, static_cast<uint8_t>(role));
@@ -43,6 +50,69 @@ bool AppendFile(eng::RecordingWriter& w, FileRole role, const std::string& path,
     return true;
 }
 
+// A data file deflated as it is read, so that only its deflated bytes are ever held.
+bool AppendDataFile(eng::RecordingWriter& w, const std::string& path, const fs::path& source, uint64_t& size,
+                    std::string* error) {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        if (error) *error = "Cannot read " + source.string() + " for the recording.";
+        return false;
+    }
+    z_stream z{};
+    if (deflateInit(&z, 1) != Z_OK) {
+        if (error) *error = "Cannot compress " + path + " for the recording.";
+        return false;
+    }
+    std::string packed, piece(256 << 10, '\0');
+    size = 0;
+    int rc = Z_OK;
+    bool ok = true;
+    while (ok && rc != Z_STREAM_END) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const auto n = static_cast<size_t>(in.gcount());
+        size += n;
+        if (size > kMaxFileBytes) ok = false;
+        const int flush = in ? Z_NO_FLUSH : Z_FINISH;
+        z.next_in = reinterpret_cast<Bytef*>(piece.data());
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            const size_t used = packed.size();
+            packed.resize(used + (64 << 10));
+            z.next_out = reinterpret_cast<Bytef*>(packed.data() + used);
+            z.avail_out = 64 << 10;
+            rc = deflate(&z, flush);
+            packed.resize(packed.size() - z.avail_out);
+        } while (ok && z.avail_out == 0 && rc == Z_OK);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) ok = false;
+        if (packed.size() > kMaxRecordSize) ok = false;
+    }
+    deflateEnd(&z);
+    if (!ok || in.bad()) {
+        if (error)
+            *error = size > kMaxFileBytes || packed.size() > kMaxRecordSize
+                         ? "The file " + path + " is too large for a recording."
+                         : "Cannot read " + source.string() + " for the recording.";
+        return false;
+    }
+    std::string out;
+    PutU8(out, static_cast<uint8_t>(FileRole::DataDir));
+    PutBytes(out, path);
+    PutVarint(out, size);
+    out += packed;
+    w.Append(RecordType::File, out);
+    return true;
+}
+
+// A settings file as a recording keeps it: its values, the secrets as masks.
+bool MaskedSettings(const fs::path& file, std::string& out, std::string* error) {
+    eng::BuildSettings settings;
+    if (!settings.LoadFile(file, error)) return false;
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [k, v] : settings.all()) j[k] = eng::BuildSettings::IsSecret(k) ? eng::SecretMask::Mask(v) : v;
+    out = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    return true;
+}
+
 }  // namespace
 
 RecordingStart::RecordingStart(int argc, char** argv, const eng::EngineOptions& options, fs::path assets)
@@ -52,20 +122,7 @@ RecordingStart::RecordingStart(int argc, char** argv, const eng::EngineOptions& 
       systemClock(options.systemClock),
       headless(options.headless),
       assetsRoot(std::move(assets)) {
-    const std::vector<std::string> drop{"--record", "--data-dir", "--settings", "--javaside", "--ads"};
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        bool dropped = false;
-        for (const auto& d : drop) {
-            if (a == d) {
-                ++i;  // and its value
-                dropped = true;
-            } else if (a.rfind(d + "=", 0) == 0) {
-                dropped = true;
-            }
-        }
-        if (!dropped) args.push_back(a);
-    }
+    args = RecordedOptions::Keep(argc, argv);
 }
 
 std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, const RecordingStart& start,
@@ -80,8 +137,8 @@ std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, 
         return nullptr;
     }
     // The data directory as this session finds it, read before anything opens the store.
-    std::vector<SessionDigest::File> files;
-    if (!SessionDigest::Snapshot(dataDir, files, error)) return nullptr;
+    std::vector<std::string> files;
+    if (!SessionDigest::List(dataDir, files, error)) return nullptr;
     std::unique_ptr<RecordingSession> s(new RecordingSession());
     s->writer_ = eng::RecordingWriter::Create(file, error);
     if (!s->writer_) return nullptr;
@@ -89,12 +146,18 @@ std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, 
     s->systemClock_ = start.systemClock;
     s->headless_ = start.headless;
 
-    nlohmann::json env = nlohmann::json::object();
+    // The settings overrides of the environment; a secret only as its mask, which a replay
+    // never applies.
+    nlohmann::json env = nlohmann::json::object(), masked = nlohmann::json::object();
     for (char** e = environ; e && *e; ++e) {
         const std::string_view entry(*e);
         const size_t eq = entry.find('=');
-        if (entry.substr(0, kSettingPrefix.size()) == kSettingPrefix && eq != std::string_view::npos)
-            env[std::string(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
+        if (entry.substr(0, kSettingPrefix.size()) != kSettingPrefix || eq == std::string_view::npos) continue;
+        const std::string name(entry.substr(0, eq));
+        if (eng::BuildSettings::IsSecret(name))
+            masked[name] = eng::SecretMask::Mask(entry.substr(eq + 1));
+        else
+            env[name] = std::string(entry.substr(eq + 1));
     }
     const nlohmann::json j = {
         {"args", start.args},
@@ -105,22 +168,34 @@ std::unique_ptr<RecordingSession> RecordingSession::Begin(const fs::path& file, 
         {"headless", start.headless},
         {"assets", Hex64(SessionDigest::AssetsDigest(start.assetsRoot))},
         {"environment", env},
+        {"secret_environment", masked},
         {"data_files", files.size()},
     };
     s->writer_->Append(RecordType::Start, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     for (const auto& [option, path] : start.optionFiles) {
-        std::vector<SessionDigest::File> one;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            if (error) *error = "Cannot read " + path.string() + " (" + option + ") for the recording.";
+        std::string bytes;
+        if (option == "--settings") {
+            if (!MaskedSettings(path, bytes, error)) return nullptr;
+        } else {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) {
+                if (error) *error = "Cannot read " + path.string() + " (" + option + ") for the recording.";
+                return nullptr;
+            }
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        if (!AppendFile(*s->writer_, FileRole::Option, option, bytes, error)) return nullptr;
+    }
+    uint64_t total = 0;
+    for (const auto& path : files) {
+        uint64_t size = 0;
+        if (!AppendDataFile(*s->writer_, path, dataDir / path, size, error)) return nullptr;
+        total += size;
+        if (total > kMaxStartStateBytes) {
+            if (error) *error = "The data directory " + dataDir.string() + " is too large for a recording.";
             return nullptr;
         }
-        if (!AppendFile(*s->writer_, FileRole::Option, option, std::string(std::istreambuf_iterator<char>(in), {}),
-                        error))
-            return nullptr;
     }
-    for (const auto& f : files)
-        if (!AppendFile(*s->writer_, FileRole::DataDir, f.path, f.bytes, error)) return nullptr;
     s->writer_->Flush();
     if (s->writer_->failed()) {
         if (error) *error = s->writer_->error();

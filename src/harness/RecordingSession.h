@@ -23,9 +23,9 @@ class SimulatedAdNetwork;
 
 struct RecordingStart {
     RecordingStart() = default;
-    // The command line without the program and the options that name this machine's files
-    // (--data-dir, --record) or files the recording keeps whole (--settings, --javaside,
-    // --ads: add them to optionFiles); the clocks and the mode from the engine's options.
+    // The command line's options that shape the simulation (RecordedOptions; not those that
+    // name this machine's files or outputs, nor the option files, which the caller adds to
+    // optionFiles); the clocks and the mode from the engine's options.
     RecordingStart(int argc, char** argv, const eng::EngineOptions& options, std::filesystem::path assets);
 
     std::vector<std::string> args;
@@ -42,7 +42,8 @@ struct RecordingStart {
 class RecordingSession {
 public:
     // Creates the file and writes the start options, the assets digest, the environment's
-    // setting overrides, the option files and every file of the data directory. Null and
+    // setting overrides, the option files and every file of the data directory; secret
+    // settings (BuildSettings::IsSecret) only as masks. Null and
     // *error (one sentence) when the file cannot be made, a file cannot be read, or the
     // file would be inside the data directory (part of the state it records).
     static std::unique_ptr<RecordingSession> Begin(const std::filesystem::path& file, const RecordingStart& start,

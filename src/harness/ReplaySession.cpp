@@ -2,13 +2,17 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 
 #include <zlib.h>
 
+#include "harness/RecordedOptions.h"
+#include "platform/base/SecretMask.h"
 #include "platform/core/Engine.h"
 #include "platform/core/RecordingFormat.h"
+#include "platform/store/BuildSettings.h"
 #include "platform/ui/InputSystem.h"
 #include "platform/ui/UiSystem.h"
 
@@ -21,22 +25,37 @@ namespace {
 
 constexpr std::string_view kSettingPrefix = "ZINDLE_SETTING_";
 
-// A path from the recording names a file inside the directory being rebuilt, nothing else.
-bool SafeRelative(const std::string& p) {
-    if (p.empty() || p.front() == '/') return false;
-    for (const auto& part : fs::path(p))
-        if (part == ".." || part == "." || part.empty()) return false;
+// A path from the recording names a file inside the directory being rebuilt, nothing
+// else: no absolute path, no step out or aside, no control characters, not the replay's
+// own scratch folder.
+bool SafeRelative(std::string_view p) {
+    if (p.empty() || p.size() > 1024 || p.front() == '/') return false;
+    for (const char c : p)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\\' || c == 0x7f) return false;
+    int depth = 0;
+    for (const auto& part : fs::path(std::string(p))) {
+        if (part == ".." || part == "." || part.empty() || ++depth > 16) return false;
+        if (depth == 1 && part == SessionDigest::kScratchDir) return false;
+    }
     return true;
 }
 
-bool Inflate(std::string_view packed, uint64_t size, std::string& out) {
-    if (size > kMaxRecordSize * 2ull) return false;  // no data file of ours is near it
-    out.assign(size, '\0');
-    uLongf n = static_cast<uLongf>(size);
-    if (size == 0) return true;
-    return uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(packed.data()),
-                      static_cast<uLong>(packed.size())) == Z_OK &&
-           n == size;
+// A variable a recording may set for its replay: one of the game's own settings.
+bool SettingVariable(std::string_view name) {
+    if (name.size() <= kSettingPrefix.size() || name.substr(0, kSettingPrefix.size()) != kSettingPrefix) return false;
+    for (const char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+// The option files a recording can hold, and the most any of them may inflate to.
+constexpr std::string_view kOptionFiles[] = {"--settings", "--javaside", "--ads"};
+constexpr uint64_t kMaxOptionFileBytes = 4u << 20;
+
+bool IsOptionFile(std::string_view option) {
+    for (const auto o : kOptionFiles)
+        if (o == option) return true;
+    return false;
 }
 
 bool WriteFile(const fs::path& p, const std::string& bytes) {
@@ -45,6 +64,21 @@ bool WriteFile(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+// The recorded settings file without its secrets (a recording holds them as masks), with
+// the secrets of the user's own settings file instead, if there is one.
+bool SettingsForReplay(const std::string& recorded, const fs::path& own, std::string& out, std::string* error) {
+    eng::BuildSettings settings, mine;
+    if (!settings.LoadText(recorded, "--settings of the recording", error)) return false;
+    if (!own.empty() && !mine.LoadFile(own, error)) return false;
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [k, v] : settings.all())
+        if (!eng::BuildSettings::IsSecret(k)) j[k] = v;
+    for (const auto& [k, v] : mine.all())
+        if (eng::BuildSettings::IsSecret(k)) j[k] = v;
+    out = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    return true;
 }
 
 std::string Where(const eng::RecordingReader& r) {
@@ -75,15 +109,14 @@ bool ReplaySession::Load(const fs::path& file, std::string* error) {
         if (error) *error = reader_.problem();
         return false;
     }
-    const auto& records = reader_.records();
-    if (records.empty() || records.front().type != RecordType::Start) {
-        if (error)
-            *error = "The recording " + file.string() + " cannot be replayed: " +
-                     (records.empty() ? Where(reader_) + ", before its start options."
-                                      : "it does not begin with its start options.");
+    const auto refuse = [&](const std::string& why) {
+        if (error) *error = "The recording " + file.string() + " cannot be replayed: " + why + ".";
         return false;
-    }
-    start_ = nlohmann::json::parse(records.front().payload, nullptr, false);
+    };
+    eng::RecordingReader::Record first;
+    if (!reader_.Next(first)) return refuse(Where(reader_) + ", before its start options");
+    if (first.type != RecordType::Start) return refuse("it does not begin with its start options");
+    start_ = nlohmann::json::parse(first.payload, nullptr, false);
     // Every field of the right type, so that reading one later cannot fail.
     const auto typed = [&](const char* key, auto check) { return start_.contains(key) && check(start_[key]); };
     const auto isBool = [](const nlohmann::json& j) { return j.is_boolean(); };
@@ -91,39 +124,60 @@ bool ReplaySession::Load(const fs::path& file, std::string* error) {
     if (!start_.is_object() || !typed("args", [](const nlohmann::json& j) { return j.is_array(); }) ||
         !typed("assets", [](const nlohmann::json& j) { return j.is_string(); }) || !typed("headless", isBool) ||
         !typed("system_clock", isBool) || !typed("clock_start_ticks", isInt) || !typed("utc_offset", isInt) ||
-        !typed("data_files", [](const nlohmann::json& j) { return j.is_number_unsigned(); })) {
-        if (error)
-            *error = "The recording " + file.string() + " cannot be replayed: its start options are not readable.";
-        return false;
-    }
+        !typed("data_files", [](const nlohmann::json& j) { return j.is_number_unsigned(); }))
+        return refuse("its start options are not readable");
     recordedHeadless_ = start_.value("headless", true);
-    for (const auto& a : start_["args"])
-        if (a.is_string()) args_.push_back(a.get<std::string>());
+    for (const auto& a : start_["args"]) {
+        if (!a.is_string()) return refuse("its start options are not readable");
+        args_.push_back(a.get<std::string>());
+    }
+    // Only the simulation's own inputs are taken from a recording, never a path to write
+    // to or a variable that would change what runs.
+    std::string why;
+    if (!RecordedOptions::Check(args_, &why)) return refuse(why);
+    if (start_.contains("environment")) {
+        const auto& env = start_["environment"];
+        if (!env.is_object()) return refuse("its start options are not readable");
+        for (const auto& [k, v] : env.items()) {
+            if (!SettingVariable(k))
+                return refuse("its environment holds " + k.substr(0, 64) + ", which is not a setting of the game");
+            if (!v.is_string()) return refuse("its start options are not readable");
+        }
+    }
     // The start state is whole only when every data file arrived before the first frame.
     const size_t expected = start_.value("data_files", size_t{0});
     size_t files = 0;
     bool launch = false;
-    for (const auto& r : records) {
+    uint64_t claimed = 0;  // by the data files together, known before any is written
+    eng::RecordingReader::Record r;
+    while (reader_.Next(r)) {
         if (r.type == RecordType::File) {
             uint8_t role = 0;
+            std::string_view path;
+            uint64_t size = 0;
             Cursor c(r.payload);
-            if (c.U8(role) && role == static_cast<uint8_t>(FileRole::DataDir)) ++files;
+            if (c.U8(role) && c.Bytes(path) && c.Varint(size) && role == static_cast<uint8_t>(FileRole::DataDir)) {
+                ++files;
+                if (size > kMaxFileBytes)
+                    return refuse("a file of its start state claims " + std::to_string(size) +
+                                  " bytes, more than the " + std::to_string(kMaxFileBytes) + " a replay takes");
+                claimed += size;
+                if (claimed > kMaxStartStateBytes)
+                    return refuse("its start state claims more than the " + std::to_string(kMaxStartStateBytes) +
+                                  " bytes a replay takes");
+            }
         }
         if (r.type == RecordType::Launch) launch = true;
         if (r.type == RecordType::Frames) break;
     }
-    if (files < expected || !launch) {
-        if (error)
-            *error = "The recording " + file.string() + " cannot be replayed: " + Where(reader_) +
-                     ", before the state the session started from is complete.";
-        return false;
-    }
+    if (files < expected || !launch)
+        return refuse(Where(reader_) + ", before the state the session started from is complete");
     playback_ = std::make_unique<eng::RecordingPlayback>(reader_);
     return true;
 }
 
-bool ReplaySession::Prepare(const fs::path& assetsRoot, const fs::path& dir, bool headlessPlayback,
-                            std::string* error) {
+bool ReplaySession::Prepare(const fs::path& assetsRoot, const fs::path& dir, bool headlessPlayback, std::string* error,
+                            const fs::path& ownSettings) {
     headlessPlayback_ = headlessPlayback;
     const std::string have = Hex64(SessionDigest::AssetsDigest(assetsRoot));
     const std::string want = start_.value("assets", std::string());
@@ -134,63 +188,107 @@ bool ReplaySession::Prepare(const fs::path& assetsRoot, const fs::path& dir, boo
         return false;
     }
     fs::path dataDir = dir;
-    const fs::path optionsDir = MakeTempDir("zindle-replay-options");
-    if (!optionsDir.empty()) scratch_.push_back(optionsDir);
     if (dataDir.empty()) {
         dataDir = MakeTempDir("zindle-replay");
-        if (!dataDir.empty()) scratch_.push_back(dataDir);
-    }
-    if (dataDir.empty() || optionsDir.empty()) {
-        if (error) *error = "Cannot create a temporary directory for the replay.";
-        return false;
+        if (dataDir.empty()) {
+            if (error) *error = "Cannot create a temporary directory for the replay.";
+            return false;
+        }
+        scratch_.push_back(dataDir);
     }
     std::error_code ec;
     if (fs::exists(dataDir, ec) && !fs::is_empty(dataDir, ec)) {
         if (error) *error = "The replay directory " + dataDir.string() + " is not empty; a replay needs a fresh one.";
         return false;
     }
-    fs::create_directories(dataDir, ec);
+    // The option files go inside the replay directory too, in a folder the digests leave out.
+    const fs::path optionsDir = dataDir / SessionDigest::kScratchDir;
+    fs::create_directories(optionsDir, ec);
     if (ec) {
         if (error) *error = "Cannot create the replay directory " + dataDir.string() + ": " + ec.message() + ".";
         return false;
     }
+    if (!dir.empty()) scratch_.push_back(optionsDir);
     dataDir_ = dataDir;
-    for (const auto& r : reader_.records()) {
+    uint64_t budget = kMaxStartStateBytes;
+    eng::RecordingReader::Record r;
+    reader_.Rewind();
+    while (reader_.Next(r)) {
         if (r.type == RecordType::Frames) break;
         if (r.type != RecordType::File) continue;
         Cursor c(r.payload);
         uint8_t role = 0;
         std::string_view path;
         uint64_t size = 0;
-        std::string bytes;
         const bool parsed = c.U8(role) && c.Bytes(path) && c.Varint(size);
-        if (!parsed || role > static_cast<uint8_t>(FileRole::Option) ||
-            (role == static_cast<uint8_t>(FileRole::DataDir) && !SafeRelative(std::string(path))) ||
-            !Inflate(c.Rest(), size, bytes)) {
-            if (error)
-                *error = "The recording cannot be replayed: a file of its start state (at byte " +
-                         std::to_string(r.offset) + ") is not readable.";
+        const bool option = parsed && role == static_cast<uint8_t>(FileRole::Option);
+        const std::string where = " (at byte " + std::to_string(r.offset) + ")";
+        const auto refuse = [&](const std::string& why) {
+            if (error) *error = "The recording cannot be replayed: " + why + where + ".";
             return false;
-        }
+        };
+        if (!parsed || role > static_cast<uint8_t>(FileRole::Option))
+            return refuse("a file of its start state is not readable");
+        if (option ? !IsOptionFile(path) || optionFiles_.count(std::string(path)) : !SafeRelative(path))
+            return refuse("a file of its start state names a place outside the replay directory");
+        // Bounded before anything is inflated, and again while inflating.
+        const uint64_t limit = option ? kMaxOptionFileBytes : std::min(kMaxFileBytes, budget);
+        if (size > limit)
+            return refuse("a file of its start state claims " + std::to_string(size) + " bytes, more than the " +
+                          std::to_string(limit) + " a replay takes");
+        budget -= option ? 0 : size;
         const fs::path target =
-            role == 0 ? dataDir / std::string(path) : optionsDir / ("option" + std::to_string(optionFiles_.size()));
-        if (!WriteFile(target, bytes)) {
+            option ? optionsDir / ("option" + std::to_string(optionFiles_.size())) : dataDir / std::string(path);
+        bool written = true;
+        if (option) {
+            std::string bytes, text, why;
+            if (!InflateExactly(c.Rest(), size, [&](std::string_view piece) {
+                    bytes.append(piece);
+                    return true;
+                }))
+                return refuse("a file of its start state is not readable");
+            if (path == "--settings") {
+                if (!SettingsForReplay(bytes, ownSettings, text, &why)) {
+                    if (error) *error = "The recording cannot be replayed: " + why;
+                    return false;
+                }
+                bytes = std::move(text);
+            }
+            written = WriteFile(target, bytes);
+            optionFiles_[std::string(path)] = target;
+        } else {
+            fs::create_directories(target.parent_path(), ec);
+            std::ofstream out(target, std::ios::binary | std::ios::trunc);
+            bool wrote = static_cast<bool>(out);
+            const bool inflated = wrote && InflateExactly(c.Rest(), size, [&](std::string_view piece) {
+                                      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                                      return wrote = static_cast<bool>(out);
+                                  });
+            if (!inflated && wrote) {
+                out.close();
+                fs::remove(target, ec);
+                return refuse("a file of its start state is not readable");
+            }
+            written = inflated;
+        }
+        if (!written) {
             if (error) *error = "Cannot write " + target.string() + " for the replay.";
             return false;
         }
-        if (role == 1) optionFiles_[std::string(path)] = target;
     }
-    // The build settings the environment overrode, as they were.
+    // The user's own setting overrides go, but for the secrets: a recording holds none in
+    // clear, so the replay uses the user's. The session's other overrides come back.
     std::vector<std::string> drop;
     for (char** e = environ; e && *e; ++e) {
         const std::string_view entry(*e);
-        if (entry.substr(0, kSettingPrefix.size()) == kSettingPrefix)
-            drop.emplace_back(entry.substr(0, entry.find('=')));
+        const std::string name(entry.substr(0, entry.find('=')));
+        if (entry.substr(0, kSettingPrefix.size()) == kSettingPrefix && !eng::BuildSettings::IsSecret(name))
+            drop.push_back(name);
     }
     for (const auto& name : drop) unsetenv(name.c_str());
-    if (start_.contains("environment") && start_["environment"].is_object())
+    if (start_.contains("environment"))
         for (const auto& [k, v] : start_["environment"].items())
-            if (v.is_string()) setenv(k.c_str(), v.get<std::string>().c_str(), 1);
+            if (!eng::BuildSettings::IsSecret(k)) setenv(k.c_str(), v.get<std::string>().c_str(), 1);
     // A windowed session played with no window keeps its windowed services, without sound.
     if (headlessPlayback && !recordedHeadless()) setenv("SDL_AUDIODRIVER", "dummy", 1);
     return true;

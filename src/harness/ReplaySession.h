@@ -41,12 +41,14 @@ public:
     bool recordedHeadless() const { return recordedHeadless_; }
 
     // Checks the assets against the recording's digest, writes the data directory (`dir`,
-    // which must be absent or empty; empty: a temporary one) and the option files, and sets
-    // the environment's setting overrides as they were. A windowed session played with no
-    // window gets the dummy audio driver. False and one sentence otherwise. Temporary
-    // directories are removed with the session (so: make it before the engine).
+    // which must be absent or empty; empty: a temporary one) and the option files (in a
+    // folder of it that the digests leave out), every file bounded in size before and while
+    // it is inflated, and sets the environment's setting overrides as they were. Secrets are
+    // the user's own: the environment's, and those of `ownSettings` if given. A windowed
+    // session played with no window gets the dummy audio driver. False and one sentence
+    // otherwise. Scratch files are removed with the session (so: make it before the engine).
     bool Prepare(const std::filesystem::path& assetsRoot, const std::filesystem::path& dir, bool headlessPlayback,
-                 std::string* error);
+                 std::string* error, const std::filesystem::path& ownSettings = {});
     const std::filesystem::path& dataDir() const { return dataDir_; }
     // The clocks as the session had them: its launch's "now", the machine's clock and its
     // launch reading (boot id, boot-time and wall clocks) that the trusted clock anchors on.

@@ -8,6 +8,7 @@
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
 #include "services/StatisticEvents.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/core/RecordingFormat.h"
 #include "platform/java/InProcessJava.h"
 #include "platform/java/JavaBridge.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace fs = std::filesystem;
 using eng::recording::Fnv1a;
@@ -148,26 +149,39 @@ uint64_t SessionDigest::Checkpoint() {
     return h;
 }
 
-bool SessionDigest::Snapshot(const fs::path& dir, std::vector<File>& out, std::string* error) {
+bool SessionDigest::List(const fs::path& dir, std::vector<std::string>& out, std::string* error) {
     out.clear();
     std::error_code ec;
     if (!fs::exists(dir, ec)) return true;  // a first launch: nothing there yet
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        bool ok = false;
-        File f{fs::relative(it->path(), dir, ec).generic_string(), ReadFile(it->path(), &ok)};
-        if (!ok) {
-            if (error) *error = "Cannot read " + it->path().string() + " for the recording.";
-            return false;
+        if (it.depth() == 0 && it->path().filename() == kScratchDir) {
+            it.disable_recursion_pending();
+            continue;
         }
-        out.push_back(std::move(f));
+        if (it->is_regular_file(ec)) out.push_back(fs::relative(it->path(), dir, ec).generic_string());
     }
     if (ec) {
         if (error) *error = "Cannot list the data directory " + dir.string() + ": " + ec.message() + ".";
         return false;
     }
-    std::sort(out.begin(), out.end(), [](const File& a, const File& b) { return a.path < b.path; });
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
+bool SessionDigest::Snapshot(const fs::path& dir, std::vector<File>& out, std::string* error) {
+    out.clear();
+    std::vector<std::string> paths;
+    if (!List(dir, paths, error)) return false;
+    for (auto& path : paths) {
+        bool ok = false;
+        File f{path, ReadFile(dir / path, &ok)};
+        if (!ok) {
+            if (error) *error = "Cannot read " + (dir / path).string() + " for the recording.";
+            return false;
+        }
+        out.push_back(std::move(f));
+    }
     return true;
 }
 
@@ -176,6 +190,10 @@ std::vector<std::pair<std::string, bool>> SessionDigest::DataFiles(const fs::pat
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dataDir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
+        if (it.depth() == 0 && it->path().filename() == kScratchDir) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file(ec) || Volatile(it->path().filename().string())) continue;
         out.emplace_back(fs::relative(it->path(), dataDir, ec).generic_string(), LooksLikeSqlite(it->path()));
     }
@@ -188,8 +206,22 @@ nlohmann::json SessionDigest::Outputs(const fs::path& dataDir, const eng::KeyVal
     nlohmann::json entries = nlohmann::json::object();
     for (const auto& [name, sqlite] : DataFiles(dataDir)) {
         const fs::path p = dataDir / name;
-        const std::string content = sqlite ? SqliteRows(p) : ReadFile(p);
-        files[name] = std::to_string(content.size()) + ":" + eng::recording::Hex64(Fnv1a(content));
+        uint64_t size = 0, h = 0xcbf29ce484222325ull;
+        if (sqlite) {
+            const std::string rows = SqliteRows(p);
+            size = rows.size();
+            h = Fnv1a(rows);
+        } else {
+            // A piece at a time: the call logs run to megabytes.
+            std::ifstream in(p, std::ios::binary);
+            std::string piece(64 << 10, '\0');
+            while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+                const auto n = static_cast<size_t>(in.gcount());
+                h = Fnv1a(std::string_view(piece.data(), n), h);
+                size += n;
+            }
+        }
+        files[name] = std::to_string(size) + ":" + eng::recording::Hex64(h);
     }
     // The store's entries themselves, so that a replay can name the first that differs.
     for (const auto& [key, value] : store.All()) {

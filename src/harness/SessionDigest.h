@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,10 @@ class SimulatedAdNetwork;
 
 class SessionDigest {
 public:
+    // A replay's own scratch folder inside its data directory (the option files): never
+    // recorded, never compared.
+    static constexpr std::string_view kScratchDir = ".zindle-replay";
+
     SessionDigest(eng::Engine& engine, std::filesystem::path dataDir) : engine_(engine), dataDir_(std::move(dataDir)) {}
     void SetAdNetwork(std::shared_ptr<eng::SimulatedAdNetwork> network) { network_ = std::move(network); }
 
@@ -38,6 +43,8 @@ public:
     };
     // Every regular file under dir (sub-folders too), in path order.
     static bool Snapshot(const std::filesystem::path& dir, std::vector<File>& out, std::string* error);
+    // Their paths only (relative, '/'-separated), in path order; a missing dir has none.
+    static bool List(const std::filesystem::path& dir, std::vector<std::string>& out, std::string* error);
     // {"files": {path: "size:digest"}, "store": {key: value}}; log.txt and SQLite's
     // journals are left out (the log holds the window's own lines), SQLite files are
     // read by their rows.

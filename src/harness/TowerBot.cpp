@@ -23,6 +23,7 @@
 #include "gameplay/PlayerController.h"
 #include "gameplay/ProjectData.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneManager.h"
 #include "platform/scene/MeshRenderer.h"
 #include "platform/ui/InputSystem.h"
 #include "platform/ui/UiButton.h"

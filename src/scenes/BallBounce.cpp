@@ -3,9 +3,13 @@
 #include <string_view>
 
 #include "platform/core/Animator.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/TweenManager.h"
 
 void BallBounce::LateUpdate() {
+    // The model is drawn, never hit: its collider-free hop is left out when nothing draws.
+    if (engine().tweens().skipVisual()) return;
     // Every frame: a view of known length compares sizes first, without measuring the literal.
     static constexpr std::string_view kBounce = BOUNCE_STATE;
     const eng::Animator* a = animator.Get();

@@ -9,6 +9,7 @@
 #include "gameplay/MoveCtrl.h"
 #include "platform/core/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/TweenManager.h"
 #include "platform/scene/ParticleEffect.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiButton.h"

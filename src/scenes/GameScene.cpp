@@ -22,6 +22,7 @@
 #include "gameplay/PlayerController.h"
 #include "gameplay/PlayerHitParticle.h"
 #include "platform/core/Animator.h"
+#include "platform/core/SceneManager.h"
 #include "platform/scene/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/Mesh.h"
@@ -172,6 +173,7 @@ BallObjects BuildBall(eng::Engine& e, eng::Transform& root) {
         auto* body = shard->AddComponent<eng::RigidBody>();
         body->mass = 0.2f;
         body->drag = 0.3f;
+        body->visualOnly = true;  // a shard has no collider: only the picture shows where it flies
         shard->SetActive(false);
     }
     b.shattered->SetActive(false);

@@ -7,6 +7,7 @@
 #include "gameplay/MoveCtrl.h"
 #include "platform/core/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/TweenManager.h"
 #include "platform/ui/UiGridLayout.h"
 #include "screens/DailyRewardItem.h"
 #include "screens/RewarLevelCtrl.h"

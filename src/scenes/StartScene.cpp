@@ -4,6 +4,7 @@
 #include "gameplay/LevelAssets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneManager.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/core/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiText.h"
 #include "economy/DataMgr.h"

@@ -5,6 +5,7 @@
 #include "gameplay/GameController.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/ParticleEffect.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"

@@ -12,6 +12,7 @@
 #include "gameplay/LevelController.h"
 #include "platform/core/Engine.h"
 #include "platform/audio/AudioController.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiSystem.h"
@@ -25,6 +26,7 @@
 #include "services/CompanySDKInterfaces.h"
 #include "services/Log.h"
 #include "services/StatisticEvents.h"
+#include "platform/store/BuildSettings.h"
 
 namespace {
 

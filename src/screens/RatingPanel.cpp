@@ -2,6 +2,8 @@
 
 #include "economy/PropCtrl.h"
 #include "platform/core/Engine.h"
+#include "platform/store/BuildSettings.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/ui/UiSystem.h"
 #include "screens/StarChanging.h"
 

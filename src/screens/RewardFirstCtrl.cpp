@@ -2,6 +2,7 @@
 
 #include "gameplay/MoveCtrl.h"
 #include "platform/core/Engine.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiText.h"
 #include "economy/KestroHelper.h"

@@ -5,6 +5,7 @@
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiSystem.h"
 #include "services/OrboUtil.h"
+#include "platform/store/BuildSettings.h"
 
 void SettingPanel::Start() {
     if (auto* b = contactBtn.Get()) b->AddListener(this, &SettingPanel::OnBtnClickContact);

@@ -1,6 +1,7 @@
 #include "screens/VibrationToggleButton.h"
 
 #include "platform/core/Engine.h"
+#include "platform/store/GameSettingsStore.h"
 #include "platform/ui/UiImage.h"
 
 void VibrationToggleButton::Start() {

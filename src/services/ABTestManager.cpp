@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/core/Engine.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/CompanySDKInterfaces.h"
 
 namespace {

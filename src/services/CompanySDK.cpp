@@ -2,6 +2,7 @@
 #include "platform/core/PersistentInstance.h"
 
 #include "platform/core/Engine.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/CompanySDKInterfaces.h"
 
 CompanySDK* CompanySDK::Instance() { return eng::PersistentInstance(instance_, "CompanySDK"); }

@@ -12,6 +12,9 @@
 #include "platform/base/SecretMask.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/ui/UiText.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/BuildSettings.h"
 
 using adstest::AdsTest;
 using adstest::ScriptedAdSdk;

@@ -14,6 +14,8 @@
 #include "platform/java/standins/JavaSide.h"
 #include "harness/ProcessState.h"
 #include "scenes/StartScene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "cashsdk/KestroSDK.h"
 #include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/FakeJavaSide.h"
 #include "services/Log.h"
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Run.h"
+#include "support/FoldLog.h"
 
 namespace {
 
@@ -158,7 +159,9 @@ TEST(CashBooksTest, ADamagedCashDatabaseIsSetAsideAndItsBalanceRecoveredAsTheRea
     ASSERT_EQ(before.size(), 3u);
     ASSERT_GT(before[0], 0.0) << "the session earned cash";
 
-    // Damage the ledger's page (the third: schema, account, ledger), not the account's.
+    // Damage the ledger's page (the third: schema, account, ledger), not the account's,
+    // once the log the books keep beside the file is folded into it.
+    testsupport::FoldLogIntoFile(db);
     std::string bytes = ReadText(db);
     ASSERT_GE(bytes.size(), 3u * 4096);
     bytes.replace(2 * 4096, 8, std::string(8, '\xff'));
@@ -177,7 +180,8 @@ TEST(CashBooksTest, ADamagedCashDatabaseIsSetAsideAndItsBalanceRecoveredAsTheRea
     // The recovery steps of the README, as a player would type them.
     const std::string d = dir.path().string();
     const std::string steps = "cd '" + d +
-                              "' && mv kestro-cash.db kestro-cash.db.fresh && "
+                              "' && sqlite3 kestro-cash.db 'PRAGMA wal_checkpoint(TRUNCATE)' >/dev/null && "
+                              "mv kestro-cash.db kestro-cash.db.fresh && "
                               "sqlite3 kestro-cash.db.damaged-20260302T100000Z .dump | "
                               "sed 's/^ROLLBACK; -- due to errors$/COMMIT;/' | sqlite3 kestro-cash.db && "
                               "sqlite3 kestro-cash.db 'PRAGMA user_version = 1' >/dev/null 2>&1";

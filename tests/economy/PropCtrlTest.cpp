@@ -14,6 +14,7 @@
 
 #include "economy/PropCtrl.h"
 #include "platform/core/Engine.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/Log.h"
 
 namespace {

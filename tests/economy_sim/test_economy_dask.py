@@ -62,6 +62,27 @@ class DaskTest(unittest.TestCase):
         self.assertEqual(len(ran), 2)
         self.assertTrue(all(n >= 1 for n in ran.values()), ran)
 
+    def test_two_cohorts_at_once_on_one_scheduler_each_get_their_own_results(self):
+        # Same seed, players and shards; they differ only in days, or only in session length.
+        longer = dict(common.SMALL, session_minutes={"kind": "uniform", "min": 3, "max": 4})
+        dist2 = common.write_json(os.path.join(self.s.path, "longer.json"), longer)
+        cases = [("days2", 2, self.s.dist), ("days1", 1, self.s.dist), ("longer", 2, dist2)]
+        procs = {}
+        for name, days, dist in cases:
+            cmd = [common.ZINDLE, "economy", "--players", "4", "--days", str(days), "--seed", "11",
+                   "--distributions", dist, "--out", os.path.join(self.s.path, "dask-" + name),
+                   "--scheduler", self.address, "--shard-size", "2"]
+            procs[name] = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        for name, p in procs.items():
+            err = p.communicate()[1]
+            self.assertEqual(p.returncode, 0, err)
+        for name, days, dist in cases:
+            out = os.path.join(self.s.path, "local-" + name)
+            common.economy("--players", "4", "--days", str(days), "--seed", "11", "--distributions", dist,
+                           "--out", out, "--jobs", "2")
+            self.assertEqual(common.read(os.path.join(self.s.path, "dask-" + name, "results.jsonl")),
+                             common.read(os.path.join(out, "results.jsonl")), name)
+
 
 if __name__ == "__main__":
     sys.exit(unittest.main())

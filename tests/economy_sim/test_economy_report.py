@@ -62,7 +62,7 @@ class ReportTest(unittest.TestCase):
         rewards = common.write_json(os.path.join(cls.s.path, "rewards.json"), table)
         cls.b, _ = cls.s.cohort("retuned", players=4, days=2, extra=("--rewards", rewards))
 
-    def check_page(self, out):
+    def check_page(self, out, labels=None):
         page = parse(out)
         self.assertEqual(page.links, [], "the report must not load anything from outside")
         for name, _ in report.PLOTS:
@@ -75,7 +75,11 @@ class ReportTest(unittest.TestCase):
             self.assertGreater(page.tables.get(name, 0), 1, f"table {name} has no rows")
             with open(os.path.join(out, name + ".csv")) as f:
                 rows = list(csv.reader(f))
-            self.assertEqual(rows[0], page.headers[name], name)
+            if labels:  # each HTML cell holds both cohorts and the difference of one CSV measure
+                self.assertEqual([g for g, _ in report.grouped_columns(rows[0], labels)], page.headers[name], name)
+                self.assertEqual(sum(len(c) for _, c in report.grouped_columns(rows[0], labels)), len(rows[0]))
+            else:
+                self.assertEqual(rows[0], page.headers[name], name)
             self.assertEqual(len(rows), page.tables[name], name)  # header + rows in both
         return page
 
@@ -103,15 +107,52 @@ class ReportTest(unittest.TestCase):
         out = os.path.join(self.s.path, "report2")
         common.economy("report", os.path.join(self.a, "results.jsonl"), os.path.join(self.b, "results.jsonl"),
                        "--out", out, "--label", "shipped", "--label", "retuned")
-        page = self.check_page(out)
-        self.assertIn("cash_mean [shipped]", page.headers["daily"])
-        self.assertIn("cash_mean [retuned]", page.headers["daily"])
-        self.assertIn("cash_mean diff", page.headers["daily"])
+        page = self.check_page(out, ["shipped", "retuned"])
+        with open(os.path.join(out, "daily.csv")) as f:
+            daily_header = next(csv.reader(f))
+        self.assertIn("cash_mean [shipped]", daily_header)
+        self.assertIn("cash_mean [retuned]", daily_header)
+        self.assertIn("cash_mean diff", daily_header)
+        self.assertIn("cash_mean", page.headers["daily"])
         with open(os.path.join(out, "grants_by_id.csv")) as f:
             id4 = [r for r in csv.DictReader(f) if r["id"] == "4"][0]
         self.assertEqual((id4["value [shipped]"], id4["value [retuned]"]), ("0.1", "0.35"))
         self.assertGreater(float(id4["cash_paid diff"]), 0)
-        self.assertEqual("value" in page.headers["grants_by_id"], False)  # differs, so shown twice
+        with open(os.path.join(out, "grants_by_id.csv")) as f:
+            self.assertNotIn("value", next(csv.reader(f)))  # differs, so a column per cohort
+
+    def test_the_report_opens_with_its_answers_in_money_and_percentages(self):
+        small, _ = self.s.cohort("small", players=2, days=2)
+        out = os.path.join(self.s.path, "report3")
+        common.economy("report", os.path.join(self.a, "results.jsonl"), os.path.join(small, "results.jsonl"),
+                       "--out", out, "--label", "four", "--label", "two", "--cash-out-threshold", "1")
+        with open(os.path.join(out, "report.html")) as f:
+            text = f.read()
+        body = text[text.index("<body>"):]
+        # The answers come before any cohort detail, table or plot.
+        self.assertLess(body.index('<section id="headline">'), body.index("<img"))
+        self.assertLess(body.index('<section id="headline">'), body.index('data-table="summary"'))
+        self.assertLess(body.index("The cohorts differ in size (4 vs 2 players"), body.index("<section"))
+        headline = body[body.index('<section id="headline">'):body.index("</section>")]
+        self.assertRegex(headline, r"(PASS</span>: all \d+ promises hold|FAIL</span>: \d+ of \d+ promises broken)")
+        self.assertRegex(headline, r"Withdrawn at the \$1\.00 cash-out threshold / estimated ad revenue</td><td>"
+                                   r"\$[\d,.]+ / \$[\d,.]+ = <b>[\d.]+x</b>")
+        self.assertRegex(headline, r"Day 1: players whose day's cash ran out.*</td><td>\d+\.\d%;")
+        summary = body[body.index('data-table="summary"'):]
+        summary = summary[:summary.index("</table>")]
+        # Both cohorts in one cell, then their difference.
+        self.assertRegex(summary, r"cash paid per installed player \(lifetime, mean\)</td><td>\$\d+\.\d\d<br>"
+                                  r"\$\d+\.\d\d<br><span class=\"d\">[-+]\$\d+\.\d\d</span></td>")
+        self.assertRegex(summary, r"share of player-days whose cash ran out</td><td>\d+\.\d%<br>\d+\.\d%<br>"
+                                  r"<span class=\"d\">[-+]\d+\.\d pp</span></td>")
+        with open(os.path.join(out, "summary.csv")) as f:
+            self.assertNotRegex(f.read(), r"\d\.\d{7,}")  # no float noise in the CSV
+        with open(os.path.join(out, "grants_by_id.csv")) as f:
+            first_launch = [r for r in csv.DictReader(f) if r["id"] == "24"][0]
+        self.assertEqual(first_launch["players_reached [four]"], "4")  # every player got the first-launch reward
+        game = common.load_json(os.path.join(small, "cohort.json"))["game"]
+        self.assertEqual(len(game["program_sha256"]), 64)
+        self.assertEqual(len(game["levels_sha256"]), 64)
 
     def test_unreadable_results_are_refused_with_the_reason(self):
         bad = os.path.join(self.s.path, "bad.jsonl")

@@ -41,6 +41,16 @@ class RunTest(unittest.TestCase):
         for name in ("results.jsonl", "cohort.json"):
             self.assertEqual(common.read(os.path.join(out, name)), common.read(os.path.join(self.ref, name)), name)
 
+    def test_one_launch_per_session_gives_the_same_bytes_as_the_session_runner(self):
+        # The reference plays every worker's sessions in one process; this one starts the game
+        # (and `zindle prefs`) once per session and reads the grants from the call logs.
+        out, _ = self.s.cohort("per-session", players=5, days=3, extra=("--jobs", "2", "--launch-per-session"))
+        for name in ("results.jsonl", "cohort.json"):
+            self.assertEqual(common.read(os.path.join(out, name)), common.read(os.path.join(self.ref, name)), name)
+        for p in range(5):
+            self.assertEqual(common.read(os.path.join(out, "players", f"p{p:06d}", "prefs.db")),
+                             common.read(os.path.join(self.ref, "players", f"p{p:06d}", "prefs.db")), p)
+
     def test_an_interrupted_run_resumes_without_redoing_finished_players(self):
         out = os.path.join(self.s.path, "interrupted")
         cmd = [common.ZINDLE, "economy", "--players", "5", "--days", "3", "--seed", "11", "--distributions",
@@ -78,6 +88,101 @@ class RunTest(unittest.TestCase):
             p = common.economy(*args, "--out", os.path.join(self.s.path, "bad"), check=False)
             self.assertEqual(p.returncode, 2, args)
             self.assertIn(msg, p.stderr, args)
+
+    def test_bad_input_is_refused_in_one_sentence_before_anything_is_written(self):
+        table = common.load_json(os.path.join(common.SOURCE, "assets", "JsonFile", "Reward.json"))
+
+        def rewards(name, change):
+            t = [dict(e) for e in table]
+            change(t)
+            return ["--rewards", common.write_json(os.path.join(self.s.path, name), t)]
+
+        def raw(name, text):
+            path = os.path.join(self.s.path, name)
+            with open(path, "w") as f:
+                f.write(text)
+            return path
+
+        small = json.dumps(common.SMALL)
+        nan = raw("nan.json", small.replace('"min": 0.7', '"min": NaN', 1))
+        inf = raw("inf.json", small.replace('"max": 3', '"max": Infinity', 1))
+        deep = raw("deep.json", "[" * 100000 + "]" * 100000)
+        cases = [
+            (["--distributions", nan], "NaN is not a number"),
+            (["--distributions", inf], "Infinity is not a number"),
+            (["--distributions", raw("neg_sd.json", small.replace('"uniform", "min": 0.7, "max": 0.95',
+                                                                  '"normal", "mean": 0.8, "sd": -1', 1))],
+             "negative sd"),
+            (["--rewards", deep], "nests deeper"),
+            (["--distributions", raw("many.json", small.replace('"values": [1, 2]', '"values": [1, 1000000000]', 1))],
+             "more than 100 sessions a day"),
+            (rewards("neg_id.json", lambda t: t[0].update(id=-1)), "id -1, outside 1..23"),
+            (rewards("dup_id.json", lambda t: t[1].update(id=1)), "id 1 appears twice"),
+            (rewards("id99.json", lambda t: t[0].update(id=99)), "id 99, outside"),
+            (rewards("neg_limit.json", lambda t: t[2].update(day_limit=-2)), "negative day_limit"),
+            (rewards("half.json", lambda t: t[2].update(life_limit=1.5)), "not a whole number"),
+            (rewards("pool.json", lambda t: t[2].update(pool_id=9)), "pool 9"),
+        ]
+        for extra, msg in cases:
+            out = os.path.join(self.s.path, "refused")
+            p = common.economy("--players", "2", "--days", "1", "--distributions", self.s.dist, *extra,
+                               "--out", out, check=False)
+            self.assertEqual(p.returncode, 2, (extra, p.stderr))
+            self.assertIn(msg, p.stderr, extra)
+            self.assertEqual(len(p.stderr.strip().splitlines()), 1, p.stderr)
+            self.assertFalse(os.path.exists(out), extra)
+
+    def test_an_out_dir_with_files_the_simulator_did_not_write_is_refused(self):
+        def fresh_with_foreign_result(out):
+            os.makedirs(os.path.join(out, "done"))
+            with open(os.path.join(out, "done", "p000000.jsonl"), "w") as f:
+                f.write('{"player": 0}\n')
+
+        def resumed(out, change):
+            os.makedirs(os.path.join(out, "players"))
+            with open(os.path.join(self.ref, "cohort.json")) as src, open(os.path.join(out, "cohort.json"), "w") as f:
+                f.write(src.read())
+            change(out)
+
+        elsewhere = os.path.join(self.s.path, "elsewhere")
+        os.makedirs(elsewhere, exist_ok=True)
+        cases = [
+            ("foreign", fresh_with_foreign_result, "not empty and holds no cohort"),
+            ("linked", lambda out: resumed(out, lambda o: os.symlink(elsewhere, os.path.join(o, "players", "p000001"))),
+             "symbolic link players/p000001"),
+            ("stranger", lambda out: resumed(out, lambda o: os.makedirs(os.path.join(o, "players", "p000099"))),
+             "not a player of this cohort"),
+            ("extra", lambda out: resumed(out, lambda o: open(os.path.join(o, "notes.txt"), "w").close()),
+             "holds notes.txt"),
+        ]
+        for name, make, msg in cases:
+            out = os.path.join(self.s.path, "out-" + name)
+            make(out)
+            before = sorted(os.walk(out))
+            p = common.economy("--players", "5", "--days", "3", "--seed", "11", "--distributions", self.s.dist,
+                               "--out", out, check=False)
+            self.assertEqual(p.returncode, 2, (name, p.stderr))
+            self.assertIn(msg, p.stderr, name)
+            self.assertEqual(sorted(os.walk(out)), before, name)
+            self.assertEqual(os.listdir(elsewhere), [])
+
+    def test_the_cohorts_ad_network_settings_reach_every_launch(self):
+        out, _ = self.s.cohort("no-fill", players=3, days=2, extra=("--ad-fill-rate", "0", "--ad-seconds", "12"))
+        self.assertEqual(common.load_json(os.path.join(out, "cohort.json"))["ads"],
+                         {"fillRate": 0.0, "displayTime": 12.0})
+        rows = self.lines(out)
+        self.assertTrue(any(r["played"] for r in rows))
+        self.assertEqual(sum(r["ads"]["interstitial"] + r["ads"]["rewarded"] for r in rows), 0)
+        ref = self.lines(self.ref)
+        self.assertGreater(sum(r["ads"]["interstitial"] + r["ads"]["rewarded"] for r in ref), 0)
+        # The game's own reader judges the file, before anything is written.
+        bad = common.write_json(os.path.join(self.s.path, "bad-ads.json"), {"fillrate": 0.5})
+        refused = os.path.join(self.s.path, "bad-ads")
+        p = common.economy("--players", "2", "--days", "1", "--ads", bad, "--out", refused, check=False)
+        self.assertEqual(p.returncode, 2, p.stderr)
+        self.assertIn("refuses the cohort's ad network", p.stderr)
+        self.assertIn("fillrate", p.stderr)
+        self.assertFalse(os.path.exists(refused))
 
     def test_another_reward_table_is_the_one_the_game_pays_from(self):
         table = common.load_json(os.path.join(common.SOURCE, "assets", "JsonFile", "Reward.json"))

@@ -7,8 +7,12 @@
 
 #include "gameplay/PlayerHitParticle.h"
 #include "platform/scene/ParticleEffect.h"
+#include "platform/core/TweenManager.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/UiImage.h"
+#include "platform/core/PoolManager.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
 
 using namespace gametest;
 
@@ -289,6 +293,7 @@ TEST_F(GameTest, TouchesBeforeTheStartControlDoNothing) {
 }
 
 TEST_F(GameTest, BounceContactsLeaveSplatsFromAPoolThatAllGoAtTheNextSmash) {
+    engine.tweens().SetSkipVisual(false);  // as a window draws it: headless, no splat is put down
     AddLevel(Rows(6));
     Load();
     PressStart();
@@ -309,6 +314,29 @@ TEST_F(GameTest, BounceContactsLeaveSplatsFromAPoolThatAllGoAtTheNextSmash) {
     TouchDown();
     FramesUntil([&] { return GameController::Score() == 1; });
     for (const auto& h : hit->splats()) EXPECT_FALSE(h.Get()->activeSelf());
+}
+
+// Headless (nothing draws) a contact only sounds: no splat is put down, and the shards of a
+// death stay where they were thrown from.
+TEST_F(GameTest, HeadlessTheContactsLeaveNoSplatAndTheShardsDoNotFly) {
+    AddLevel(Rows(2, 1, 2));
+    Load();
+    PressStart();
+    Frames(200);
+    PlayerHitParticle* hit = engine.Find("HitParticle")->GetComponent<PlayerHitParticle>();
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->splats().empty());
+    EXPECT_GE(engine.Get<eng::AudioController>().CountPlayed("hit"), 8u);
+    TouchDown();
+    FramesUntil([&] { return !ball().isEnabled; });
+    ASSERT_FALSE(ball().isEnabled);
+    std::vector<eng::RigidBody*> shards;
+    ball().playerDestructedModel.Get()->GetComponentsInChildren(shards, false);
+    ASSERT_FALSE(shards.empty());
+    std::vector<glm::vec3> at;
+    for (eng::RigidBody* b : shards) at.push_back(b->transform().position());
+    Frames(30);
+    for (size_t i = 0; i < shards.size(); ++i) EXPECT_EQ(shards[i]->transform().position(), at[i]) << i;
 }
 
 // A release and re-press while a drop is landing leaves two descent routines waiting on the

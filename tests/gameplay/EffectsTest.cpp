@@ -5,10 +5,12 @@
 #include "gameplay/CameraFollow.h"
 #include "gameplay/GradientBackground.h"
 #include "gameplay/Initialiser.h"
+#include "platform/core/TweenManager.h"
 #include "gameplay/LevelDatabase.h"
 #include "gameplay/MoveCtrl.h"
 #include "gameplay/ParticleDisabler.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PoolManager.h"
 #include "platform/scene/ParticleEffect.h"
 #include "platform/scene/Texture2D.h"
 #include "platform/ui/UiImage.h"
@@ -45,6 +47,7 @@ Follow MakeFollow(eng::Engine& e, float cameraY, float ballY) {
 }
 
 TEST_F(EffectsTest, CameraBlendsTowardsTheBallEachStepAndFreezesAtItsFloor) {
+    engine.tweens().SetSkipVisual(false);  // as a window draws it
     Follow f = MakeFollow(engine, 20.0f, 18.0f);
     f.follow->Init();
     EXPECT_EQ(f.camera->transform().position(), glm::vec3(0.5f, 20.0f, -6));  // 18 + 2

@@ -7,6 +7,9 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
 #include "gameplay/GradientBackground.h"
+#include "platform/core/PoolManager.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 
 using namespace gametest;
 

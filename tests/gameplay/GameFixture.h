@@ -32,6 +32,8 @@
 #include "screens/GameOverPanel.h"
 #include "screens/MainMenu.h"
 #include "screens/UIController.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace gametest {
 

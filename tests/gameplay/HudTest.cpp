@@ -5,6 +5,7 @@
 #include "platform/ui/UiImage.h"
 #include "screens/LuckyRollCtrl.h"
 #include "platform/ui/UiText.h"
+#include "platform/store/KeyValueStore.h"
 
 using namespace gametest;
 

@@ -8,6 +8,8 @@
 #include "gameplay/LevelChecker.h"
 #include "gameplay/LevelDataLoader.h"
 #include "gameplay/LevelDatabase.h"
+#include "gameplay/LevelStreamReader.h"
+#include "platform/store/Resources.h"
 #include "platform/core/Engine.h"
 
 namespace {
@@ -35,6 +37,20 @@ LevelDatabase ThreeLevels(int presets) {
         db.levels.push_back(std::move(l));
     }
     return db;
+}
+
+// Levels as text, for comparing two parses field by field.
+std::string Describe(const std::vector<Level>& levels) {
+    std::string out;
+    for (const Level& l : levels) {
+        out += l.levelName + "|" + std::to_string(l.levelPlatformTypeID) + "|";
+        for (const auto& row : l.levelPlatformsData) {
+            for (uint8_t b : row.data) out += static_cast<char>('0' + b);
+            out += ',';
+        }
+        out += '\n';
+    }
+    return out;
 }
 
 }  // namespace
@@ -147,6 +163,62 @@ TEST(LevelDataLoaderTest, RefusesBrokenDataNamingTheFaultAndLoadsNothing) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(db.levels.size(), 3u) << "the target is left as it was";
     }
+}
+
+TEST(LevelDataLoaderTest, TheOnePassReaderGivesTheTreeParsesLevelsOrGivesUp) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool streamed;  // read in one pass, or left to the tree parse
+    };
+    const std::string row = R"("levelPlatformsData": ["0", "0110"])";
+    const Case cases[] = {
+        {"the generator's shape", kLevels, true},
+        {"other root keys and odd spacing",
+         "\t{ \"generator\" :\"x\",\r\n\"n\": -7, \"levels\":[ {\"levelPlatformTypeID\" : 3 ," + row + "} ] }\n", true},
+        {"no name, an empty row list", R"({"levels": [{"levelPlatformTypeID": 0, "levelPlatformsData": []}]})", true},
+        {"the smallest type id", R"({"levels": [{"levelPlatformTypeID": -2147483648, )" + row + "}]}", true},
+        {"an escape in a name", R"({"levels": [{"levelName": "a\"b", "levelPlatformTypeID": 0, )" + row + "}]}", false},
+        {"a name beyond ASCII", R"({"levels": [{"levelName": "Ã©", "levelPlatformTypeID": 0, )" + row + "}]}", false},
+        {"a key twice, the last one counts",
+         R"({"levels": [{"levelPlatformTypeID": 0, "levelPlatformTypeID": 1, )" + row + "}]}", false},
+        {"the list twice", R"({"levels": [], "levels": [{"levelPlatformTypeID": 0, )" + row + "}]})", false},
+        {"another key in a level", R"({"levels": [{"levelPlatformTypeID": 0, "x": [1], )" + row + "}]}", false},
+        {"a fraction", R"({"levels": [{"levelPlatformTypeID": 1.0, )" + row + "}]}", false},
+        {"an exponent", R"({"levels": [{"levelPlatformTypeID": 1e0, )" + row + "}]}", false},
+        {"past int32", R"({"levels": [{"levelPlatformTypeID": 2147483648, )" + row + "}]}", false},
+        {"a leading zero", R"({"levels": [{"levelPlatformTypeID": 01, )" + row + "}]}", false},
+        {"a root value of another kind", R"({"generator": null, "levels": []})", false},
+        {"something after the root", std::string(kLevels) + " x", false},
+        {"a row with a letter", R"({"levels": [{"levelPlatformTypeID": 0, "levelPlatformsData": ["0a"]}]})", false},
+        {"no type id", R"({"levels": [{"levelName": "m", "levelPlatformsData": ["0"]}]})", false},
+        {"not JSON", "{levels", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Level> streamed(1), tree(1), combined(1);
+        EXPECT_EQ(LevelStreamReader::Read(c.text, streamed), c.streamed);
+        std::string treeError, error;
+        const bool treeOk = LevelDataLoader::ParseLevelsTree(c.text, tree, &treeError);
+        EXPECT_EQ(LevelDataLoader::ParseLevels(c.text, combined, &error), treeOk);
+        EXPECT_EQ(error, treeError);
+        EXPECT_EQ(Describe(combined), Describe(tree));
+        if (c.streamed) {
+            EXPECT_EQ(Describe(streamed), Describe(tree));
+        } else {
+            EXPECT_EQ(streamed.size(), 1u) << "nothing written when it gives up";
+        }
+    }
+    // The shipped list is read in one pass, to the same levels.
+    const eng::Resources resources(eng::Resources::DefaultRoot());
+    const auto text = resources.LoadText(LevelDataLoader::kLevelsPath);
+    ASSERT_TRUE(text);
+    std::vector<Level> streamed, tree;
+    ASSERT_TRUE(LevelStreamReader::Read(*text, streamed));
+    std::string error;
+    ASSERT_TRUE(LevelDataLoader::ParseLevelsTree(*text, tree, &error)) << error;
+    EXPECT_GE(streamed.size(), 100u);
+    EXPECT_EQ(Describe(streamed), Describe(tree));
 }
 
 TEST(LevelDataLoaderTest, RefusesTuningThatWouldDivideByZero) {

@@ -1,7 +1,10 @@
 // The ring: layout encoding, the bump, the break-apart and reuse from the pool.
 #include "gameplay/TowerFixture.h"
+#include "platform/core/PoolManager.h"
 
 #include <cmath>
+
+#include "platform/core/TweenManager.h"
 
 namespace {
 
@@ -53,27 +56,32 @@ TEST_F(PlatformTest, LayoutBytesSetMaterialTintAndTag) {
         second.push_back(c.second);
     }
     first.push_back(1);  // a segment the shorter second row does not reach
-    ring = TakeRing();
-    Apply(ring, first, colorA);
-    Apply(ring, second, colorB);
-    for (size_t k = 0; k < std::size(cases); ++k) {
-        const Case& c = cases[k];
-        SCOPED_TRACE("segment " + std::to_string(k));
-        const eng::MeshRenderer* r = ring->platformRenderer[k];
-        const eng::GameObject& part = ring->platformParts[k]->gameObject();
-        EXPECT_EQ(part.tag(), c.obstacle ? "Obstacle" : "Untagged");
-        EXPECT_EQ(r->sharedMaterial, c.obstacle ? tower.obstaclePlatformMaterial : tower.defaultPlatformMaterial);
-        EXPECT_EQ(r->HasPropertyBlock(), c.tinted);
-        if (c.tinted) {
-            EXPECT_EQ(r->color(), c.tint);
+    // As a window draws it, and headless, where the tint (only seen) is left out.
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "headless");
+        engine.tweens().SetSkipVisual(!drawn);
+        ring = TakeRing();
+        Apply(ring, first, colorA);
+        Apply(ring, second, colorB);
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[k];
+            SCOPED_TRACE("segment " + std::to_string(k));
+            const eng::MeshRenderer* r = ring->platformRenderer[k];
+            const eng::GameObject& part = ring->platformParts[k]->gameObject();
+            EXPECT_EQ(part.tag(), c.obstacle ? "Obstacle" : "Untagged");
+            EXPECT_EQ(r->sharedMaterial, c.obstacle ? tower.obstaclePlatformMaterial : tower.defaultPlatformMaterial);
+            EXPECT_EQ(r->HasPropertyBlock(), drawn && c.tinted);
+            if (drawn && c.tinted) {
+                EXPECT_EQ(r->color(), c.tint);
+            }
+            if (c.obstacle) {
+                EXPECT_EQ(r->color(), TowerFactory::kObstacleColor) << "its own colour";
+            }
         }
-        if (c.obstacle) {
-            EXPECT_EQ(r->color(), TowerFactory::kObstacleColor) << "its own colour";
-        }
+        const size_t trailing = std::size(cases);
+        EXPECT_EQ(ring->platformParts[trailing]->gameObject().tag(), "Obstacle") << "left alone by a shorter row";
+        EXPECT_EQ(ring->platformParts[trailing + 1]->gameObject().tag(), "Untagged");
     }
-    const size_t trailing = std::size(cases);
-    EXPECT_EQ(ring->platformParts[trailing]->gameObject().tag(), "Obstacle") << "left alone by a shorter row";
-    EXPECT_EQ(ring->platformParts[trailing + 1]->gameObject().tag(), "Untagged");
 }
 
 TEST_F(PlatformTest, ObstacleQueryFindsTheTaggedSegmentUnderAPointAndNothingAfterTheBreak) {

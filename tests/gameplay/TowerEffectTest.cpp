@@ -1,5 +1,6 @@
 // The smash effect: which template, the cap of four instances and the half-second throttle.
 #include "gameplay/TowerFixture.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/audio/AudioController.h"
 #include "economy/DataMgr.h"
+#include "platform/core/PoolManager.h"
 
 inline LevelPlatformType MakeType(const char* name, int segments) {
     LevelPlatformType t;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/base/MathUtil.h"
+#include "platform/core/PoolManager.h"
+#include "platform/core/TweenManager.h"
 
 namespace {
 
@@ -79,6 +81,7 @@ TEST_F(TowerTest, PillarIsSizedToTheLevel) {
 }
 
 TEST_F(TowerTest, RingColourBlendsFromBottomToTopAndPublishesThePreset) {
+    engine.tweens().SetSkipVisual(false);  // as a window draws it: headless the tint is left out
     LevelColorPreset second;
     second.startColor = {0, 1, 0, 1};
     db.levelColorPresets.push_back(second);

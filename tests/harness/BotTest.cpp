@@ -16,6 +16,8 @@
 #include "screens/RewardFirstCtrl.h"
 #include "harness/TowerBot.h"
 #include "screens/MainMenu.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 
 using namespace gametest;
 

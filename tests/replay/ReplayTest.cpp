@@ -195,7 +195,8 @@ TEST_F(Recorded, ACutRecordingReplaysItsPrefixAndSaysWhereItEnded) {
     eng::RecordingReader reader;
     ASSERT_TRUE(reader.Load(file()));
     uint64_t framesStart = 0;
-    for (const auto& rec : reader.records())
+    eng::RecordingReader::Record rec;
+    while (reader.Next(rec))
         if (rec.type == eng::recording::RecordType::Frames) {
             framesStart = rec.offset;
             break;
@@ -207,6 +208,13 @@ TEST_F(Recorded, ACutRecordingReplaysItsPrefixAndSaysWhereItEnded) {
     for (int i = 0; i < 5; ++i)
         cuts.push_back(
             static_cast<size_t>(random.Range(static_cast<int>(framesStart) + 1, static_cast<int>(bytes.size()))));
+    // A cut right at a record's start leaves a whole shorter recording, not a cut one.
+    std::vector<uint64_t> starts;
+    reader.Rewind();
+    while (reader.Next(rec)) starts.push_back(rec.offset);
+    for (auto& cut : cuts)
+        for (const uint64_t start : starts)
+            if (cut == start) ++cut;
     std::sort(cuts.begin(), cuts.end());
     TempDir tmp("zindle-replay-cut");
     long long lastFrames = -1;
@@ -304,7 +312,8 @@ TEST_F(Recorded, AReplayThatGoesAnotherWayNamesTheFirstFrame) {
     auto w = eng::RecordingWriter::Create(changed, &err);
     ASSERT_TRUE(w) << err;
     RecordingFrame readPrev, writePrev;
-    for (const auto& rec : reader.records()) {
+    eng::RecordingReader::Record rec;
+    while (reader.Next(rec)) {
         if (rec.type != RecordType::Frames) {
             w->Append(rec.type, rec.payload);
             continue;

@@ -31,6 +31,7 @@
 #include "screens/UIController.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/FakeJavaSide.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace endscreens {
 

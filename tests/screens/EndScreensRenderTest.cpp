@@ -9,6 +9,7 @@
 #include "platform/render/Window.h"
 #include "support/OffscreenWindow.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace endscreens {
 namespace {

@@ -6,6 +6,7 @@
 #include "screens/EndScreensFixture.h"
 #include "platform/core/Animator.h"
 #include "platform/scene/ParticleEffect.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace endscreens {
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/ui/UiText.h"
 #include "screens/GameWinPanel.h"
 #include "screens/LuckyRollCtrl.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

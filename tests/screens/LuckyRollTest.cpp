@@ -10,6 +10,7 @@
 #include "platform/scene/ParticleEffect.h"
 #include "platform/audio/AudioController.h"
 #include "screens/RollItem.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace endscreens {
 namespace {

@@ -8,6 +8,9 @@
 #include "screens/RewarLevelCtrl.h"
 #include "screens/RewardFirstCtrl.h"
 #include "screens/SettingsWindow.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/BuildSettings.h"
 
 namespace {
 

@@ -35,6 +35,8 @@
 #include "screens/RatingPanel.h"
 #include "screens/UIController.h"
 #include "services/CompanySDKInterfaces.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace menutest {
 

@@ -8,6 +8,9 @@
 #include "screens/SettingsWindow.h"
 #include "screens/StarChanging.h"
 #include "screens/VibrationToggleButton.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/BuildSettings.h"
 
 namespace {
 

@@ -41,6 +41,8 @@
 #include "screens/RewarLevelCtrl.h"
 #include "screens/RewardDailyCtrl.h"
 #include "screens/UIController.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "platform/core/Animator.h"
 #include "screens/RewarLevelCtrl.h"
 #include "screens/RewardFirstCtrl.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/ABTestManager.h"
 #include "services/FakeJavaSide.h"
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/CompanySDK.h"
 #include "services/CompanySDKInterfaces.h"
 #include "services/FakeJavaSide.h"

@@ -2,7 +2,9 @@
 """Throughput of the economy simulator: player-days per wall minute locally (--jobs) and on
 a local Dask cluster of 1, 2, 4... single-threaded workers. Not a test: figures for notes.
 
-    bench.py ZINDLE [--players N] [--days D] [--jobs J] [--workers 1,2,4]
+    bench.py ZINDLE [--players N] [--days D] [--jobs J] [--workers 1,2,4] [--distributions FILE]
+
+Pin it to cores for comparable figures: taskset -c 0,1 bench.py ... --jobs 2
 """
 import argparse
 import os
@@ -36,6 +38,11 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         t = run(base + ["--jobs", str(a.jobs), "--out", os.path.join(tmp, "local")])
         print(f"local --jobs {a.jobs}: {pd} player-days in {t:.1f} s = {pd / t * 60:.0f} player-days/min", flush=True)
+        t = run(base + ["--jobs", str(a.jobs), "--launch-per-session", "--out", os.path.join(tmp, "per-session")])
+        same = open(os.path.join(tmp, "per-session", "results.jsonl"), "rb").read() == \
+            open(os.path.join(tmp, "local", "results.jsonl"), "rb").read()
+        print(f"local --jobs {a.jobs} --launch-per-session: {pd} player-days in {t:.1f} s = "
+              f"{pd / t * 60:.0f} player-days/min (same bytes: {same})", flush=True)
         for n in [int(x) for x in a.workers.split(",")]:
             with socket.socket() as s:
                 s.bind(("127.0.0.1", 0))

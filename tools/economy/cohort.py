@@ -1,4 +1,5 @@
-"""A cohort of simulated players, each a series of real headless launches of the game.
+"""A cohort of simulated players, each a series of real headless launches of the game
+(by default played back to back in one long-lived process, `zindle session-runner`).
 
 Everything a player does is drawn from a random source seeded by (cohort seed, player
 index) alone, and each player has a data directory of its own, so a player's result lines
@@ -205,9 +206,26 @@ def _clock(date, seconds):
     return f"{date}T{h:02d}:{rem // 60:02d}:{rem % 60:02d}"
 
 
-def _read_new_calls(path, offset):
-    """Grants answered during the launch: (sim time, id, type, amount text)."""
+def _grants_of(sends):
+    """Grants answered during a launch, from the Java side's sends (call log records or the
+    session runner's): (sim time, id, type, amount text)."""
     grants = []
+    for send in sends:
+        if not isinstance(send, dict) or send.get("method") != "OnLaunchEventFinish":
+            continue
+        parts = str(send.get("arg", "")).split(",")
+        if len(parts) < 3:
+            continue
+        try:
+            grants.append((float(send.get("t", 0)), int(parts[0]), int(parts[1]), parts[2]))
+        except ValueError:
+            continue
+    return grants
+
+
+def _read_new_calls(path, offset):
+    """The sends of the call log from `offset` on, each with its record's time."""
+    sends = []
     with open(path, "rb") as f:
         f.seek(offset)
         for raw in f:
@@ -216,16 +234,109 @@ def _read_new_calls(path, offset):
             except ValueError:
                 continue
             send = rec.get("send")
-            if not send or send.get("method") != "OnLaunchEventFinish":
-                continue
-            parts = str(send.get("arg", "")).split(",")
-            if len(parts) < 3:
-                continue
-            try:
-                grants.append((float(rec.get("t", 0)), int(parts[0]), int(parts[1]), parts[2]))
-            except ValueError:
-                continue
-    return grants
+            if isinstance(send, dict):
+                sends.append(dict(send, t=rec.get("t", 0)))
+    return _grants_of(sends)
+
+
+def _summary_of(printed, index):
+    try:
+        return json.loads(printed.strip().splitlines()[-1])
+    except (ValueError, IndexError):
+        raise CohortError(f"player {index}: the game printed no summary line")
+
+
+def game_env(assets):
+    env = dict(os.environ)
+    env["ZINDLE_ASSETS"] = assets
+    env.setdefault("SDL_VIDEODRIVER", "offscreen")
+    env.setdefault("SDL_AUDIODRIVER", "dummy")
+    return env
+
+
+def launch_options(params, into):
+    """The cohort's ad network and Java side behaviour as the files a launch is given
+    (written into `into`); the arguments that name them."""
+    extra = []
+    for key, opt in (("ads", "--ads"), ("javaside", "--javaside")):
+        if params.get(key) is not None:
+            path = os.path.join(into, key + ".json")
+            with open(path + ".tmp", "w") as f:
+                json.dump(params[key], f, sort_keys=True)
+            os.replace(path + ".tmp", path)
+            extra += [opt, path]
+    return extra
+
+
+class LaunchPerSession:
+    """Every session a process of its own; grants from its call log, the store from
+    `zindle prefs`."""
+
+    def __init__(self, zindle, assets, extra=()):
+        self.zindle, self.env, self.extra = zindle, game_env(assets), list(extra)
+
+    def play(self, args, data_dir, index):
+        calls = os.path.join(data_dir, CALL_LOG)
+        offset = os.path.getsize(calls) if os.path.exists(calls) else 0
+        summary = _summary_of(_run([self.zindle, *args, *self.extra], self.env), index)
+        if not os.path.exists(calls):
+            # Grant amounts and times come from the call log: without it they would read as zero.
+            raise CohortError(f"player {index}: the game wrote no {CALL_LOG} in {data_dir}")
+        return summary, _read_new_calls(calls, offset)
+
+    def prefs(self, data_dir):
+        return json.loads(_run([self.zindle, "prefs", "--data-dir", data_dir], self.env))
+
+    def close(self):
+        pass
+
+
+class SessionRunner:
+    """One long-lived `zindle session-runner` playing sessions back to back, each a fresh
+    engine over its data directory; it hands back the summary, the Java side's answers
+    and the store directly."""
+
+    def __init__(self, zindle, assets, extra=()):
+        self.zindle, self.extra = zindle, list(extra)
+        self.errors = tempfile.TemporaryFile(mode="w+")
+        self.proc = subprocess.Popen([zindle, "session-runner"], env=game_env(assets), stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=self.errors, text=True, bufsize=1)
+        self.last_prefs = {}
+
+    def _said(self):
+        self.errors.seek(0)
+        return self.errors.read().strip()[-2000:]
+
+    def play(self, args, data_dir, index):
+        try:
+            self.proc.stdin.write(json.dumps({"args": [*args, *self.extra]}) + "\n")
+            self.proc.stdin.flush()
+            line = self.proc.stdout.readline()
+        except (BrokenPipeError, OSError):
+            line = ""
+        if not line:
+            code = self.proc.wait()
+            raise CohortError(f"player {index}: the session runner ended ({code}): {self._said()}")
+        answer = json.loads(line)
+        if answer.get("exit") != 0:
+            raise CohortError(f"{self.zindle} {' '.join(args)} failed ({answer.get('exit')}): "
+                              f"{answer.get('error') or self._said()}")
+        self.last_prefs = answer.get("prefs") or {}
+        return _summary_of(answer.get("stdout", ""), index), _grants_of(answer.get("sends", []))
+
+    def prefs(self, data_dir):
+        return self.last_prefs
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            self.proc.wait()
+        self.proc.stdout.close()
+        self.errors.close()
+
+
+def launcher(zindle, assets, per_session=False, extra=()):
+    return (LaunchPerSession if per_session else SessionRunner)(zindle, assets, extra)
 
 
 def _cash_left(table, prefs):
@@ -254,14 +365,11 @@ def _money(d):
     return format(d.quantize(decimal.Decimal("0.01")), "f")
 
 
-def run_player(params, index, zindle, data_dir, assets, keep_logs=False):
-    """Runs one player's days; returns its result lines (text, one per day)."""
+def run_player(params, index, launch, data_dir, keep_logs=False):
+    """Runs one player's days with `launch` (see launcher()); returns its result lines
+    (text, one per day)."""
     plan = plan_player(params, index)
     table = params["rewards"]["table"]
-    env = dict(os.environ)
-    env["ZINDLE_ASSETS"] = assets
-    env.setdefault("SDL_VIDEODRIVER", "offscreen")
-    env.setdefault("SDL_AUDIODRIVER", "dummy")
     if os.path.exists(data_dir):
         shutil.rmtree(data_dir)  # an unfinished player starts over
     os.makedirs(data_dir)
@@ -285,20 +393,11 @@ def run_player(params, index, zindle, data_dir, assets, keep_logs=False):
         cash_start, coins_start = cash, coins
         sessions = day["sessions"] if day["active"] else []
         for s in sessions:
-            calls = os.path.join(data_dir, CALL_LOG)
-            offset = os.path.getsize(calls) if os.path.exists(calls) else 0
-            out = _run([zindle, "--headless", "--autoplay", "--seed", str(s["seed"]),
-                        "--clock", _clock(day["date"], s["start"]), "--seconds", str(s["seconds"]),
-                        "--data-dir", data_dir, "--skill", repr(plan["skill"]),
-                        "--revive-rate", repr(plan["revive_rate"])], env)
-            try:
-                summary = json.loads(out.strip().splitlines()[-1])
-            except (ValueError, IndexError):
-                raise CohortError(f"player {index}: the game printed no summary line")
-            if not os.path.exists(calls):
-                # Grant amounts and times come from the call log: without it they would read as zero.
-                raise CohortError(f"player {index}: the game wrote no {CALL_LOG} in {data_dir}")
-            for t, rid, typ, amount in _read_new_calls(calls, offset):
+            summary, new_grants = launch.play(
+                ["--headless", "--autoplay", "--seed", str(s["seed"]), "--clock", _clock(day["date"], s["start"]),
+                 "--seconds", str(s["seconds"]), "--data-dir", data_dir, "--skill", repr(plan["skill"]),
+                 "--revive-rate", repr(plan["revive_rate"])], data_dir, index)
+            for t, rid, typ, amount in new_grants:
                 slot = paid.setdefault(str(rid), {"n": 0, "cash": decimal.Decimal(0), "coins": 0})
                 slot["n"] += 1
                 if typ == TYPE_CASH:
@@ -324,7 +423,7 @@ def run_player(params, index, zindle, data_dir, assets, keep_logs=False):
             rec["played"] = True
             cash, coins = new_cash, new_coins
         if sessions:
-            prefs = json.loads(_run([zindle, "prefs", "--data-dir", data_dir], env))
+            prefs = launch.prefs(data_dir)
             for rid in range(1, REWARD_ID_COUNT + 1):
                 now = int(prefs.get(f"life_reward_pool_count_{rid}", 0))
                 if now != life[rid - 1]:
@@ -353,7 +452,7 @@ def run_player(params, index, zindle, data_dir, assets, keep_logs=False):
     return lines
 
 
-def run_shard(params, indices, zindle, keep_dirs_under=None, assets=None):
+def run_shard(params, indices, zindle, keep_dirs_under=None, assets=None, per_session=False):
     """What a worker runs: a few players, each in a scratch data directory. Returns
     {index: [lines]}. `assets` None means the assets beside `zindle` on this machine."""
     base = assets or assets_beside(zindle)
@@ -362,7 +461,11 @@ def run_shard(params, indices, zindle, keep_dirs_under=None, assets=None):
         if params["rewards"].get("swapped"):
             use = assets_with_rewards(base, params["rewards"]["text"], os.path.join(scratch, "assets"))
         out = {}
-        for i in indices:
-            root = keep_dirs_under or scratch
-            out[i] = run_player(params, i, zindle, os.path.join(root, f"p{i:06d}"), use)
+        launch = launcher(zindle, use, per_session, launch_options(params, scratch))
+        try:
+            for i in indices:
+                root = keep_dirs_under or scratch
+                out[i] = run_player(params, i, launch, os.path.join(root, f"p{i:06d}"))
+        finally:
+            launch.close()
         return out

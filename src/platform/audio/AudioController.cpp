@@ -1,7 +1,5 @@
 #include "platform/audio/AudioController.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -15,6 +13,8 @@
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/ClipSynth.h"
 #include "platform/audio/MixerLibrary.h"
+#include "platform/audio/SdlLibrary.h"
+#include "platform/store/GameSettingsStore.h"
 
 namespace eng {
 
@@ -135,18 +135,19 @@ struct SoundHandle::Shared {
             note(true, "Audio: no mixer (" + error + "); playing nothing");
             return nullptr;
         }
+        const SdlLibrary& sdl = *SdlLibrary::Loaded();  // the mixer's Load loaded it
         AlsaMessages::Capture();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0 ||
             mix->OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
             // The one line a player sees of it (the library's own lines go to the log).
             for (std::string& line : AlsaMessages::Take()) note(false, std::move(line));
-            note(true, std::string("Audio: no sound device, sound is off (") + SDL_GetError() + ")");
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+            note(true, std::string("Audio: no sound device, sound is off (") + sdl.GetError() + ")");
+            sdl.QuitSubSystem(SDL_INIT_AUDIO);
+            sdl.SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0 ||
                 mix->OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-                note(true, std::string("Audio: no audio at all (") + SDL_GetError() + "); playing nothing");
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                note(true, std::string("Audio: no audio at all (") + sdl.GetError() + "); playing nothing");
+                sdl.QuitSubSystem(SDL_INIT_AUDIO);
                 return nullptr;
             }
         }
@@ -170,7 +171,7 @@ struct SoundHandle::Shared {
                 }
             // SDL keeps data for each thread that calls it (its error text); a thread of
             // ours that SDL did not start frees it itself before it ends.
-            SDL_TLSCleanup();
+            if (const SdlLibrary* sdl = SdlLibrary::Loaded()) sdl->TLSCleanup();
             openerDone.store(true, std::memory_order_release);
         });
     }
@@ -208,7 +209,7 @@ struct SoundHandle::Shared {
             if (v.chunk) mix->FreeChunk(v.chunk);
         cache.clear();
         mix->CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SdlLibrary::Loaded()->QuitSubSystem(SDL_INIT_AUDIO);
         device = false;
     }
 };

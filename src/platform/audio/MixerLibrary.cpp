@@ -1,6 +1,8 @@
 #include "platform/audio/MixerLibrary.h"
 
-#include <SDL.h>
+#include "platform/audio/SdlLibrary.h"
+
+#include <dlfcn.h>
 
 #include <mutex>
 
@@ -14,7 +16,7 @@ constexpr const char* kLibraryName = "libSDL2_mixer-2.0.so.0";
 
 template <class F>
 bool Resolve(void* lib, const char* name, F& fn, std::string& error) {
-    fn = reinterpret_cast<F>(SDL_LoadFunction(lib, name));
+    fn = reinterpret_cast<F>(::dlsym(lib, name));
     if (!fn && error.empty()) error = std::string(kLibraryName) + " has no " + name;
     return fn != nullptr;
 }
@@ -27,9 +29,12 @@ const MixerLibrary* MixerLibrary::Load(std::string* error) {
     static bool loaded = false;
     static std::string failure;
     std::call_once(once, [] {
-        void* lib = SDL_LoadObject(kLibraryName);
+        // The mixer links SDL2: loaded first, so the mixer shares the program's one copy.
+        if (!SdlLibrary::Load(&failure)) return;
+        void* lib = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
         if (!lib) {
-            failure = std::string(kLibraryName) + " cannot be loaded: " + SDL_GetError();
+            const char* why = ::dlerror();
+            failure = std::string(kLibraryName) + " cannot be loaded: " + (why ? why : "unknown error");
             return;
         }
         MixerLibrary m;
@@ -45,7 +50,7 @@ const MixerLibrary* MixerLibrary::Load(std::string* error) {
         ok = Resolve(lib, "Mix_Volume", m.Volume, failure) && ok;
         ok = Resolve(lib, "Mix_CloseAudio", m.CloseAudio, failure) && ok;
         if (!ok) {
-            SDL_UnloadObject(lib);
+            ::dlclose(lib);
             return;
         }
         table = m;  // the library stays loaded for the process's life

@@ -1,7 +1,9 @@
 #include "platform/audio/Vibration.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 
@@ -12,9 +14,10 @@ Vibration::Vibration(Engine& engine) : engine_(engine) {}
 double Vibration::Now() const { return engine_.time().realtimeSinceStartup(); }
 
 void Vibration::Vibrate(int milliseconds) {
-    char line[32];
-    std::snprintf(line, sizeof line, "Vibrate %d ms", milliseconds);
-    engine_.log().Debug(line);
+    char line[32] = "Vibrate ";
+    char* end = std::to_chars(line + 8, line + sizeof line - 4, milliseconds).ptr;
+    std::memcpy(end, " ms", 3);
+    engine_.log().Debug(std::string_view(line, static_cast<size_t>(end + 3 - line)));
     if (milliseconds <= 0) return;
     ++count_;
     lastDuration_ = milliseconds;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <system_error>
 
 namespace eng {
@@ -151,9 +152,21 @@ void DebugLog::Write(LogLevel level, std::string_view message) {
     std::string& line = recent_.Push();
     line.clear();
     if (time_) {
-        char stamp[32];
-        const int n = std::snprintf(stamp, sizeof stamp, "[%10.3f] ", *time_);
-        if (n > 0) line.append(stamp, std::min(static_cast<size_t>(n), sizeof stamp - 1));
+        // "[%10.3f] " as printf writes it (both round the exact value half to even), at a
+        // fraction of its cost: a busy run logs a line per ball contact.
+        char digits[32];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *time_, std::chars_format::fixed, 3);
+        if (ec == std::errc()) {
+            const auto n = static_cast<size_t>(end - digits);
+            line += '[';
+            if (n < 10) line.append(10 - n, ' ');
+            line.append(digits, n);
+            line += "] ";
+        } else {  // a time of more digits than any run reaches
+            char stamp[400];
+            const int n = std::snprintf(stamp, sizeof stamp, "[%10.3f] ", *time_);
+            if (n > 0) line.append(stamp, std::min(static_cast<size_t>(n), sizeof stamp - 1));
+        }
     }
     line += LevelTag(level);
     line += ' ';

@@ -24,10 +24,15 @@
 #include "platform/base/Assert.h"
 #include "platform/base/ClockAnchor.h"
 
+#include "platform/base/DataDirLock.h"
 #include "platform/core/Component.h"
 #include "platform/core/PoolManager.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TweenManager.h"
+#include "platform/store/BuildSettings.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/Resources.h"
 
 namespace eng {
 
@@ -49,7 +54,9 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
-      resources_(options_.assetsDir.empty() ? Resources::DefaultRoot() : options_.assetsDir) {
+      settings_(std::make_unique<BuildSettings>()),
+      resources_(
+          std::make_unique<Resources>(options_.assetsDir.empty() ? Resources::DefaultRoot() : options_.assetsDir)) {
     previous_ = g_current;
     g_current = this;
     log_.SetTimeSource(time_.realClock());
@@ -86,12 +93,12 @@ Engine::Engine(EngineOptions options)
     if (options_.systemClock && startupError_.empty()) AnchorTrustedClock();
 
     std::string err;
-    const auto base = resources_.root() / "settings.json";
+    const auto base = resources_->root() / "settings.json";
     // The shipped settings are part of the install: without them the game has no keys.
-    if (!settings_.LoadFile(base, &err) && startupError_.empty()) startupError_ = err;
-    if (!options_.settingsFile.empty() && !settings_.LoadFile(options_.settingsFile, &err) && startupError_.empty())
+    if (!settings_->LoadFile(base, &err) && startupError_.empty()) startupError_ = err;
+    if (!options_.settingsFile.empty() && !settings_->LoadFile(options_.settingsFile, &err) && startupError_.empty())
         startupError_ = err;
-    for (const auto& name : settings_.ApplyEnvironment())
+    for (const auto& name : settings_->ApplyEnvironment())
         log_.Warning("Unknown setting variable " + name + " (no such build setting)");
 
     routines_.SetClock(time_.scaledClock(), time_.realClock());
@@ -562,9 +569,12 @@ void Engine::Frame(float dt) {
 
 void Engine::RunHeadless(double seconds, const std::function<bool()>& keepGoing) {
     constexpr float kFrame = 1.0f / 60.0f;
-    // An infinite length runs until keepGoing says stop.
-    const int64_t frames = std::isfinite(seconds) ? static_cast<int64_t>(std::llround(seconds * 60.0))
-                                                  : std::numeric_limits<int64_t>::max();
+    // An infinite length (or one past what the frame counter holds) runs until keepGoing
+    // says stop; NaN runs no frame.
+    const double n = seconds * 60.0;
+    const int64_t frames = !(seconds > 0) ? 0
+                           : n >= 9.2e18  ? std::numeric_limits<int64_t>::max()
+                                          : static_cast<int64_t>(std::llround(n));
     for (int64_t i = 0; i < frames && !quit_; ++i) {
         Frame(kFrame);
         if (keepGoing && !keepGoing()) break;

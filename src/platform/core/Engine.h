@@ -19,22 +19,25 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/store/BuildSettings.h"
-#include "platform/base/DataDirLock.h"
 #include "platform/base/DebugLog.h"
 #include "platform/base/DeviceClock.h"
 #include "platform/core/GameObject.h"
-#include "platform/store/GameSettingsStore.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/base/Random.h"
-#include "platform/store/Resources.h"
 #include "platform/core/RoutineScheduler.h"
-#include "platform/core/PoolManager.h"
-#include "platform/core/SceneManager.h"
 #include "platform/base/Time.h"
-#include "platform/core/TweenManager.h"
 
 namespace eng {
+
+// Reached through their own headers by the code that uses them: a change to one of them
+// recompiles its users, not every file that names the engine.
+class BuildSettings;
+class DataDirLock;
+class GameSettingsStore;
+class KeyValueStore;
+class PoolManager;
+class Resources;
+class SceneManager;
+class TweenManager;
 
 struct EngineOptions {
     bool headless = true;
@@ -78,8 +81,8 @@ public:
     TamperResistantClock& trustedClock() { return trustedClock_; }
     KeyValueStore& store() { return *store_; }
     GameSettingsStore& gameSettings() { return *gameSettings_; }
-    BuildSettings& settings() { return settings_; }
-    Resources& resources() { return resources_; }
+    BuildSettings& settings() { return *settings_; }
+    Resources& resources() { return *resources_; }
     DebugLog& log() { return log_; }
     TweenManager& tweens() { return *tweens_; }
     PoolManager& pools() { return *pools_; }
@@ -234,8 +237,8 @@ private:
     TamperResistantClock trustedClock_{clock_};
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<GameSettingsStore> gameSettings_;
-    BuildSettings settings_;
-    Resources resources_;
+    std::unique_ptr<BuildSettings> settings_;
+    std::unique_ptr<Resources> resources_;
     RoutineScheduler routines_;
     std::unique_ptr<TweenManager> tweens_;
     std::unique_ptr<PoolManager> pools_;

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "platform/core/Engine.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/store/SafeFile.h"
 
 namespace eng {

@@ -30,6 +30,23 @@ bool Plain(const RecordingFrame& f, const RecordingFrame& prev) {
 
 }  // namespace
 
+uint32_t MaxPayload(RecordType type) {
+    switch (type) {
+        case RecordType::Start:
+        case RecordType::End:
+            return 4u << 20;  // JSON of options, digests and the store's entries
+        case RecordType::File:
+            return kMaxRecordSize;
+        case RecordType::Launch:
+            return 4096;
+        case RecordType::Frames:
+            return 8u << 20;
+        case RecordType::Checkpoint:
+            return 32;
+    }
+    return 0;
+}
+
 void PutU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
 
 void PutU32(std::string& out, uint32_t v) {
@@ -109,6 +126,30 @@ uint32_t Crc32(std::string_view a, std::string_view b) {
     crc = crc32(crc, reinterpret_cast<const Bytef*>(a.data()), static_cast<uInt>(a.size()));
     if (!b.empty()) crc = crc32(crc, reinterpret_cast<const Bytef*>(b.data()), static_cast<uInt>(b.size()));
     return static_cast<uint32_t>(crc);
+}
+
+bool InflateExactly(std::string_view packed, uint64_t size, const std::function<bool(std::string_view)>& sink) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    char chunk[64 << 10];
+    uint64_t out = 0;
+    bool ok = true, ended = false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    while (ok && !ended) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const size_t n = sizeof chunk - z.avail_out;
+        if (rc != Z_OK && rc != Z_STREAM_END) ok = false;
+        if (rc == Z_OK && n == 0 && z.avail_in == 0) ok = false;  // the input ended inside the stream
+        out += n;
+        if (out > size) ok = false;  // more than the record says: refused as it grows
+        if (ok && n > 0 && !sink(std::string_view(chunk, n))) ok = false;
+        ended = rc == Z_STREAM_END;
+    }
+    inflateEnd(&z);
+    return ok && out == size && z.avail_in == 0;
 }
 
 uint64_t Fnv1a(std::string_view bytes, uint64_t h) {

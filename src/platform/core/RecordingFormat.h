@@ -21,6 +21,7 @@
 //   Checkpoint  varint frame | u64 digest of the store and the data files after it
 //   End         JSON: frame count, digests of the outputs, the summary
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +35,20 @@ inline constexpr std::string_view kMagic = "ZINDLREC";
 inline constexpr uint32_t kFormatVersion = 2;
 inline constexpr size_t kHeaderSize = 12;
 // A record longer than this is damage, not data (the largest is a deflated data file).
-inline constexpr uint32_t kMaxRecordSize = 512u << 20;
-// Frames in one Frames record (a writer flushes far sooner): more is damage.
-inline constexpr uint64_t kMaxFramesPerRecord = 1u << 20;
+inline constexpr uint32_t kMaxRecordSize = 64u << 20;
+// A data file as it is inflated again, and all of the start state's files together: the
+// call logs rotate at 16 MiB, so a real data directory stays far below both. A recording
+// refuses larger files, so that whatever it writes can be replayed.
+inline constexpr uint64_t kMaxFileBytes = 64u << 20;
+inline constexpr uint64_t kMaxStartStateBytes = 256u << 20;
+// Frames in one Frames record (a writer flushes every 240 at most): more is damage.
+inline constexpr uint64_t kMaxFramesPerRecord = 1u << 16;
 
 enum class RecordType : uint8_t { Start = 1, File = 2, Launch = 3, Frames = 4, Checkpoint = 5, End = 6 };
 enum class FileRole : uint8_t { DataDir = 0, Option = 1 };
+
+// The largest payload of a record of each type (0 for a type that does not exist).
+uint32_t MaxPayload(RecordType type);
 
 // One frame as it entered the simulation: its time, the window's input queued before it,
 // the system clock held during it, and a check byte of the state after it.
@@ -84,6 +93,11 @@ private:
 };
 
 uint32_t Crc32(std::string_view a, std::string_view b = {});
+// Inflates zlib-deflated bytes that must come to exactly `size` bytes, handing them to
+// `sink` a piece at a time (never more than 64 KiB in memory); stops as soon as the output
+// would pass `size`, the input ends early or holds more, or `sink` says false. The caller
+// bounds `size` before calling: nothing is allocated for it here.
+bool InflateExactly(std::string_view packed, uint64_t size, const std::function<bool(std::string_view)>& sink);
 // FNV-1a, 64 bits: the digests compared by a replay (a check of sameness, not a seal).
 uint64_t Fnv1a(std::string_view bytes, uint64_t seed = 0xcbf29ce484222325ull);
 std::string Hex64(uint64_t v);

@@ -6,10 +6,11 @@ namespace eng {
 
 using namespace recording;
 
-RecordingPlayback::RecordingPlayback(const RecordingReader& reader)
-    : alive_(std::make_shared<RecordingPlayback*>(this)) {
-    for (const auto& r : reader.records()) {
-        if (framesDamaged_) break;
+RecordingPlayback::RecordingPlayback(RecordingReader& reader)
+    : reader_(reader), alive_(std::make_shared<RecordingPlayback*>(this)) {
+    reader_.Rewind();
+    RecordingReader::Record r;
+    while (!framesDamaged_ && reader_.Next(r)) {
         switch (r.type) {
             case RecordType::Launch: {
                 Cursor c(r.payload);
@@ -31,14 +32,7 @@ RecordingPlayback::RecordingPlayback(const RecordingReader& reader)
                     framesDamaged_ = true;
                     break;
                 }
-                blocks_.push_back(r.payload);
                 total_ += count;
-                break;
-            }
-            case RecordType::Checkpoint: {
-                Cursor c(r.payload);
-                uint64_t frame, digest;
-                if (c.Varint(frame) && c.U64(digest)) checkpoints_[frame] = digest;
                 break;
             }
             case RecordType::End:
@@ -65,20 +59,51 @@ void RecordingPlayback::Attach(Engine& engine, std::function<uint8_t()> frameChe
     });
 }
 
+void RecordingPlayback::ReadAhead() {
+    haveNext_ = false;
+    RecordingReader::Record r;
+    while (reader_.Next(r)) {
+        if (r.type == RecordType::Frames) {
+            nextBlock_.assign(r.payload);
+            haveNext_ = true;
+            return;
+        }
+        if (r.type != RecordType::Checkpoint) continue;
+        Cursor c(r.payload);
+        uint64_t frame, digest;
+        // Only those of the frames still to play and in reach (this block and the next):
+        // a file of nothing but checkpoints holds no more than that.
+        if (c.Varint(frame) && c.U64(digest) && frame >= played_ && frame < decoded_ + kMaxFramesPerRecord)
+            checkpoints_[frame] = digest;
+    }
+}
+
+void RecordingPlayback::EndFrames() {
+    // A block that passed its checksum but does not decode: the frames end here.
+    framesDamaged_ = true;
+    frames_.clear();
+    haveNext_ = false;
+    total_ = played_;
+    end_.reset();
+}
+
 bool RecordingPlayback::DecodeNextBlock() {
-    if (nextBlock_ >= blocks_.size()) return false;
+    if (!streaming_) {
+        streaming_ = true;
+        reader_.Rewind();
+        ReadAhead();
+    }
+    if (!haveNext_ || framesDamaged_) return false;
     frames_.clear();
     inBlock_ = 0;
     uint64_t first = 0;
-    if (!DecodeFrames(blocks_[nextBlock_++], first, frames_, previous_)) {
-        // A block that passed its checksum but does not decode: the frames end here.
-        framesDamaged_ = true;
-        frames_.clear();
-        blocks_.resize(nextBlock_ - 1);
-        total_ = played_;
-        end_.reset();
+    if (!DecodeFrames(nextBlock_, first, frames_, previous_) || first != decoded_ || frames_.empty()) {
+        EndFrames();
         return false;
     }
+    decoded_ += frames_.size();
+    checkpoints_.erase(checkpoints_.begin(), checkpoints_.lower_bound(played_));
+    ReadAhead();
     return true;
 }
 

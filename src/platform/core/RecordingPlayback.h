@@ -1,6 +1,6 @@
 #pragma once
 // The engine side of a replay: walks the frames of a recording (read by RecordingReader)
-// one at a time, holds the device clock at each frame's reading, and after each frame
+// one at a time, streamed a record at a time from the file, holds the device clock at each frame's reading, and after each frame
 // compares the check byte and the checkpoints with the recording, keeping the first
 // frame that differs. The caller makes the frame's input calls and runs engine.Frame(dt).
 #include <cstdint>
@@ -22,9 +22,11 @@ class Engine;
 
 class RecordingPlayback {
 public:
-    // `reader` must outlive the playback. Problems in the frame records (a malformed
-    // block) end the frames there, as a damaged file would.
-    explicit RecordingPlayback(const RecordingReader& reader);
+    // `reader` must outlive the playback; the playback reads it once to count the frames
+    // and find the launch and end records, and again as the frames are played (other
+    // readings may come between). Problems in the frame records (a malformed block) end
+    // the frames there, as a damaged file would.
+    explicit RecordingPlayback(RecordingReader& reader);
     ~RecordingPlayback();
     RecordingPlayback(const RecordingPlayback&) = delete;
     RecordingPlayback& operator=(const RecordingPlayback&) = delete;
@@ -54,11 +56,18 @@ public:
 private:
     void OnFrameEnd();
     bool DecodeNextBlock();
+    // Reads on to the next Frames record (kept in nextBlock_), taking the checkpoints met
+    // on the way: a block's checkpoints follow it, so they are known before it is played.
+    void ReadAhead();
+    void EndFrames();
 
+    RecordingReader& reader_;
     Engine* engine_ = nullptr;
-    // Frames are decoded a block at a time: a long session holds millions.
-    std::vector<std::string_view> blocks_;
-    size_t nextBlock_ = 0;
+    // Frames are read and decoded a block at a time: a long session holds millions.
+    bool streaming_ = false;
+    bool haveNext_ = false;
+    std::string nextBlock_;
+    uint64_t decoded_ = 0;                           // frames decoded so far
     std::vector<recording::RecordingFrame> frames_;  // the current block
     size_t inBlock_ = 0;
     recording::RecordingFrame previous_;

@@ -37,7 +37,7 @@ void RecordingWriter::Fail(const std::string& what) {
 
 void RecordingWriter::Append(RecordType type, std::string_view payload) {
     if (failed_ || !file_) return;
-    if (payload.size() > kMaxRecordSize) {
+    if (payload.size() > MaxPayload(type)) {
         Fail("a record of " + std::to_string(payload.size()) + " bytes is over the format's limit");
         return;
     }

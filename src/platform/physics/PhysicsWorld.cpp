@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/TweenManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WorldPose.h"
@@ -457,8 +458,10 @@ void PhysicsWorld::Remove(RigidBody& b) {
 }
 
 void PhysicsWorld::Step(float dt) {
+    const bool skipVisual = engine_.tweens().skipVisual();
     const size_t n = bodies_.size();
-    for (size_t i = 0; i < n && i < bodies_.size(); ++i) bodies_[i]->Integrate(dt, gravity);
+    for (size_t i = 0; i < n && i < bodies_.size(); ++i)
+        if (!(skipVisual && bodies_[i]->visualOnly)) bodies_[i]->Integrate(dt, gravity);
 }
 
 }  // namespace eng

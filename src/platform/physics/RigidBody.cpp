@@ -15,7 +15,8 @@ RigidBody::RigidBody(const RigidBody& other)
       drag(other.drag),
       angularDrag(other.angularDrag),
       useGravity(other.useGravity),
-      isKinematic(other.isKinematic) {}
+      isKinematic(other.isKinematic),
+      visualOnly(other.visualOnly) {}
 
 RigidBody::~RigidBody() {
     if (world_) world_->Remove(*this);

@@ -28,6 +28,10 @@ public:
     float angularDrag = 0.05f;  // angular damping per second
     bool useGravity = true;
     bool isKinematic = false;  // kinematic bodies are not moved by the step or by forces
+    // Nothing but drawing reads where this body goes (no collider rides on it, no rule
+    // reads its pose or velocity): while visual work is skipped (headless, see
+    // TweenManager::skipVisual) the step leaves it where it is.
+    bool visualOnly = false;
 
     const glm::vec3& velocity() const { return velocity_; }
     void SetVelocity(const glm::vec3& v) { velocity_ = v; }

@@ -1,17 +1,19 @@
 #include "platform/render/GlApi.h"
 
-#include <SDL.h>
+#include "platform/audio/SdlLibrary.h"
 
 namespace eng::render {
 
 GlApi gl;
 
 bool GlApi::Load(std::string* error) {
-#define ZINDLE_GL_LOAD(type, name)                                    \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
-    if (!name) {                                                      \
-        if (error) *error = "OpenGL function gl" #name " is missing"; \
-        return false;                                                 \
+    const SdlLibrary* sdl = SdlLibrary::Load(error);
+    if (!sdl) return false;
+#define ZINDLE_GL_LOAD(type, name)                                     \
+    name = reinterpret_cast<type>(sdl->GL_GetProcAddress("gl" #name)); \
+    if (!name) {                                                       \
+        if (error) *error = "OpenGL function gl" #name " is missing";  \
+        return false;                                                  \
     }
     ZINDLE_GL_FUNCTIONS(ZINDLE_GL_LOAD)
 #undef ZINDLE_GL_LOAD

@@ -2,32 +2,44 @@
 
 #include <algorithm>
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
+#include "platform/audio/SdlLibrary.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/TtfLibrary.h"
 
 namespace eng::render {
+
+namespace {
+
+// Both are loaded by Init before any other use.
+const TtfLibrary& Ttf() { return *TtfLibrary::Load(nullptr); }
+const SdlLibrary& Sdl() { return *SdlLibrary::Loaded(); }
+
+}  // namespace
 
 TextCache::~TextCache() {
     for (auto& [k, e] : entries_)
         if (e.texture && gl.DeleteTextures) gl.DeleteTextures(1, &e.texture);
     for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
-    if (ttfOpen_) TTF_Quit();
+        if (f) Ttf().CloseFont(f);
+    if (ttfOpen_) Ttf().Quit();
 }
 
 bool TextCache::Init(std::string* error) {
     if (!ttfOpen_) {
-        if (TTF_Init() != 0) {
-            if (error) *error = std::string("SDL_ttf: ") + TTF_GetError();
+        std::string why;
+        if (!TtfLibrary::Load(&why)) {
+            if (error) *error = "SDL_ttf: " + why;
+            return false;
+        }
+        if (Ttf().Init() != 0) {
+            if (error) *error = std::string("SDL_ttf: ") + Sdl().GetError();
             return false;
         }
         ttfOpen_ = true;
     }
     // Open one size now, so a missing font shows at start-up and not as blank texts.
     if (!Font(32, FontFace::Regular)) {
-        if (error) *error = std::string("cannot open font ") + kDefaultFont + ": " + TTF_GetError();
+        if (error) *error = std::string("cannot open font ") + kDefaultFont + ": " + Sdl().GetError();
         return false;
     }
     boldAvailable_ = std::filesystem::exists(kDefaultBoldFont);
@@ -43,7 +55,7 @@ TTF_Font* TextCache::Font(int pixelSize, FontFace face) {
                        : face == FontFace::Icons ? kIconFont
                        : face == FontFace::Emoji ? kEmojiFont
                                                  : kDefaultFont;
-    TTF_Font* f = std::filesystem::exists(path) ? TTF_OpenFont(path, pixelSize) : nullptr;
+    TTF_Font* f = std::filesystem::exists(path) ? Ttf().OpenFont(path, pixelSize) : nullptr;
     fonts_[key] = f;  // a failure is remembered too, so it is not retried every frame
     return f;
 }
@@ -75,16 +87,16 @@ const TextTexture* TextCache::Render(std::string_view text, int pixelSize, FontF
     SDL_Surface* surface = nullptr;
     const bool multiLine = wrapWidth > 0 || s.find('\n') != std::string::npos;
     if (multiLine) {
-        TTF_SetFontWrappedAlign(font, align == TextHAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                      : align == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                   : TTF_WRAPPED_ALIGN_CENTER);
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
+        Ttf().SetFontWrappedAlign(font, align == TextHAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                        : align == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                     : TTF_WRAPPED_ALIGN_CENTER);
+        surface = Ttf().RenderUTF8_Blended_Wrapped(font, s.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
     } else {
-        surface = TTF_RenderUTF8_Blended(font, s.c_str(), white);
+        surface = Ttf().RenderUTF8_Blended(font, s.c_str(), white);
     }
     if (!surface) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surface);
+    SDL_Surface* rgba = Sdl().ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    Sdl().FreeSurface(surface);
     if (!rgba) return nullptr;
     gl.GenTextures(1, &entry.texture);
     gl.BindTexture(GL_TEXTURE_2D, entry.texture);
@@ -98,7 +110,7 @@ const TextTexture* TextCache::Render(std::string_view text, int pixelSize, FontF
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     entry.width = rgba->w;
     entry.height = rgba->h;
-    SDL_FreeSurface(rgba);
+    Sdl().FreeSurface(rgba);
     return &entry;
 }
 
@@ -115,7 +127,7 @@ float TextCache::LineWidth(std::string_view text, int pixelSize, bool bold) {
     int width = 0;
     int height = 0;
     if (TTF_Font* font = Font(pixelSize, bold ? FontFace::Bold : FontFace::Regular);
-        font && TTF_SizeUTF8(font, std::get<0>(key).c_str(), &width, &height) == 0)
+        font && Ttf().SizeUTF8(font, std::get<0>(key).c_str(), &width, &height) == 0)
         w.width = static_cast<float>(width);
     return w.width;
 }

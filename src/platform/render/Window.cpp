@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <map>
 
-#include <SDL.h>
-
 #include "platform/audio/AudioController.h"
+#include "platform/audio/SdlLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/GlDriverPin.h"
@@ -20,12 +19,15 @@ namespace eng::render {
 
 namespace {
 
+// Loaded by GlWindow::Create and RunWindowed before any other use.
+const SdlLibrary& Sdl() { return *SdlLibrary::Loaded(); }
+
 void ChooseVideoDriver() {
     if (const char* d = std::getenv("SDL_VIDEODRIVER"); d && *d) return;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* driver = (display && *display) ? "x11" : (wayland && *wayland) ? "wayland" : "offscreen";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    Sdl().SetHint(SDL_HINT_VIDEODRIVER, driver);
 }
 
 }  // namespace
@@ -35,50 +37,51 @@ std::unique_ptr<GlWindow> GlWindow::Create(const WindowOptions& options, std::st
         if (error) *error = what;
         return nullptr;
     };
+    std::string why;
+    if (!SdlLibrary::Load(&why)) return fail("SDL: " + why);
     std::unique_ptr<GlWindow> w(new GlWindow());
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (!Sdl().WasInit(SDL_INIT_VIDEO)) {
         ChooseVideoDriver();
         // Touches arrive as finger events and the mouse as mouse events, never one as the other.
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
-            return fail(std::string("SDL video: ") + SDL_GetError());
+        Sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        Sdl().SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (Sdl().InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+            return fail(std::string("SDL video: ") + Sdl().GetError());
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    Sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(1, options.width), std::max(1, options.height), flags);
-    if (!w->window_) return fail(std::string("SDL window: ") + SDL_GetError());
-    w->context_ = SDL_GL_CreateContext(w->window_);
-    if (!w->context_) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
-    SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+    w->window_ = Sdl().CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    std::max(1, options.width), std::max(1, options.height), flags);
+    if (!w->window_) return fail(std::string("SDL window: ") + Sdl().GetError());
+    w->context_ = Sdl().GL_CreateContext(w->window_);
+    if (!w->context_) return fail(std::string("OpenGL 3.3 core context: ") + Sdl().GetError());
+    Sdl().GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
     GlDriverPin::KeepLoaded();
-    std::string why;
     if (!gl.Load(&why)) return fail(why);
-    w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
-    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    w->vsync_ = options.vsync && Sdl().GL_SetSwapInterval(1) == 0;
+    if (!options.vsync) Sdl().GL_SetSwapInterval(0);
     w->renderer_ = std::make_unique<GlRenderer>();
     if (!w->renderer_->Init(&why)) return fail(why);
     return w;
 }
 
 GlWindow::~GlWindow() {
-    if (context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (context_) Sdl().GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     renderer_.reset();  // frees GL objects while the context is current
-    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-    if (window_) SDL_DestroyWindow(window_);
+    if (context_) Sdl().GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) Sdl().DestroyWindow(window_);
     // SDL video stays initialised for the process: SDL's x11 driver cannot always be
     // started again after a quit (a second window would then fail).
 }
 
-void GlWindow::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+void GlWindow::DrawableSize(int& width, int& height) const { Sdl().GL_GetDrawableSize(window_, &width, &height); }
 
-void GlWindow::WindowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+void GlWindow::WindowSize(int& width, int& height) const { Sdl().GetWindowSize(window_, &width, &height); }
 
 void GlWindow::Render(Engine& engine) {
     int w = 0, h = 0;
@@ -86,7 +89,7 @@ void GlWindow::Render(Engine& engine) {
     renderer_->Render(engine, w, h);
 }
 
-void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void GlWindow::Swap() { Sdl().GL_SwapWindow(window_); }
 
 namespace {
 
@@ -100,7 +103,7 @@ public:
         InputSystem& input = engine_.Get<InputSystem>();
         const InputSystem::ExternalScope external(input);  // a recording sees these calls
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (Sdl().PollEvent(&e)) {
             if (e.type == SDL_QUIT) return false;
             if (!live_) continue;
             switch (e.type) {
@@ -240,27 +243,34 @@ private:
 
 int RunWindowed(Engine& engine, const WindowOptions& options) {
     std::string error;
-    const Uint64 asked = SDL_GetPerformanceCounter();
+    if (!SdlLibrary::Load(&error)) {
+        engine.log().Error("window: SDL: " + error);
+        return 2;
+    }
+    const Uint64 asked = Sdl().GetPerformanceCounter();
     auto window = GlWindow::Create(options, &error);
     if (!window) {
         engine.log().Error("window: " + error);
-        return 2;
+        return 3;
     }
     engine.log().Info(std::string("window: OpenGL ") + reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ", " +
                       reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)));
     // The sound device opens in the background from here, before the first frame asks for it.
     engine.Get<AudioController>();
+    engine.Get<UiSystem>().SetUrlOpener([](const std::string& url) {
+        return Sdl().OpenURL(url.c_str()) == 0 ? std::string() : std::string(Sdl().GetError());
+    });
     EventPump pump(engine, *window, !options.frameSource);
     FrameTimes times;
     double startup = 0;
     const bool wantShot = !options.screenshotPath.empty();
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(Sdl().GetPerformanceFrequency());
+    Uint64 last = Sdl().GetPerformanceCounter();
     double playTime = 0.0;
     bool firstFrame = true;
     int result = 0;
     while (true) {
-        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        const Uint64 frameStart = Sdl().GetPerformanceCounter();
         if (!pump.Poll()) break;
         // Real time since the last frame; the first frame is one nominal frame long.
         const double dt = firstFrame ? 1.0 / 60.0 : static_cast<double>(frameStart - last) / frequency;
@@ -269,9 +279,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         float frameDt = static_cast<float>(dt);
         if (options.frameSource && !options.frameSource(frameDt)) break;
         const double before = engine.time().realtimeSinceStartup();
-        const Uint64 logicStart = SDL_GetPerformanceCounter();
+        const Uint64 logicStart = Sdl().GetPerformanceCounter();
         engine.Frame(frameDt);
-        const Uint64 logicEnd = SDL_GetPerformanceCounter();
+        const Uint64 logicEnd = Sdl().GetPerformanceCounter();
         playTime += engine.time().realtimeSinceStartup() - before;
         window->Render(engine);
         if (options.progress) DrawProgressBar(*window, options.progress());
@@ -288,7 +298,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
             break;
         }
         window->Swap();
-        const Uint64 frameEnd = SDL_GetPerformanceCounter();
+        const Uint64 frameEnd = Sdl().GetPerformanceCounter();
         if (times.empty()) startup = static_cast<double>(frameEnd - asked) / frequency;
         times.Add(static_cast<double>(logicEnd - logicStart) / frequency,
                   static_cast<double>(frameEnd - frameStart) / frequency);
@@ -296,15 +306,16 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         if (options.maxSeconds > 0 && playTime >= options.maxSeconds) break;
         if (options.frameSource) {
             // A replay keeps the recorded pace: this frame lasts as long as it did then.
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-            if (spent < frameDt - 0.001) SDL_Delay(static_cast<Uint32>((frameDt - spent) * 1000.0));
+            const double spent = static_cast<double>(Sdl().GetPerformanceCounter() - frameStart) / frequency;
+            if (spent < frameDt - 0.001) Sdl().Delay(static_cast<Uint32>((frameDt - spent) * 1000.0));
         } else if (options.vsync) {
             // Drivers without a real vsync (offscreen, Xvfb) return from the swap at once:
             // pace to 60 frames a second rather than spin the CPU. A synced swap already waited.
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-            if (spent < 1.0 / 60.0 - 0.002) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+            const double spent = static_cast<double>(Sdl().GetPerformanceCounter() - frameStart) / frequency;
+            if (spent < 1.0 / 60.0 - 0.002) Sdl().Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
         }
     }
+    engine.Get<UiSystem>().SetUrlOpener(nullptr);
     times.Log(engine.log(), startup);
     // The window's SDL shutdown must not overlap the sound device's opening.
     engine.Get<AudioController>().WaitUntilOpen();

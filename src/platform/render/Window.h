@@ -65,7 +65,7 @@ private:
 
 // Runs the engine in a window until the window is closed, the engine quits, maxSeconds
 // pass or the screenshot is taken. Returns 0 on a normal end, 1 when the screenshot could
-// not be written, 2 when no window or GL context could be made (the reason is logged).
+// not be written, 3 when no window or GL context could be made (the reason is logged).
 int RunWindowed(Engine& engine, const WindowOptions& options);
 
 }  // namespace eng::render

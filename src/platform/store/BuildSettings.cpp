@@ -98,6 +98,17 @@ std::string BuildSettings::EnvironmentName(std::string_view name) {
     return out;
 }
 
+bool BuildSettings::IsSecret(std::string_view name) {
+    std::string lower;
+    for (const char c : name.substr(name.rfind('.') == std::string_view::npos ? 0 : name.rfind('.') + 1))
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto ends = [&](std::string_view s) {
+        return lower.size() >= s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0;
+    };
+    return lower.find("secret") != std::string::npos || lower.find("token") != std::string::npos ||
+           lower.find("password") != std::string::npos || ends("key");
+}
+
 std::vector<std::string> BuildSettings::ApplyEnvironment() {
     std::set<std::string> used;
     for (auto& [name, value] : values_) {

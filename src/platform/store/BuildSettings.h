@@ -26,6 +26,9 @@ public:
     std::vector<std::string> ApplyEnvironment();
     // The variable name that overrides setting `name`.
     static std::string EnvironmentName(std::string_view name);
+    // Whether a setting (or its ZINDLE_SETTING_ variable) holds a secret: a key, a secret
+    // or a token by its name. Secrets never leave the machine in clear (logs, recordings).
+    static bool IsSecret(std::string_view name);
     void Set(std::string_view name, std::string value) { values_[std::string(name)] = std::move(value); }
     std::string Get(std::string_view name, std::string_view defaultValue = "") const;
     bool Has(std::string_view name) const { return values_.count(std::string(name)) != 0; }

@@ -42,8 +42,14 @@ namespace {
 // - The automatic checkpoint stays at SQLite's default (1000 pages), so the log cannot
 //   grow without bound. Flush syncs the log file once: a committed frame in a synced log
 //   is recovered after a power loss like one in the database file, so a checkpoint (three
-//   syncs and a copy) would only cost more. The folder is synced once per store, so the
-//   log's own name survives too.
+//   syncs and a copy) would only cost more. The folder is synced too when this run
+//   created the log, so the log's own name survives.
+// - No checkpoint when the store closes: the log stays beside the file with its synced
+//   header, so the next run neither creates it again (a folder sync) nor writes a new
+//   header (a sync); the automatic checkpoint still bounds it. What it holds is as safe
+//   as in the database file: every reader of the file recovers it.
+// - A new, empty file is set up (log mode, table) with synchronous=OFF: there is nothing
+//   yet to lose, and a power loss leaves an empty or a whole store, never a damaged one.
 // - busy_timeout: another process holding the file (a second copy of the program, a
 //   sqlite3 shell in a transaction) is waited for briefly, then reported.
 constexpr int kBusyTimeoutMs = 250;
@@ -121,7 +127,7 @@ struct KeyValueStore::Impl {
     bool wipe = false;
     bool failing = false;  // the last commit failed
     int failedCode = SQLITE_OK;
-    bool folderSynced = false;
+    bool logNamed = false;  // the log existed when the store opened, or the folder was synced since
 
     // Deferred commits (see BeginFrame): writes since the last commit attempt, the last
     // of them (to name a failure as an immediate commit would have), and whether this
@@ -343,7 +349,7 @@ struct KeyValueStore::Impl {
     }
 
     // Empty when ok; otherwise the cause, for the one-sentence error of Open.
-    std::string Setup(bool inMemory) {
+    std::string Setup(bool inMemory, bool fresh) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         if (!inMemory && sqlite3_db_readonly(db, "main") == 1) return "the file is read-only";
@@ -383,13 +389,16 @@ struct KeyValueStore::Impl {
         }
 
         if (!inMemory) {
+            if (fresh) rc = sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
             // WAL needs shared memory; on a file system without it SQLite keeps its
             // rollback journal, which is as safe, only slower. Not an error.
-            rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) return std::string("it cannot be prepared for writing (") + sqlite3_errmsg(db) + ")";
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
-        rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        if (fresh) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && !fresh) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             if ((rc & 0xff) == SQLITE_BUSY) return "it is locked by another process";
             return std::string("it cannot be written (") + sqlite3_errmsg(db) + ")";
@@ -471,6 +480,11 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
 
     std::unique_ptr<KeyValueStore> store(new KeyValueStore());
     Impl& impl = *store->impl_;
+    // A new or empty file is set up without syncs (see the top of the file).
+    std::error_code sizeError;
+    const bool missing = !std::filesystem::exists(file, sizeError);
+    const bool fresh = !sizeError && (missing || std::filesystem::file_size(file, sizeError) == 0) && !sizeError;
+    impl.logNamed = std::filesystem::exists(file.string() + "-wal", sizeError);
     const int rc = sqlite3_open_v2(
         file.c_str(), &impl.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
         nullptr);
@@ -478,7 +492,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
         const std::string cause = impl.db ? sqlite3_errmsg(impl.db) : sqlite3_errstr(rc);
         return fail("it cannot be opened (" + cause + ")");
     }
-    const std::string cause = impl.Setup(false);
+    const std::string cause = impl.Setup(false, fresh);
     if (!cause.empty()) return fail(cause);
     store->path_ = file;
     impl.fileVersion = Impl::FileVersion(file);
@@ -493,7 +507,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenInMemory() {
     // nothing sensible is left to do.
     if (sqlite3_open_v2(":memory:", &impl.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK ||
-        !impl.Setup(true).empty()) {
+        !impl.Setup(true, false).empty()) {
         std::fprintf(stderr, "KeyValueStore: cannot create an in-memory store\n");
         std::abort();
     }
@@ -642,18 +656,24 @@ void KeyValueStore::Flush() {
     if (sqlite3_file_control(impl.db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) != SQLITE_OK || !wal ||
         !wal->pMethods)
         return;
-    if (wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL) != SQLITE_OK) {
+    // Synced through a descriptor of our own: SQLite's own sync of the log would sync the
+    // folder too, every run, though the log's name is new only when this run created it.
+    const std::string logName = path_.string() + "-wal";
+    const int fd = ::open(logName.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fdatasync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced) {
         ++impl.errors;
         impl.lastError = "Flush failed: the log file cannot be synced";
         return;
     }
-    if (!impl.folderSynced) {
-        impl.folderSynced = true;
+    if (!impl.logNamed) {
+        impl.logNamed = true;
         const auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
         }
     }
 }

@@ -9,8 +9,6 @@
 
 #include "platform/ui/UiSystem.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -526,9 +524,9 @@ void UiSystem::OpenURL(std::string_view url) {
     openedUrls_.emplace_back(url);
     engine_.log().Info("OpenURL: " + std::string(url));
     // Only a windowed run with video up has a desktop to open it on.
-    if (!engine_.options().headless && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        const std::string u(url);
-        if (SDL_OpenURL(u.c_str()) != 0) engine_.log().Warning(std::string("OpenURL failed: ") + SDL_GetError());
+    if (!engine_.options().headless && urlOpener_) {
+        if (const std::string failure = urlOpener_(std::string(url)); !failure.empty())
+            engine_.log().Warning("OpenURL failed: " + failure);
     }
 }
 

@@ -8,8 +8,10 @@
 // draws the UI into.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -101,6 +103,10 @@ public:
     // Opens a page in the system browser; headless runs only log it.
     void OpenURL(std::string_view url);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    // What hands an address to the desktop (the window sets it while it is open; without
+    // one an address is only logged). It returns the failure's text, empty on success.
+    using UrlOpener = std::function<std::string(const std::string& url)>;
+    void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
 
     // --- mapping between the window and the reference screen ---
     static UiViewport ReferenceViewport(int windowWidth, int windowHeight);
@@ -138,6 +144,7 @@ private:
     std::vector<GameObject*> chainScratch_;
     std::vector<const GameObject*> pathScratch_;
     std::vector<std::string> openedUrls_;
+    UrlOpener urlOpener_;
     uint64_t nextCanvasOrder_ = 1;
     bool canvasesDirty_ = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/ClipSynth.h"
 #include "platform/audio/Vibration.h"
+#include "platform/store/GameSettingsStore.h"
 
 namespace {
 

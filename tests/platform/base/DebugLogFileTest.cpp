@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/base/DebugLog.h"
@@ -115,5 +116,23 @@ TEST(DebugLogFile, ControlCharactersInAMessageAreEscapedSoEachEntryIsOneLine) {
         DebugLog memory;
         memory.Warning(c.message);
         EXPECT_TRUE(memory.Contains(c.written)) << c.message;
+    }
+}
+
+TEST(DebugLogFile, TheTimeStampIsWhatPrintfWrites) {
+    // Half-way values on either side of a rounding step, tiny, long and negative times.
+    const double times[] = {0.0,     0.0005,       0.0015,     0.0025,        1.0005,       2.675,      0.1 + 0.2,
+                            59.9995, 1234567.8915, 99999.9999, 12345678901.5, -0.0004,      -3.25,      1e-12,
+                            1e300,   0.000499999,  7.0625,     1.0 / 3.0,     123456.78949, 86399.99951};
+    for (const double t : times) {
+        SCOPED_TRACE(t);
+        double now = t;
+        DebugLog log;
+        log.SetTimeSource(&now);
+        log.Info("x");
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "[%10.3f] I x", t);
+        ASSERT_EQ(log.recent().size(), 1u);
+        EXPECT_EQ(*log.recent().begin(), expected);
     }
 }

@@ -5,6 +5,9 @@
 
 #include "support/TempDir.h"
 #include "platform/core/Engine.h"
+#include "platform/store/GameSettingsStore.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/BuildSettings.h"
 
 using testsupport::ReadAll;
 using testsupport::TempDir;

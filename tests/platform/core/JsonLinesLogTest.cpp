@@ -11,6 +11,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/JsonLinesLog.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/KeyValueStore.h"
 #include "support/TempDir.h"
 
 namespace {

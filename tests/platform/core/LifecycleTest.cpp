@@ -3,6 +3,7 @@
 
 #include "support/EngineFixture.h"
 #include "platform/core/Component.h"
+#include "platform/core/SceneManager.h"
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+
+#include <zlib.h>
 
 #include "platform/base/ClockAnchor.h"
 #include "platform/base/Random.h"
@@ -12,6 +15,7 @@
 #include "platform/core/RecordingReader.h"
 #include "platform/core/RecordingTap.h"
 #include "platform/core/RecordingWriter.h"
+#include "platform/store/KeyValueStore.h"
 #include "support/TempDir.h"
 
 using namespace eng;
@@ -153,7 +157,7 @@ TEST(RecordingReaderTest, ACutAtAnyByteKeepsTheRecordsBeforeIt) {
     RecordingReader whole;
     ASSERT_TRUE(whole.LoadBytes(bytes));
     EXPECT_EQ(whole.status(), RecordingReader::Status::Complete);
-    EXPECT_EQ(whole.records().size(), ends.size() - 1);
+    EXPECT_EQ(whole.recordCount(), ends.size() - 1);
 
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
@@ -167,7 +171,7 @@ TEST(RecordingReaderTest, ACutAtAnyByteKeepsTheRecordsBeforeIt) {
         // The records kept are exactly those that end at or before the cut.
         size_t complete = 0;
         while (complete + 1 < ends.size() && ends[complete + 1] <= cut) ++complete;
-        EXPECT_EQ(r.records().size(), complete);
+        EXPECT_EQ(r.recordCount(), complete);
         EXPECT_EQ(r.goodBytes(), ends[complete]);
         EXPECT_EQ(r.status(),
                   cut == ends[complete] ? RecordingReader::Status::Complete : RecordingReader::Status::Truncated);
@@ -206,7 +210,128 @@ TEST(RecordingReaderTest, DamageAndForeignFilesAreNamed) {
         r.LoadBytes(b);
         EXPECT_EQ(r.status(), c.status);
         EXPECT_NE(r.problem().find(c.says), std::string::npos) << r.problem();
-        EXPECT_EQ(r.records().size(), c.recordsKept);
+        EXPECT_EQ(r.recordCount(), c.recordsKept);
+    }
+}
+
+TEST(RecordingReaderTest, DevicesHugeFilesAndHugeClaimsAreRefusedBeforeAnythingIsAllocated) {
+    testsupport::TempDir dir;
+    std::string header(kMagic);
+    PutU32(header, kFormatVersion);
+    // A record's length field claiming 1 GiB of a File record, in a file of 7.6 KB.
+    std::string claim = header;
+    PutU32(claim, 1u << 30);
+    PutU8(claim, static_cast<uint8_t>(RecordType::File));
+    claim += std::string(7600, 'x');
+    testsupport::WriteAll(dir / "claim.zrec", claim);
+    // One that fits the File limit but not the file: cut short, nothing read for it.
+    std::string cut = header;
+    PutU32(cut, 60u << 20);
+    PutU8(cut, static_cast<uint8_t>(RecordType::File));
+    cut += std::string(7600, 'x');
+    testsupport::WriteAll(dir / "cut.zrec", cut);
+    // A Checkpoint record far over its own type's limit.
+    std::string checkpoint = header;
+    PutU32(checkpoint, 4096);
+    PutU8(checkpoint, static_cast<uint8_t>(RecordType::Checkpoint));
+    checkpoint += std::string(4100, 'x');
+    testsupport::WriteAll(dir / "checkpoint.zrec", checkpoint);
+    // Sparse files of 3 GB: only zeros, and a good header before the zeros.
+    for (const char* name : {"sparse.zrec", "sparse-header.zrec"}) {
+        testsupport::WriteAll(dir / name, std::string(name) == "sparse.zrec" ? std::string() : header);
+        std::filesystem::resize_file(dir / name, 3ull << 30);
+    }
+    struct Case {
+        std::filesystem::path file;
+        RecordingReader::Status status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"/dev/zero", RecordingReader::Status::Unreadable, "not a regular file"},
+        {dir.path(), RecordingReader::Status::Unreadable, "not a regular file"},
+        {dir / "sparse.zrec", RecordingReader::Status::Unreadable, "not a Zindle recording"},
+        {dir / "sparse-header.zrec", RecordingReader::Status::Damaged, "damaged at byte 12"},
+        {dir / "claim.zrec", RecordingReader::Status::Damaged, "damaged at byte 12"},
+        {dir / "cut.zrec", RecordingReader::Status::Truncated, "cut short at byte 7617"},
+        {dir / "checkpoint.zrec", RecordingReader::Status::Damaged, "damaged at byte 12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        RecordingReader r;
+        r.Load(c.file);
+        EXPECT_EQ(r.status(), c.status);
+        EXPECT_NE(r.problem().find(c.says), std::string::npos) << r.problem();
+        EXPECT_EQ(r.recordCount(), 0u);
+        RecordingReader::Record rec;
+        EXPECT_FALSE(r.Next(rec));
+    }
+}
+
+TEST(RecordingReaderTest, ASecondPassReadsTheSameRecordsAndAFileChangedMeanwhileAsDamaged) {
+    testsupport::TempDir dir;
+    std::vector<uint64_t> ends;
+    const std::string bytes = SmallRecording(dir, ends);
+    testsupport::WriteAll(dir / "s.zrec", bytes);
+    RecordingReader r;
+    ASSERT_TRUE(r.Load(dir / "s.zrec"));
+    std::vector<std::pair<RecordType, std::string>> first, second;
+    RecordingReader::Record rec;
+    while (r.Next(rec)) first.emplace_back(rec.type, std::string(rec.payload));
+    EXPECT_EQ(first.size(), r.recordCount());
+    ASSERT_TRUE(r.Rewind());
+    while (r.Next(rec)) second.emplace_back(rec.type, std::string(rec.payload));
+    EXPECT_EQ(first, second);
+
+    // The file grows and changes after the check: the pass stops where the change is.
+    std::string changed = bytes;
+    changed[static_cast<size_t>(ends[2]) + 6] ^= 0x20;
+    testsupport::WriteAll(dir / "s.zrec", changed + bytes.substr(kHeaderSize));
+    ASSERT_TRUE(r.Rewind());
+    size_t n = 0;
+    while (r.Next(rec)) ++n;
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(r.status(), RecordingReader::Status::Damaged);
+}
+
+TEST(RecordingFormatTest, InflatingStopsAtTheClaimedSize) {
+    const auto deflate = [](const std::string& bytes) {
+        uLongf n = compressBound(static_cast<uLong>(bytes.size()));
+        std::string out(n, '\0');
+        compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(bytes.data()),
+                  static_cast<uLong>(bytes.size()), 9);
+        out.resize(n);
+        return out;
+    };
+    const std::string zeros = deflate(std::string(4u << 20, '\0'));
+    const std::string text = deflate("a session's file");
+    struct Case {
+        const char* name;
+        std::string packed;
+        uint64_t claimed;
+        bool ok;
+        uint64_t mostSeen;  // bytes the sink may have been given
+    };
+    const Case cases[] = {
+        {"as claimed", text, 16, true, 16},
+        {"an empty file", deflate(""), 0, true, 0},
+        {"4 MiB claimed as 1000 bytes", zeros, 1000, false, 0},
+        {"4 MiB claimed as a byte less", zeros, (4u << 20) - 1, false, 4u << 20},
+        {"fewer than claimed", text, 17, false, 16},
+        {"cut short", text.substr(0, text.size() - 3), 16, false, 16},
+        {"bytes after the stream", text + "x", 16, false, 16},
+        {"not deflated", "plain text", 10, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint64_t seen = 0;
+        EXPECT_EQ(InflateExactly(c.packed, c.claimed,
+                                 [&](std::string_view piece) {
+                                     seen += piece.size();
+                                     return true;
+                                 }),
+                  c.ok);
+        EXPECT_LE(seen, c.mostSeen);
+        EXPECT_LE(seen, c.claimed);
     }
 }
 

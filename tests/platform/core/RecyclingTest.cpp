@@ -9,6 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/PoolManager.h"
 #include "platform/core/RecycledMemory.h"
+#include "platform/core/SceneManager.h"
 
 namespace {
 

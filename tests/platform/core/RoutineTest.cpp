@@ -2,6 +2,7 @@
 
 #include "support/EngineFixture.h"
 #include "platform/core/Component.h"
+#include "platform/core/SceneManager.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "support/FoldLog.h"
 #include "support/TempDir.h"
 #include "platform/store/GameSettingsStore.h"
 #include "platform/store/KeyValueStore.h"
@@ -350,7 +351,8 @@ TEST(KeyValueStore, DamagedPagesAreRefused) {
         auto s = KeyValueStore::Open(path, &err);
         ASSERT_TRUE(s) << err;
         for (int i = 0; i < 400; ++i) s->SetString("key" + std::to_string(i), std::string(100, 'v'));
-    }  // closing checkpoints the log into the file
+    }
+    testsupport::FoldLogIntoFile(path);
     std::string bytes = ReadAll(path);
     ASSERT_GT(bytes.size(), 3 * 4096u);
     for (size_t i = 4096 + 8; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);  // header kept

@@ -84,6 +84,31 @@ TEST(Random, FloatRangeIsInclusive) {
 
 // ---- BuildSettings ----
 
+TEST(BuildSettings, SecretsAreKnownByTheirNameAsSettingsAndAsVariables) {
+    struct Case {
+        const char* name;
+        bool secret;
+    };
+    const Case cases[] = {
+        {"GameMain.KestroApiSecret", true},
+        {"GameMain.KestroApiKey", true},
+        {"GameMain.AttributionProductKey", true},
+        {"GameMain.AttributionAccessKey", true},
+        {"AdsHelper.SDK_KEY", true},
+        {"ZINDLE_SETTING_GAMEMAIN_KESTROAPISECRET", true},
+        {"ZINDLE_SETTING_ADSHELPER_SDK_KEY", true},
+        {"Some.UploadToken", true},
+        {"GameMain.AppId", false},
+        {"GameMain.KestroIdFor105", false},
+        {"AdsHelper.BANNER_ID", false},
+        {"App.SupportEmail", false},
+        {"RatingPanel.URL", false},
+        {"ZINDLE_SETTING_APP_SUPPORTEMAIL", false},
+        {"Keystone.Name", false},  // "key" in the folder's name only
+    };
+    for (const Case& c : cases) EXPECT_EQ(eng::BuildSettings::IsSecret(c.name), c.secret) << c.name;
+}
+
 TEST(BuildSettings, LaterFilesOverrideAndNumbersKeepTheirText) {
     TempDir dir;
     WriteAll(dir / "base.json", R"({"A.Key": "base", "B.Id": 2007, "C.Rate": 0.10, "D.Big": 1E2, "E.Flag": true,

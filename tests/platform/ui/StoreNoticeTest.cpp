@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/ui/StoreNotice.h"
 #include "platform/ui/UiText.h"
 #include "support/SmallDisk.h"

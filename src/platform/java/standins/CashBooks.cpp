@@ -360,7 +360,15 @@ struct CashBooks::Impl {
     // the newest ones (the file stays consistent), as it may drop the game's own counts.
     // A sync per grant (FULL) would stall the frame that answers it by the disk's sync
     // time (a 25-hour run: 158 grants, 78 s -> 101 s of wall time on a busy disk).
-    bool Prepare() { return Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL"); }
+    // The log is kept when the books close (no checkpoint): the next run finds it with its
+    // synced header and writes on, with no new file (a folder sync) and no header sync. New
+    // books are set up with synchronous=OFF until they hold their first account (see Open).
+    bool Prepare(bool fresh = false) {
+        if (!Exec(fresh ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL") || !Exec("PRAGMA journal_mode=WAL"))
+            return false;
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        return true;
+    }
     std::string Error() const { return db ? sqlite3_errmsg(db) : "it cannot be opened"; }
 
     // Moves the file (and its -wal and -shm) aside under `base` or the next free name.
@@ -432,13 +440,19 @@ CashAccount CashBooks::Open(const fs::path& file, const fs::path& legacyJson, co
         }
     }
 
-    const bool created = m.OpenFile(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && m.Prepare() && m.Transaction([&] {
-        if (!m.Exec(kSchema)) return false;
-        if (!m.Run(kInsertAccount, [&](sqlite3_stmt* s) { return BindAccount(s, start); })) return false;
-        for (const auto& g : start.ledger)
-            if (!m.Run(kInsertGrant, [&](sqlite3_stmt* s) { return BindGrant(s, g); })) return false;
-        return true;
-    });
+    // Until the first account is in, a power loss can only leave no books or whole ones: the
+    // setup needs no sync. Every later commit is as durable as the progress store's.
+    const bool created = m.OpenFile(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && m.Prepare(true) &&
+                         m.Transaction([&] {
+                             if (!m.Exec(kSchema)) return false;
+                             if (!m.Run(kInsertAccount, [&](sqlite3_stmt* s) { return BindAccount(s, start); }))
+                                 return false;
+                             for (const auto& g : start.ledger)
+                                 if (!m.Run(kInsertGrant, [&](sqlite3_stmt* s) { return BindGrant(s, g); }))
+                                     return false;
+                             return true;
+                         }) &&
+                         m.Exec("PRAGMA synchronous=NORMAL");
     if (!created) {
         m.log.Error("Cash SDK stand-in: " + file.string() + " cannot be created (" + m.Error() +
                     "); no grant can be kept, so none is made");

@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/store/RewardTable.h"
 #include "platform/java/JavaActivities.h"
+#include "platform/store/Resources.h"
 
 namespace eng::javaside {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FoldLog.h"
 #include "support/JavaSideFixture.h"
 
 namespace {
@@ -186,8 +187,9 @@ TEST(CashBooks, ADamagedDatabaseIsSetAsideUnderATimestampedNameAndNeverOverwritt
     rig.Start();
     rig.Ready();
     rig.Grant({1, 2});
-    rig.engine.reset();  // closed: the log is folded into the file
+    rig.engine.reset();
     ASSERT_TRUE(fs::exists(rig.db()));
+    testsupport::FoldLogIntoFile(rig.db());
 
     // Torn by some other writer: the first bytes are no longer a database header.
     std::string bytes = jstest::ReadAll(rig.db());
@@ -201,6 +203,7 @@ TEST(CashBooks, ADamagedDatabaseIsSetAsideUnderATimestampedNameAndNeverOverwritt
     rig.Ready();
     EXPECT_EQ(rig.Grant({1}), std::vector<std::string>{"1,4,0.50"}) << "the fresh account serves";
     rig.engine.reset();
+    testsupport::FoldLogIntoFile(rig.db());
 
     // A second incident at the same clock second keeps the first one's file as it was.
     const std::string second = "SQLite format 3";  // a header and nothing else

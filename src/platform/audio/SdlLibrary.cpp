@@ -1,0 +1,64 @@
+#include "platform/audio/SdlLibrary.h"
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
+
+#include <atomic>
+#include <mutex>
+
+namespace eng {
+
+namespace {
+
+#ifndef __EMSCRIPTEN__
+// The runtime library's name as the package installs it (the link-time name is a
+// development file).
+constexpr const char* kLibraryName = "libSDL2-2.0.so.0";
+#endif
+
+std::atomic<const SdlLibrary*> g_loaded{nullptr};
+
+}  // namespace
+
+const SdlLibrary* SdlLibrary::Load(std::string* error) {
+    static std::once_flag once;
+    static SdlLibrary table;
+    static std::string failure;
+    std::call_once(once, [] {
+#ifdef __EMSCRIPTEN__
+    // The browser build links SDL2 in (there are no shared libraries to load).
+#define ZINDLE_SDL_BIND(name) table.name = &SDL_##name;
+        ZINDLE_SDL_FUNCTIONS(ZINDLE_SDL_BIND)
+#undef ZINDLE_SDL_BIND
+        g_loaded.store(&table, std::memory_order_release);
+#else
+        // Global: the mixer and the font library, loaded later, link against these symbols.
+        void* lib = ::dlopen(kLibraryName, RTLD_NOW | RTLD_GLOBAL);
+        if (!lib) {
+            const char* why = ::dlerror();
+            failure = std::string(kLibraryName) + " cannot be loaded: " + (why ? why : "unknown error");
+            return;
+        }
+        SdlLibrary s;
+#define ZINDLE_SDL_RESOLVE(name)                                             \
+    s.name = reinterpret_cast<decltype(s.name)>(::dlsym(lib, "SDL_" #name)); \
+    if (!s.name && failure.empty()) failure = std::string(kLibraryName) + " has no SDL_" #name;
+        ZINDLE_SDL_FUNCTIONS(ZINDLE_SDL_RESOLVE)
+#undef ZINDLE_SDL_RESOLVE
+        if (!failure.empty()) {
+            ::dlclose(lib);
+            return;
+        }
+        table = s;  // the library stays loaded for the process's life
+        g_loaded.store(&table, std::memory_order_release);
+#endif
+    });
+    const SdlLibrary* loaded = g_loaded.load(std::memory_order_acquire);
+    if (!loaded && error) *error = failure;
+    return loaded;
+}
+
+const SdlLibrary* SdlLibrary::Loaded() { return g_loaded.load(std::memory_order_acquire); }
+
+}  // namespace eng
