@@ -28,6 +28,7 @@
 #include "harness/TowerBot.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/core/Engine.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/core/SceneManager.h"
 #include "platform/java/standins/JavaSide.h"
 #include "scenes/GameScene.h"

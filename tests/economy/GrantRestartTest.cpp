@@ -18,6 +18,7 @@
 #include "economy/KestroHelper.h"
 #include "economy/PropCtrl.h"
 #include "platform/java/JavaBridge.h"
+#include "platform/store/KeyValueStore.h"
 #include "support/JavaSideFixture.h"
 
 namespace {
