@@ -239,7 +239,15 @@ int RunProgram(int argc, char** argv, LaunchObserver* observer) {
             std::cerr << "zindle: " << err << "\n";
             return 3;
         }
-        if (!eng::KeyValueStore::MoveAside(dataDirOf(asideDir) / "prefs.db", &newName, &err)) {
+        // Only a store that cannot be used is set aside: a readable one holds the player's progress.
+        const auto storeFile = dataDirOf(asideDir) / "prefs.db";
+        std::error_code noStore;
+        if (std::filesystem::exists(storeFile, noStore) && eng::KeyValueStore::Open(storeFile, &err)) {
+            std::cerr << "zindle: The key-value store \"" << storeFile.string()
+                      << "\" can be read; nothing was moved (set-aside-store is for a store that cannot be used).\n";
+            return 1;
+        }
+        if (!eng::KeyValueStore::MoveAside(storeFile, &newName, &err)) {
             std::cerr << "zindle: " << err << "\n";
             return 1;
         }

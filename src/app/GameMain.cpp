@@ -76,6 +76,8 @@ void GameMain::InitSDK() {
     CompanySDKInterfacesKestro::Android::Init(
         appId, Setting("GameMain.KestroDataChannel"), SettingInt("GameMain.KestroIdFor105", 489), userType,
         Setting("GameMain.KestroApiKey"), Setting("GameMain.KestroApiSecret"), false, false, "", "");
+    // Grants the last run left in flight are settled at the first balance refresh.
+    KestroSDK::Instance()->SetEarlierGrantSettledAction(&PropCtrl::EarlierRewardSettled);
     AddADCtrl();
     CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::ENTER, "", "", "");
     CompanySDKInterfaces::Statistics::Upload103Statistics(0, StatisticEvents::CASH, "1", KestroHelper::GetMoneyFlag(),

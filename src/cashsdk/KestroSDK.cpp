@@ -117,10 +117,64 @@ void KestroSDK::UpdateCurrencyInfo(std::function<void(bool)> onUpdateCurrencyInf
     CompanySDKInterfacesKestro::UpdateCurrencyInfo(gameObject().name(), "OnUpdateCurrencyInfoFinish");
 }
 
-void KestroSDK::LaunchEvent(int sequence, LaunchCallback onLaunchEventFinishAction) {
+void KestroSDK::LaunchEvent(int sequence, LaunchCallback onLaunchEventFinishAction, GrantExpectation expected) {
     OnLaunchEventFinishAction = std::move(onLaunchEventFinishAction);
     launchesOpen_.push_back(sequence);
+    GrantsInFlight& grants = Grants();
+    // A new record starts from the balance cached at the refresh that settled the last one.
+    if (grants.empty() && (!grants.baseCash() || !grants.baseCoins())) grants.SetBase(CashCents(GetCash()), GetCoin());
+    grants.Add(sequence, expected.type, expected.amount, expected.tag);
+    SaveGrants();
+    // Written ahead: the request, its count and the won level it pays for are committed
+    // before the request leaves, so a kill can neither pay it twice nor lose it.
+    engine().store().Commit();
     CompanySDKInterfacesKestro::LaunchEvent(sequence, gameObject().name(), "OnLaunchEventFinish");
+}
+
+// --- requests across the end of the process ---
+
+int64_t KestroSDK::CashCents(float cash) { return std::llround(static_cast<double>(cash) * 100.0); }
+
+GrantsInFlight& KestroSDK::Grants() {
+    if (!grantsLoaded_) {
+        grantsLoaded_ = true;
+        savedGrants_ = engine().store().GetString(KeyGrantsInFlight, "");
+        if (!grants_.Decode(savedGrants_))
+            engine().log().Warning(std::string("KestroSDK: stored ") + KeyGrantsInFlight +
+                                   " does not read; its grants stay counted");
+    }
+    return grants_;
+}
+
+const GrantsInFlight& KestroSDK::grantsInFlight() { return Grants(); }
+
+void KestroSDK::SaveGrants() {
+    std::string text = grants_.Encode();
+    if (text == savedGrants_) return;
+    if (text.empty())
+        engine().store().DeleteKey(KeyGrantsInFlight);
+    else
+        engine().store().SetString(KeyGrantsInFlight, text);
+    savedGrants_ = std::move(text);
+}
+
+void KestroSDK::SettleEarlierGrants(float cash, int coins) {
+    GrantsInFlight& grants = Grants();
+    const bool earlier = grants.hasEarlier();
+    const GrantsInFlight::Settlement settled = grants.SettleByBalance(CashCents(cash), coins);
+    SaveGrants();
+    if (!earlier) return;
+    std::string list;
+    for (const auto& v : settled.verdicts)
+        list += " " + std::to_string(v.rewardId) + (v.paid ? " paid," : " not paid,");
+    list.pop_back();
+    engine().log().Info("KestroSDK: grants in flight when the last run ended:" + list);
+    if (!settled.fitted)
+        engine().log().Warning(
+            "KestroSDK: the balance does not tell which grants of the last run were paid; all are kept as paid");
+    if (!OnEarlierGrantSettledAction) return;
+    auto listener = OnEarlierGrantSettledAction;
+    for (const auto& v : settled.verdicts) listener(v.rewardId, v.paid, v.tag);
 }
 
 // --- answers ---
@@ -141,6 +195,7 @@ void KestroSDK::OnUpdateUserInfoFinish(const std::string& result) {
         // 0 coins (or -1, no value) keeps the stored count.
         const int coins = CompanySDKInterfacesKestro::GetCoin();
         if (coins >= 1) store.SetInt(KeyLocalKestroCoin, coins);
+        if (cash >= 0 && coins >= 0) SettleEarlierGrants(cash, coins);
         const std::string country = CompanySDKInterfacesKestro::getCountry();
         if (!country.empty()) store.SetString(KeyLocalKestroCountry, Upper(country));
         const std::string flag = CompanySDKInterfacesKestro::GetCurrencyFlag();
@@ -209,6 +264,23 @@ void KestroSDK::Settle(const std::string& result) {
         id = launchesOpen_.front();
         launchesOpen_.pop_front();
     }
+    // The record follows: a payment raises the balance it expects, in the answer's amount.
+    int type = GrantsInFlight::kTypeUnknown;
+    int64_t amount = 0;
+    if (outcome == LaunchOutcome::Paid) {
+        const auto fields = Split(result, ',');
+        int t = 0, coins = 0;
+        float cash = 0;
+        TryParseInt(fields[1], t);
+        if (t == RewardInCustomEvent::RewardTypeCash && TryParseFloat(fields[2], cash) && cash >= 0) {
+            type = GrantsInFlight::kTypeCash;
+            amount = CashCents(cash);
+        } else if (t == RewardInCustomEvent::RewardTypeCoin && TryParseInt(fields[2], coins) && coins >= 0) {
+            type = GrantsInFlight::kTypeCoin;
+            amount = coins;
+        }
+    }
+    if (Grants().Answered(hasName ? id : 0, outcome != LaunchOutcome::Refused, type, amount)) SaveGrants();
     if (OnLaunchSettledAction) {
         auto listener = OnLaunchSettledAction;
         listener(id, outcome);

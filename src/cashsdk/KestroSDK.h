@@ -23,12 +23,22 @@
 // the oldest open request of that id; a refusal ("0") names none and settles the oldest
 // open request, as the service answers in the order it was asked. Requests never answered
 // stay open.
+//
+// Requests across the end of the process (GrantsInFlight, stored under KeyGrantsInFlight):
+// each request is written ahead with what it should pay, and the store is committed
+// before it leaves, with everything set so far (the grant's count, the won level). A
+// request still open when the process ends is settled at the next start, at the first
+// successful balance refresh: what the balance gained over the one last known tells which
+// of them were paid (this run's open requests count in too: the service may have paid
+// one before its answer is read); the standing listener SetEarlierGrantSettledAction hears each one
+// (paid: it stays counted; not paid: its count is given back).
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cashsdk/GrantsInFlight.h"
 #include "cashsdk/LaunchOutcome.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -44,6 +54,10 @@ public:
     };
     using LaunchCallback = std::function<void(bool, std::optional<RewardInCustomEvent>)>;
     using LaunchSettledAction = std::function<void(int rewardId, LaunchOutcome outcome)>;
+    // A request of an earlier run settled at this start: `tag` is the one given with it.
+    using EarlierGrantSettledAction = std::function<void(int rewardId, bool paid, int64_t tag)>;
+    using GrantExpectation = ::GrantExpectation;
+    static constexpr const char* KeyGrantsInFlight = "KestroSDK.GrantsInFlight";
 
     static constexpr const char* KeyLocalKestroCash = "KestroSDK.LocalKestroCash";
     static constexpr const char* KeyLocalKestroCoin = "KestroSDK.LocalKestroCoin";
@@ -62,6 +76,7 @@ public:
     std::function<void(bool)> OnUpdateCurrencyInfoFinishAction;
     LaunchCallback OnLaunchEventFinishAction;
     LaunchSettledAction OnLaunchSettledAction;
+    EarlierGrantSettledAction OnEarlierGrantSettledAction;
 
     void Init();
     void RegisterKestroNotification();
@@ -73,9 +88,14 @@ public:
     void OnUpdateUserInfoFinish(const std::string& result);
     void UpdateCurrencyInfo(std::function<void(bool)> onUpdateCurrencyInfoFinishAction = nullptr);
     void OnUpdateCurrencyInfoFinish(const std::string& result);
-    void LaunchEvent(int sequence, LaunchCallback onLaunchEventFinishAction);
+    void LaunchEvent(int sequence, LaunchCallback onLaunchEventFinishAction, GrantExpectation expected = {});
     void OnLaunchEventFinish(const std::string& result);
     void SetLaunchSettledAction(LaunchSettledAction action) { OnLaunchSettledAction = std::move(action); }
+    void SetEarlierGrantSettledAction(EarlierGrantSettledAction action) {
+        OnEarlierGrantSettledAction = std::move(action);
+    }
+    // The stored record of requests not settled yet (read from the store on first use).
+    const GrantsInFlight& grantsInFlight();
     // Ids of the grant requests sent and not yet answered, oldest first.
     const std::deque<int>& launchesOpen() const { return launchesOpen_; }
 
@@ -109,7 +129,14 @@ public:
 
 private:
     void Settle(const std::string& result);
+    GrantsInFlight& Grants();
+    void SaveGrants();
+    void SettleEarlierGrants(float cash, int coins);
+    static int64_t CashCents(float cash);
     float CachedFloat(const char* key, float defaultValue) const;
     static inline eng::Handle<KestroSDK> instance_;
     std::deque<int> launchesOpen_;
+    GrantsInFlight grants_;
+    bool grantsLoaded_ = false;
+    std::string savedGrants_;  // the record's text as last written
 };

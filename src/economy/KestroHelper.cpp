@@ -1,6 +1,7 @@
 #include "economy/KestroHelper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "economy/PropCtrl.h"
@@ -81,7 +82,31 @@ void KestroHelper::RequestReward(int32_t rewardID, KestroSDK::LaunchCallback onA
     PropCtrl::RewardRequested(rewardID);
     KestroSDK* sdk = KestroSDK::Instance();
     sdk->SetLaunchSettledAction(&PropCtrl::RewardSettled);
-    sdk->LaunchEvent(rewardID, std::move(onAnswer));
+    sdk->SetEarlierGrantSettledAction(&PropCtrl::EarlierRewardSettled);
+    sdk->LaunchEvent(rewardID, std::move(onAnswer), ExpectedGrant(rewardID));
+}
+
+KestroSDK::GrantExpectation KestroHelper::ExpectedGrant(int32_t rewardID) {
+    const auto& table = DataMgr::s_RewardPoolList;
+    if (rewardID < 1 || static_cast<size_t>(rewardID) > table.size()) return {};
+    const CRewardPool& entry = table[static_cast<size_t>(rewardID) - 1];
+    KestroSDK::GrantExpectation e;
+    if (entry.m_RewardType == 1) {
+        e = ExpectedCash(entry.m_Value);
+    } else {
+        e.type = KestroSDK::RewardInCustomEvent::RewardTypeCoin;
+        e.amount = std::llround(static_cast<double>(entry.m_Value));
+    }
+    e.tag = PropCtrl::s_LastRewardTime.Ticks();
+    return e;
+}
+
+KestroSDK::GrantExpectation KestroHelper::ExpectedCash(double usd) {
+    KestroSDK::GrantExpectation e;
+    e.type = KestroSDK::RewardInCustomEvent::RewardTypeCash;
+    // The service pays dollars at its rate, rounded to the cent, as the win screen shows them.
+    e.amount = std::llround(usd * static_cast<double>(GetMoneyK2()) * 100.0);
+    return e;
 }
 
 std::string KestroHelper::GetMoneyFlag() { return KestroSDK::Instance()->GetCurrencyFlag(); }

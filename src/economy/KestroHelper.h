@@ -27,6 +27,11 @@ public:
     // Asks the cash service to grant a level, daily or activity reward: counted now, given
     // back if the service refuses it (PropCtrl::RewardSettled).
     static void RequestReward(int32_t rewardID, KestroSDK::LaunchCallback onAnswer);
+    // What a grant of the reward table pays in the cash SDK's terms (local cents at the
+    // cached dollar rate, or coins), tagged with the reward day it is counted in; a cash
+    // amount in US dollars that is not in the table (the first gift), untagged.
+    static KestroSDK::GrantExpectation ExpectedGrant(int32_t rewardID);
+    static KestroSDK::GrantExpectation ExpectedCash(double usd);
 
     static std::string GetMoneyFlag();
     static float GetMoneyK();

@@ -275,6 +275,12 @@ void PropCtrl::RewardSettled(int32_t rewardID, LaunchOutcome outcome) {
     if (s_RewardsInFlight.empty()) s_GivenBack.clear();
 }
 
+void PropCtrl::EarlierRewardSettled(int32_t rewardID, bool paid, int64_t rewardDayTicks) {
+    if (paid || rewardDayTicks == 0) return;  // paid, or never counted (the first gift)
+    Log::print("Kestro reward of the last run not paid, count given back", rewardID);
+    GiveBackRewardID(rewardID, rewardDayTicks == s_LastRewardTime.Ticks());
+}
+
 void PropCtrl::GiveBackRewardID(int32_t rewardID, bool today) {
     const size_t n = static_cast<size_t>(rewardID) - 1;
     if (n >= s_TodayRewardPoolCount.size() || n >= s_LifeRewardPoolCount.size()) return;

@@ -35,8 +35,8 @@ public:
     inline static eng::DateTime s_LastRewardTime{};
     inline static std::vector<int32_t> s_TodayRewardPoolCount;
     inline static std::vector<int32_t> s_LifeRewardPoolCount;
-    // Grant requests counted and sent, not yet answered (this process only: a request whose
-    // answer never comes stays counted, so nothing can be paid twice).
+    // Grant requests counted and sent, not yet answered, of this process (one still open
+    // when the process ends is settled at the next start: EarlierRewardSettled).
     struct RewardRequest {
         int32_t rewardID = 0;
         int64_t rewardDayTicks = 0;  // the reward day it was counted in (its start)
@@ -83,6 +83,10 @@ public:
     // the same reward day lasts), a payment or an unclear answer keeps it.
     static void RewardRequested(int32_t rewardID);
     static void RewardSettled(int32_t rewardID, LaunchOutcome outcome);
+    // A grant requested by an earlier run of the process and settled at this start (see
+    // KestroSDK): paid, it stays counted; not paid, its count is given back (today's only
+    // when `rewardDayTicks`, the reward day it was counted in, is still the current one).
+    static void EarlierRewardSettled(int32_t rewardID, bool paid, int64_t rewardDayTicks);
     static void OnShowRatingPanel();
     static void OnFinishDailyTask(int32_t taskID);
     static void OnFinishDailyActive(int32_t activeID);

@@ -36,7 +36,8 @@ void RewardFirstCtrl::OnGetReward() {
                     MarkTaken();
                     KestroSDK::Instance()->UpdateUserInfo();
                 }
-            });
+            },
+            KestroHelper::ExpectedCash(FIRST_REWARD_USD));
         Invoke(
             "OnFlyEnd", [this] { OnFlyEnd(); }, REQUEST_TIMEOUT);
     }

@@ -1,6 +1,7 @@
 // Bad files given to the real program: a broken install, crafted nesting, option values
 // out of range or unknown, paths out of the data directory, a settings file that holds a
 // secret. Each is refused with one sentence and its exit code, and never crashes.
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -276,3 +277,98 @@ TEST(BadInputTest, LinksPlantedInTheDataDirectoryAreNotFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A healthy store from a short run, for the cases that must leave it as it was.
+void PlayOnce(const fs::path& scratch, const fs::path& dataDir) {
+    fs::create_directories(dataDir);
+    ASSERT_EQ(RunProgram(scratch, Headless(dataDir)).exitCode, 0);
+    ASSERT_TRUE(fs::exists(dataDir / "prefs.db"));
+}
+
+}  // namespace
+
+TEST(BadInputTest, NoOptionFileMayPutAnythingOnTheGamesOwnFiles) {
+    struct Case {
+        const char* option;  // --javaside, or "data" for javaside.json in the data directory
+        const char* contents;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"--javaside", R"({"cash": {"stateFile": "prefs"}})",
+         "\"cash.stateFile\" would keep the cash service's books in prefs.db, one of the game's own files"},
+        {"--javaside", R"({"cash": {"stateFile": "prefs.db"}})", "game's own files (prefs.db)"},
+        {"--javaside", R"({"cash": {"stateFile": "prefs.db-wal"}})", "game's own files (prefs.db-wal)"},
+        {"--javaside", R"({"cash": {"stateFile": "javaside"}})", "books in javaside.json"},
+        {"--javaside", R"({"cash": {"stateFile": "log.txt"}})",
+         "\"cash.stateFile\" must not name one of the game's own files (log.txt)"},
+        {"--javaside", R"({"cash": {"stateFile": "java-calls.jsonl"}})", "game's own files (java-calls.jsonl)"},
+        {"--javaside", R"({"cash": {"stateFile": "ads-calls.jsonl.1"}})", "game's own files (ads-calls.jsonl.1)"},
+        {"--javaside", R"({"remoteConfig": {"file": "prefs.db"}})",
+         "\"remoteConfig.file\" must not name one of the game's own files (prefs.db)"},
+        {"--javaside", R"({"remoteConfig": {"file": "kestro-cash.db"}})",
+         "\"remoteConfig.file\" names the cash service's books (kestro-cash.db)"},
+        {"--javaside", R"({"remoteConfig": {"file": "mine.json"}, "cash": {"stateFile": "mine"}})",
+         "names the cash service's books (mine.json)"},
+        {"data", R"({"cash": {"stateFile": "prefs"}})", "books in prefs.db"},
+    };
+    e2e::DataDir scratch;
+    const auto played = scratch.path() / "played";
+    PlayOnce(scratch.path(), played);
+    const std::string store = ReadAll(played / "prefs.db");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.contents);
+        e2e::DataDir data;
+        const auto dataDir = data.path() / "d";
+        fs::copy(played, dataDir, fs::copy_options::recursive);
+        std::vector<std::string> extra;
+        if (std::string(c.option) == "data") {
+            WriteAll(dataDir / "javaside.json", c.contents);
+        } else {
+            WriteAll(data.path() / "options.json", c.contents);
+            extra = {c.option, (data.path() / "options.json").string()};
+        }
+        const auto r = RunProgram(data.path(), Headless(dataDir, extra));
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_EQ(ReadAll(dataDir / "prefs.db"), store) << "the player's store is untouched";
+        for (const auto& f : fs::directory_iterator(dataDir))
+            EXPECT_EQ(f.path().filename().string().find(".damaged-"), std::string::npos) << f.path();
+    }
+}
+
+TEST(BadInputTest, TheStoreRefusesADatabaseThatIsNotItsOwnAndSetAsideRefusesAReadableStore) {
+    e2e::DataDir data;
+    // Another program's database under the store's name: exit 3, not a byte changed.
+    const auto foreignDir = data.path() / "foreign";
+    fs::create_directories(foreignDir);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((foreignDir / "prefs.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TABLE notes (n TEXT); INSERT INTO notes VALUES ('mine')", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    const std::string foreign = ReadAll(foreignDir / "prefs.db");
+    const auto r = RunProgram(data.path(), Headless(foreignDir));
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find("is not this game's store"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(foreignDir / "prefs.db"), foreign);
+    EXPECT_FALSE(fs::exists(foreignDir / "prefs.db-wal"));
+    EXPECT_FALSE(fs::exists(foreignDir / "java-calls.jsonl")) << "nothing was played";
+
+    // A readable store is never set aside; a store that cannot be used is.
+    const auto played = data.path() / "played";
+    PlayOnce(data.path(), played);
+    const std::string store = ReadAll(played / "prefs.db");
+    const auto refused = RunProgram(data.path(), {"set-aside-store", "--data-dir", played.string()});
+    EXPECT_NE(refused.exitCode, 0) << refused.out;
+    EXPECT_NE(refused.err.find("can be read; nothing was moved"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadAll(played / "prefs.db"), store);
+    for (const auto& f : fs::directory_iterator(played))
+        EXPECT_EQ(f.path().filename().string().find(".corrupt-"), std::string::npos) << f.path();
+    const auto moved = RunProgram(data.path(), {"set-aside-store", "--data-dir", foreignDir.string()});
+    EXPECT_EQ(moved.exitCode, 0) << moved.err;
+    EXPECT_FALSE(fs::exists(foreignDir / "prefs.db"));
+}

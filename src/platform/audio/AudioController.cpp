@@ -169,6 +169,9 @@ struct SoundHandle::Shared {
                     samples = audio::SynthesizeClip(clip, kRate);
                     openerPcm[{clip, static_cast<int>(kPitchSteps)}] = Stereo(samples, static_cast<int>(kPitchSteps));
                 }
+            // SDL keeps data for each thread that calls it (its error text); a thread of
+            // ours that SDL did not start frees it itself before it ends.
+            if (const SdlLibrary* sdl = SdlLibrary::Loaded()) sdl->TLSCleanup();
             openerDone.store(true, std::memory_order_release);
         };
 #ifdef __EMSCRIPTEN__

@@ -36,7 +36,8 @@ namespace eng {
     X(GL_GetDrawableSize)       \
     X(GL_GetProcAddress)        \
     X(ConvertSurfaceFormat)     \
-    X(FreeSurface)
+    X(FreeSurface)              \
+    X(TLSCleanup)
 
 struct SdlLibrary {
 #define ZINDLE_SDL_FIELD(name) decltype(&SDL_##name) name = nullptr;

@@ -29,6 +29,35 @@ const char* LevelTag(LogLevel level) {
     return "?";
 }
 
+// One entry, one line: line breaks and other control characters of a message (an SQLite
+// error text, a file name) are written as escapes. Everything else, UTF-8 included, is kept.
+void AppendEscaped(std::string& line, std::string_view message) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : message) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) {
+            line += c;
+            continue;
+        }
+        line += '\\';
+        switch (c) {
+            case '\n':
+                line += 'n';
+                break;
+            case '\r':
+                line += 'r';
+                break;
+            case '\t':
+                line += 't';
+                break;
+            default:
+                line += 'x';
+                line += kHex[u >> 4];
+                line += kHex[u & 0xf];
+        }
+    }
+}
+
 }  // namespace
 
 DebugLog::DebugLog() {
@@ -141,7 +170,7 @@ void DebugLog::Write(LogLevel level, std::string_view message) {
     }
     line += LevelTag(level);
     line += ' ';
-    line += message;
+    AppendEscaped(line, message);
 
     line += '\n';
     if (level >= LogLevel::Warning || echoDebug_) std::fwrite(line.data(), 1, line.size(), stderr);

@@ -1,7 +1,9 @@
 #pragma once
 // The platform debug and error log: each line goes to stderr (errors and warnings always;
 // info and debug lines when echo is on) and to log.txt in the data directory. A line is
-// "[simulated seconds] L message" (L one of D I W E; the time when a source is set).
+// "[simulated seconds] L message" (L one of D I W E; the time when a source is set), one
+// entry a line: a message's line breaks and other control characters are written as \n,
+// \r, \t or \xHH.
 // Tests count errors and read the recent lines to prove that something failed loudly.
 //
 // The file is bounded and cheap: lines are written in batches (a warning or an error, and

@@ -88,6 +88,7 @@ Engine::Engine(EngineOptions options)
         if (!store_) startupError_ = err;
     }
     if (!store_) store_ = KeyValueStore::OpenInMemory();
+    store_->SetBeforeCommit([this] { RunHooks(EnginePhase::BeforeStoreCommit); });
     gameSettings_ = std::make_unique<GameSettingsStore>(*store_);
     if (options_.systemClock && startupError_.empty()) AnchorTrustedClock();
 
@@ -124,6 +125,7 @@ Engine::~Engine() {
     if (store_->uncommitted() > 0 && !store_->Retry())
         log_.Error("Key-value store: " + std::to_string(store_->uncommitted()) +
                    " changes could not be saved before the exit: " + store_->lastError());
+    store_->SetBeforeCommit(nullptr);  // the hooks go before the store does
     log_.Flush();
     if (g_current == this) g_current = previous_;
 }
@@ -166,6 +168,7 @@ std::string_view Engine::storeNotice() const {
 void Engine::ReplaceStore(std::unique_ptr<KeyValueStore> store) {
     if (!store) store = KeyValueStore::OpenInMemory();
     store_ = std::move(store);
+    store_->SetBeforeCommit([this] { RunHooks(EnginePhase::BeforeStoreCommit); });
     gameSettings_->Rebind(*store_);
 }
 

@@ -54,8 +54,10 @@ struct EngineOptions {
 };
 
 // BeforeMessages runs after AfterUpdate, just before the message queue is delivered (a
-// backend whose answers come from other threads waits for them there).
-enum class EnginePhase { PhysicsStep, BeforeUpdate, AfterUpdate, EndOfFrame, BeforeMessages };
+// backend whose answers come from other threads waits for them there). BeforeStoreCommit
+// runs before every commit of the store, in a frame or between frames: the call logs write
+// their lines there, so the store is never ahead of them.
+enum class EnginePhase { PhysicsStep, BeforeUpdate, AfterUpdate, EndOfFrame, BeforeMessages, BeforeStoreCommit };
 
 class Engine {
 public:
@@ -264,7 +266,7 @@ private:
     std::vector<Message> inbox_;
     std::atomic<bool> inboxFilled_{false};  // spares the main thread the lock while nothing was posted
     // Each hook in its own block: a hook may add hooks while it runs.
-    std::vector<std::unique_ptr<std::function<void()>>> hooks_[5];
+    std::vector<std::unique_ptr<std::function<void()>>> hooks_[6];
     std::function<void(float)> frameTap_;
     uint64_t nextOrder_ = 1;
     size_t storeErrorsSeen_ = 0;

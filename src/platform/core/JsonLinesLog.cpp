@@ -34,6 +34,11 @@ JsonLinesLog::JsonLinesLog(Engine& engine, std::string fileName, std::string lab
     engine_.AddHook(EnginePhase::EndOfFrame, [self = self_] {
         if (JsonLinesLog* log = *self) log->EndFrame();
     });
+    // Whenever the store commits (at a frame's end, at a flush or a grant in the middle of
+    // a frame, between frames), the lines logged so far are written first.
+    engine_.AddHook(EnginePhase::BeforeStoreCommit, [self = self_] {
+        if (JsonLinesLog* log = *self) log->Flush();
+    });
 }
 
 JsonLinesLog::~JsonLinesLog() {
@@ -130,10 +135,8 @@ void JsonLinesLog::EndFrame() {
     loadsSeen_ = loads;
     const bool opened = CloseFrame();
     if (buffer_.empty()) return;
-    // The store commits after the frame-end hooks: the lines go first.
-    if (opened || sceneLoaded || buffer_.size() >= kWriteBytes ||
-        engine_.store().CommitDue(static_cast<uint64_t>(loads)))
-        WriteOut(buffer_.size());
+    // A commit of the store at this frame's end writes the rest (BeforeStoreCommit).
+    if (opened || sceneLoaded || buffer_.size() >= kWriteBytes) WriteOut(buffer_.size());
 }
 
 void JsonLinesLog::Flush() {

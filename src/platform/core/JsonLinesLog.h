@@ -1,8 +1,9 @@
 #pragma once
 // The writer of a JSON-lines call log in the data directory (the Java side's and the ad
 // network's). Lines are buffered and written in large pieces: at the end of a frame once
-// 64 KiB wait, at the end of a frame that loaded a scene or at which the engine's store
-// commits what its frames set (so the store never records more than the log holds), at
+// 64 KiB wait, at the end of a frame that loaded a scene, before every commit of the
+// engine's store (at a frame's end, a flush or a grant written ahead in the middle of a
+// frame, a set between frames: the store never records more than the log holds), at
 // Flush, and when the log is destroyed (engine shutdown). The first frame's lines are
 // written at once, when the file is opened. A killed process loses the lines not written
 // yet. No file is created while nothing has been logged; without a data directory the
@@ -12,7 +13,8 @@
 // past rotateBytes it is renamed to "<name>.1" (replacing the previous one) and a new file
 // is started with them, so a long life of play keeps at most the current file and one
 // previous. Where that happens depends only on the lines and the frames they were logged
-// in (and Flush calls), never on when the buffer is written.
+// in (a Flush, and a store commit in the middle of a frame, end a frame's group early),
+// never on when the buffer is written.
 #include <cstddef>
 #include <cstdint>
 #include <deque>

@@ -24,7 +24,7 @@ namespace eng {
 
 class Engine;
 
-// The call log: the lines of JsonLinesLog (written in large pieces, never behind a frame-end store commit; rotated at its limit).
+// The call log: the lines of JsonLinesLog (written in large pieces, never behind a store commit; rotated at its limit).
 class JavaCallLog {
 public:
     static constexpr const char* kFileName = "java-calls.jsonl";

@@ -13,6 +13,7 @@
 #include "platform/audio/SdlLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/GlDriverPin.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Screenshot.h"
 #include "platform/ui/InputSystem.h"
@@ -76,6 +77,7 @@ std::unique_ptr<GlWindow> GlWindow::Create(const WindowOptions& options, std::st
     w->context_ = Sdl().GL_CreateContext(w->window_);
     if (!w->context_) return fail(std::string("OpenGL 3.3 core context: ") + Sdl().GetError());
     Sdl().GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+    GlDriverPin::KeepLoaded();
     if (!gl.Load(&why)) return fail(why);
     w->vsync_ = options.vsync && Sdl().GL_SetSwapInterval(1) == 0;
     if (!options.vsync) Sdl().GL_SetSwapInterval(0);

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <map>
 #include <system_error>
@@ -52,6 +53,11 @@ namespace {
 // - busy_timeout: another process holding the file (a second copy of the program, a
 //   sqlite3 shell in a transaction) is waited for briefly, then reported.
 constexpr int kBusyTimeoutMs = 250;
+
+// The store's mark in the database header ("ZNDL"): a file without it that holds any
+// table but the store's own is another program's database, never written to.
+constexpr int64_t kApplicationId = 0x5A4E444C;
+const char* const kSetApplicationId = "PRAGMA application_id = 1515078732";
 
 constexpr int kTypeInt = 0;
 constexpr int kTypeString = 1;
@@ -188,6 +194,7 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* commit = nullptr;
     size_t errors = 0;
     std::string lastError;
+    std::function<void()> beforeCommit;
     int groupDepth = 0;
     bool flushAfterGroup = false;
 
@@ -244,6 +251,8 @@ struct KeyValueStore::Impl {
         deferredNew = false;
         deferredFrames = 0;
         if (pending.empty() && !wipe) return true;
+        // The call logs go first: the store never holds more than they tell.
+        if (beforeCommit) beforeCommit();
         Sync();
         ++commits;
         bool ok;
@@ -373,6 +382,11 @@ struct KeyValueStore::Impl {
                 return std::string("it cannot be read (") + sqlite3_errmsg(db) + ")";
         }
         if (firstRow != "ok") return "the database file is damaged (" + firstRow + ")";
+        bool adopt = false;
+        if (!inMemory) {
+            const std::string foreign = Recognise(&adopt);
+            if (!foreign.empty()) return foreign;
+        }
 
         if (!inMemory) {
             if (fresh) rc = sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
@@ -398,6 +412,45 @@ struct KeyValueStore::Impl {
                         Prepare("SELECT key, type, value FROM kv ORDER BY key", &all) &&
                         Prepare("BEGIN IMMEDIATE", &begin) && Prepare("COMMIT", &commit);
         if (!ok) return std::string("its table has an unexpected layout (") + sqlite3_errmsg(db) + ")";
+        if (adopt && !Exec(kSetApplicationId)) return std::string("it cannot be written (") + sqlite3_errmsg(db) + ")";
+        return {};
+    }
+
+    // Empty when the file is this store's own: its application id, or (a new file, or one
+    // written before the id was set) no table at all or only the key-value table, which
+    // *adopt then marks with the id. Anything else is another program's database, which is
+    // left untouched.
+    std::string Recognise(bool* adopt) {
+        int64_t id = -1;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            id = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        if (id == kApplicationId) return {};
+        if (id != 0) return "it is not this game's store (a database of another program)";
+        std::vector<std::string> names;
+        if (sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema", -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                names.push_back(std::string(type ? type : "") + " " + (name ? name : ""));
+            }
+        }
+        sqlite3_finalize(st);
+        // WITHOUT ROWID tables keep their key in an automatic index.
+        const bool ours = std::all_of(names.begin(), names.end(), [](const std::string& n) {
+            return n == "table kv" || n == "index sqlite_autoindex_kv_1";
+        });
+        if (!ours) return "it is not this game's store (a database of another program)";
+        if (!names.empty()) {
+            sqlite3_stmt* probe = nullptr;
+            const bool layout =
+                sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
+            sqlite3_finalize(probe);
+            if (!layout) return "it is not this game's store (a database of another program)";
+        }
+        *adopt = true;
         return {};
     }
 };
@@ -558,6 +611,14 @@ void KeyValueStore::DeleteAll() {
 }
 
 bool KeyValueStore::Retry() { return impl_->Commit("", ""); }
+
+bool KeyValueStore::Commit() {
+    if (impl_->groupDepth > 0) return false;  // a group lands whole, at its end
+    return impl_->Commit("", "");
+}
+
+void KeyValueStore::SetBeforeCommit(std::function<void()> fn) { impl_->beforeCommit = std::move(fn); }
+
 size_t KeyValueStore::uncommitted() const { return impl_->pending.size() + (impl_->wipe ? 1 : 0); }
 bool KeyValueStore::failing() const { return impl_->failing; }
 bool KeyValueStore::diskFull() const { return impl_->failing && (impl_->failedCode & 0xff) == SQLITE_FULL; }

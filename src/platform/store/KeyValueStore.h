@@ -13,8 +13,13 @@
 // second process writing the file while this one runs is not a case the program has: it
 // is reported as a lock, see below.)
 //
-// A store file that cannot be used (not a database, damaged, locked by another process,
-// read-only, or a path that cannot be opened) is never repaired, replaced or written to
+// The store knows its own file: an SQLite application id in the header (set on a new file,
+// and on a file of an earlier version that holds only the store's table). A database of
+// another program is one that cannot be used.
+//
+// A store file that cannot be used (not a database, another program's database, damaged,
+// locked by another process, read-only, or a path that cannot be opened) is never
+// repaired, replaced or written to
 // (SQLite may only drop a "-wal" log beside it that holds no valid entry): Open returns
 // null and one sentence naming the file and the cause. What happens next is
 // the caller's decision. The program's answer is: report the sentence and stop, leaving
@@ -26,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,7 +53,8 @@ public:
     static std::unique_ptr<KeyValueStore> OpenInMemory();
     // Renames an unusable store file and its companions out of the way (see above).
     // *newName receives the new path of the main file. False (and *error) when the file
-    // does not exist or cannot be renamed.
+    // does not exist or cannot be renamed. It does not look inside: `zindle set-aside-store`
+    // first opens the store and refuses one that can be used.
     static bool MoveAside(const std::filesystem::path& file, std::string* newName, std::string* error = nullptr);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
@@ -74,6 +81,16 @@ public:
     const std::string& lastError() const;
     // Commits what is pending; true when nothing is left uncommitted.
     bool Retry();
+    // Commits what waits now, in a frame too: whatever money depends on (a grant's count,
+    // the won level it pays for) is on disk before the request that spends it leaves, so
+    // a kill cannot pay twice. The WAL commit is enough against a killed process; Flush
+    // adds the sync against power loss. True when nothing is left uncommitted; false
+    // inside a Transaction (a group lands whole, at its end) or when the commit failed.
+    bool Commit();
+    // Run before every commit that writes the file (those of frames, Flush, groups,
+    // Commit, a set outside a frame): the engine writes the call logs' buffered lines
+    // there, so the store never records more than they hold. It must not use the store.
+    void SetBeforeCommit(std::function<void()> fn);
     // Entries set (or deleted) but not on disk yet.
     size_t uncommitted() const;
     // The last commit failed: what is uncommitted waits for room, not for a commit point.

@@ -100,6 +100,8 @@ void OptionReader::FileName(const char* name, std::string& out) {
     if (!v) return;
     if (!v->is_string() || !SafeFile::IsPlainName(v->get_ref<const std::string&>()))
         return Fail(name, "must be the name of a file in the data directory (no '/', no '..', not absolute)");
+    if (SafeFile::IsGameFile(v->get_ref<const std::string&>()))
+        return Fail(name, "must not name one of the game's own files (" + v->get<std::string>() + ")");
     out = v->get<std::string>();
 }
 

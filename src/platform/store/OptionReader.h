@@ -39,8 +39,11 @@ public:
     void Bool(const char* name, bool& out);
     void Text(const char* name, std::string& out);
     // The name of a file in the data directory (SafeFile::IsPlainName): no separators,
-    // not "." or "..", so nothing is read or written outside the directory.
+    // not "." or "..", so nothing is read or written outside the directory; never one of
+    // the game's own files (SafeFile::IsGameFile).
     void FileName(const char* name, std::string& out);
+    // Fails the option `name` (a dotted path below this reader) with `why`.
+    void Refuse(const char* name, const std::string& why) { Fail(name, why); }
     // A nested object of options; nullopt when absent (or, with a fault, not an object).
     std::optional<OptionReader> Object(const char* name);
     // Any value, taken as it is (already within the reader's depth limit).

@@ -17,6 +17,14 @@ bool SafeFile::IsPlainName(std::string_view name) {
     return true;
 }
 
+bool SafeFile::IsGameFile(std::string_view name) {
+    for (const std::string_view own :
+         {"prefs.db", "prefs.db-wal", "prefs.db-shm", "prefs.db-journal", "log.txt", "log.old.txt", "java-calls.jsonl",
+          "java-calls.jsonl.1", "ads-calls.jsonl", "ads-calls.jsonl.1", "javaside.json"})
+        if (name == own) return true;
+    return false;
+}
+
 bool SafeFile::WriteAtomically(const std::filesystem::path& dir, std::string_view name, std::string_view contents,
                                std::string* error) {
     const auto fail = [&](const std::string& what) {

@@ -14,6 +14,11 @@ class SafeFile {
 public:
     // A plain file name: not empty, not "." or "..", no '/', '\\' or NUL.
     static bool IsPlainName(std::string_view name);
+    // One of the game's own files in the data directory, which no option may name for
+    // anything else: the store (prefs.db and its -wal, -shm and -journal), the debug log
+    // (log.txt, log.old.txt), the call logs (java-calls.jsonl, ads-calls.jsonl and their
+    // previous files) and the stand-in Java side's options (javaside.json).
+    static bool IsGameFile(std::string_view name);
 
     // Writes `contents` to dir/name: a new temporary file in `dir` (mkstemp: O_EXCL, mode
     // 0600), synced, then renamed over dir/name (a link at dir/name is replaced, not

@@ -85,6 +85,40 @@ TEST(DebugLogFile, RotatesAtTheLimitKeepingOnePreviousFile) {
     EXPECT_EQ(text.substr(0, 2), "I ");
 }
 
+// A message carrying line breaks or other control characters (an SQLite error text, a
+// file name) is still one entry: the characters are written escaped.
+TEST(DebugLogFile, ControlCharactersInAMessageAreEscapedSoEachEntryIsOneLine) {
+    struct Case {
+        const char* message;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"books damaged: \"database disk image is malformed\nat page 3\"",
+         "books damaged: \"database disk image is malformed\\nat page 3\""},
+        {"a\r\nb", "a\\r\\nb"},
+        {"tab\there", "tab\\there"},
+        {"bell\x07 esc\x1b del\x7f", "bell\\x07 esc\\x1B del\\x7F"},
+        {"plain \\ back-slash and UTF-8 \xc3\xa9", "plain \\ back-slash and UTF-8 \xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto file = dir / "log.txt";
+        {
+            DebugLog log;
+            log.OpenFile(file);
+            log.Error(c.message);
+            log.Debug(c.message);
+            log.Debug(c.message);  // a repeat of an escaped line is still counted as one
+            log.Info("next");
+        }
+        const std::string line = std::string("E ") + c.written + "\n";
+        EXPECT_EQ(ReadAll(file), line + "D " + c.written + "\nD " + c.written + "\nI next\n") << c.message;
+        DebugLog memory;
+        memory.Warning(c.message);
+        EXPECT_TRUE(memory.Contains(c.written)) << c.message;
+    }
+}
+
 TEST(DebugLogFile, TheTimeStampIsWhatPrintfWrites) {
     // Half-way values on either side of a rounding step, tiny, long and negative times.
     const double times[] = {0.0,     0.0005,       0.0015,     0.0025,        1.0005,       2.675,      0.1 + 0.2,

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <utility>
 
@@ -160,6 +161,55 @@ TEST(JsonLinesLogTest, TheLogIsOnDiskBeforeTheStoreCommitsWhatTheFramesSet) {
     EXPECT_TRUE(onDisk());
     EXPECT_NE(ReadAll(file).find("won"), std::string::npos) << "the line came with the commit";
     sqlite3_close(other);
+}
+
+// Not only the frame-end commit: every commit made in the middle of a frame (the day
+// check's flush and its group, the rating panel's flush, a grant written ahead) finds
+// the lines logged before it already in the file.
+TEST(JsonLinesLogTest, EveryCommitInTheMiddleOfAFrameFindsTheLinesBeforeItOnDisk) {
+    struct Case {
+        const char* name;
+        std::function<void(eng::KeyValueStore&)> commit;
+    };
+    const Case cases[] = {
+        {"Flush", [](eng::KeyValueStore& s) { s.Flush(); }},
+        {"a group's end",
+         [](eng::KeyValueStore& s) {
+             const eng::KeyValueStore::Transaction group(s);
+             s.SetInt("inGroup", 1);
+         }},
+        {"Commit", [](eng::KeyValueStore& s) { s.Commit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir("zindle-jsonl");
+        const auto file = dir.path() / "x.jsonl";
+        eng::Engine e{WithData(dir.path())};
+        eng::JsonLinesLog log(e, "x.jsonl", "test log");
+        log.Append("{\"first\":1}");
+        e.Frame(1.0f / 60);  // opens the file
+        e.Frame(1.0f / 60);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.path() / "prefs.db").c_str(), &other), SQLITE_OK);
+        bool committed = false, logged = false, ran = false;
+        e.AddHook(eng::EnginePhase::AfterUpdate, [&] {
+            if (std::exchange(ran, true)) return;
+            log.Append("{\"won\":2}");
+            e.store().SetInt("won", 2);
+            c.commit(e.store());
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(other, "SELECT value FROM kv WHERE key = 'won'", -1, &st, nullptr);
+            committed = sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_finalize(st);
+            logged = ReadAll(file).find("\"won\":2") != std::string::npos;
+        });
+        e.Frame(1.0f / 60);
+        EXPECT_TRUE(committed) << "the commit reached the file in the middle of the frame";
+        EXPECT_TRUE(logged) << "the line logged before the commit was written before it";
+        sqlite3_close(other);
+        e.Frame(1.0f / 60);
+        EXPECT_EQ(ReadAll(file), "{\"first\":1}\n{\"won\":2}\n") << "each line once";
+    }
 }
 
 TEST(JsonLinesLogTest, NothingIsWrittenUntilAFrameEndsAndNothingThroughALink) {

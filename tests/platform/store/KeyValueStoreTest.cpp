@@ -198,6 +198,67 @@ TEST(KeyValueStore, ForeignRowsReadAsDefaults) {
     EXPECT_EQ(std::get<std::string>(all[0].second), "5000000000");
 }
 
+// The store knows its own database: a new file and a store of an earlier version (its
+// table only, no mark) are taken and marked; another program's database is refused,
+// byte for byte untouched.
+TEST(KeyValueStore, OnlyItsOwnDatabaseIsTakenAndMarkedAsSuch) {
+    struct Case {
+        const char* name;
+        const char* sql;  // run on the file first (null: no file)
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a new file", nullptr, true},
+        {"an empty database", "PRAGMA user_version = 0", true},
+        {"an earlier store without the mark",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL) WITHOUT ROWID;"
+         "INSERT INTO kv VALUES ('lastLevel', 0, 12)",
+         true},
+        {"another program's tables", "CREATE TABLE notes (n TEXT); INSERT INTO notes VALUES ('mine')", false},
+        {"the store's table beside others",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL) WITHOUT ROWID;"
+         "CREATE TABLE ledger (n INTEGER)",
+         false},
+        {"a table named kv of another layout", "CREATE TABLE kv (a INTEGER)", false},
+        {"another program's mark", "PRAGMA application_id = 42", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir / "prefs.db";
+        if (c.sql) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const std::string before = c.sql ? ReadAll(path) : std::string();
+        std::string err;
+        auto s = KeyValueStore::Open(path, &err);
+        EXPECT_EQ(static_cast<bool>(s), c.taken) << err;
+        if (!c.taken) {
+            EXPECT_NE(err.find("is not this game's store"), std::string::npos) << err;
+            EXPECT_EQ(ReadAll(path), before) << "left as it was";
+            EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db-wal"));
+            continue;
+        }
+        if (std::string(c.name) == "an earlier store without the mark") {
+            EXPECT_EQ(s->GetInt("lastLevel"), 12);
+        }
+        s->SetInt("k", 1);
+        s.reset();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int64(st, 0), 0x5A4E444C) << "marked as the store's own";
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        EXPECT_TRUE(KeyValueStore::Open(path, &err)) << err;
+    }
+}
+
 TEST(KeyValueStore, RepeatedReadsAndReadsAfterWritesAgreeWithAFreshStore) {
     // Every read kind, twice, over each kind of row, then after overwrites of another
     // type, deletes and a DeleteAll: the answers are those of a store opened afresh.

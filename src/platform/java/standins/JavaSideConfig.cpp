@@ -1,8 +1,13 @@
 #include "platform/java/standins/JavaSideConfig.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/store/OptionReader.h"
+#include "platform/store/SafeFile.h"
 
 namespace eng {
 
@@ -14,6 +19,15 @@ using nlohmann::json;
 constexpr double kLongest = 365.0 * 86400.0;
 // A currency factor or rate: above zero, and far below where a float amount overflows.
 constexpr double kLargestFactor = 1e9;
+
+// The files the cash stand-in keeps under its state file name: its database with the
+// SQLite companions, and the state file of earlier versions it takes in and renames.
+std::vector<std::string> BooksFiles(const std::string& stateFile) {
+    if (stateFile.empty()) return {};
+    const std::string db = std::filesystem::path(stateFile).replace_extension(".db").string();
+    return {db, db + "-wal", db + "-shm", db + "-journal",
+            std::filesystem::path(stateFile).replace_extension(".json").string()};
+}
 
 std::string ValueText(const json& v) {
     if (v.is_string()) return v.get<std::string>();
@@ -58,9 +72,22 @@ bool Read(const json& j, std::string_view source, JavaSideConfig& out, std::stri
         k->Bool("enforceLifeLimits", c.cash.enforceLifeLimits);
         k->Bool("giftExitNotification", c.cash.giftExitNotification);
         k->Number("cashOutThreshold", 0, 1e9, c.cash.cashOutThreshold, true);
+        for (const auto& name : BooksFiles(c.cash.stateFile))
+            if (SafeFile::IsGameFile(name)) {
+                k->Refuse("stateFile",
+                          "would keep the cash service's books in " + name + ", one of the game's own files");
+                break;
+            }
         k->Finish();
         r.Adopt(*k);
     }
+    // The remote values are read from their file: never from the books.
+    if (!c.remoteConfig.file.empty())
+        for (const auto& name : BooksFiles(c.cash.stateFile))
+            if (c.remoteConfig.file == name) {
+                r.Refuse("remoteConfig.file", "names the cash service's books (" + name + ")");
+                break;
+            }
     if (!r.Finish()) {
         if (error) *error = r.error();
         return false;
