@@ -36,6 +36,11 @@
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
 #include "harness/TowerBot.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/store/WebPersistence.h"
+#endif
 
 namespace {
 
@@ -110,6 +115,10 @@ struct Options {
     std::string java = "in-process";
     std::string record, replay, replayDir;
 };
+
+#ifdef __EMSCRIPTEN__
+eng::Engine* s_pageEngine = nullptr;  // the running game, for the page's calls below
+#endif
 
 // The whole command line; `observer` (the session runner's) watches a headless run.
 int RunProgram(int argc, char** argv, LaunchObserver* observer) {
@@ -335,7 +344,12 @@ int RunProgram(int argc, char** argv, LaunchObserver* observer) {
 
     if (recording) RecordingSession::ApplyClock(opt);
     const auto wallStart = std::chrono::steady_clock::now();
-    eng::Engine engine(opt);
+    // On the heap: in the browser the frame loop goes on after this function has unwound.
+    const auto enginePtr = std::make_unique<eng::Engine>(opt);
+    eng::Engine& engine = *enginePtr;
+#ifdef __EMSCRIPTEN__
+    s_pageEngine = &engine;
+#endif
     if (recording) recording->Attach(engine);
     if (replay) replay->Attach(engine);
     engine.log().SetEcho(o.verbose);
@@ -472,4 +486,38 @@ int RunProgram(int argc, char** argv, LaunchObserver* observer) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, nullptr); }
+#ifdef __EMSCRIPTEN__
+// The page's calls (index.html): its read-only test hook, the tab hidden or shown, and the
+// page going away (what waits is committed and the browser's copy brought up to date).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zindle_state() {
+    static std::string text;
+    text = s_pageEngine ? BuildPageState(*s_pageEngine, eng::render::FramesDrawn()).dump() : "{}";
+    return text.c_str();
+}
+// The frame times for the budget measurement (tests/web/budgets.js): logic and whole frame,
+// mean and longest, in milliseconds.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zindle_frame_times() {
+    static std::string text;
+    const auto t = eng::render::PageFrameTimesSoFar();
+    const double n = t.frames ? static_cast<double>(t.frames) : 1.0;
+    text = nlohmann::json{{"frames", t.frames},
+                          {"logic_mean_ms", t.logicSum / n},
+                          {"logic_max_ms", t.logicMax},
+                          {"frame_mean_ms", t.frameSum / n},
+                          {"frame_max_ms", t.frameMax}}
+               .dump();
+    return text.c_str();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void zindle_page_hidden(int hidden) { eng::render::SetPageHidden(hidden != 0); }
+extern "C" EMSCRIPTEN_KEEPALIVE void zindle_page_leaving() {
+    if (s_pageEngine) s_pageEngine->store().Flush();
+    eng::WebPersistence::SyncSoon();
+}
+#endif
+
+int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    eng::WebPersistence::Install();  // before any database opens
+#endif
+    return RunProgram(argc, argv, nullptr);
+}

@@ -2,7 +2,31 @@
 
 #include <unistd.h>
 
-HeadlessProgress::HeadlessProgress(std::FILE* out) : out_(out), enabled_(isatty(fileno(out)) == 1) {}
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace {
+
+bool IsTerminal(std::FILE* out) {
+#ifdef __EMSCRIPTEN__
+    // Under Node every standard stream looks like a terminal from inside: ask Node.
+    const int fd = fileno(out);
+    // clang-format off
+    return EM_ASM_INT({
+        if (typeof process == 'undefined') return 0;
+        const s = $0 == 1 ? process.stdout : $0 == 2 ? process.stderr : null;
+        return s && s.isTTY ? 1 : 0;
+    }, fd) == 1;
+    // clang-format on
+#else
+    return isatty(fileno(out)) == 1;
+#endif
+}
+
+}  // namespace
+
+HeadlessProgress::HeadlessProgress(std::FILE* out) : out_(out), enabled_(IsTerminal(out)) {}
 
 HeadlessProgress::~HeadlessProgress() {
     if (shown_) std::fputc('\n', out_);

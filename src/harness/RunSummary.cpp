@@ -4,6 +4,12 @@
 
 #include "economy/PropCtrl.h"
 #include "cashsdk/KestroSDK.h"
+#include "gameplay/GameController.h"
+#include "gameplay/PlayerController.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/ui/UiSystem.h"
+#include "scenes/StartScene.h"
 #include "platform/core/Engine.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/java/standins/JavaSide.h"
@@ -70,4 +76,30 @@ int FinishHeadlessRun(eng::Engine& engine, const eng::SimulatedAdNetwork* ads, d
     std::cerr << "zindle: " << store.uncommitted() << " changes to the progress could not be saved in "
               << store.path().string() << " (" << store.lastError() << "); the summary shows what is on disk.\n";
     return kExitUnsaved;
+}
+
+nlohmann::json BuildPageState(eng::Engine& engine, uint64_t framesDrawn) {
+    const eng::KeyValueStore& store = engine.store();
+    const std::string& scene = engine.scenes().activeScene();
+    nlohmann::json s;
+    s["scene"] = scene;
+    const PlayerController* player = PlayerController::instance.Get();
+    const bool playing = scene == kGameSceneName && player && player->IsGameStarted();
+    s["playing"] = playing;
+    s["level"] = playing ? GameController::CurrentLevelIndex() + 1 : 0;
+    s["last_level"] = store.GetInt(GameController::LAST_LEVEL_PREFS_NAME, 0);
+    s["cash"] = store.GetString(KestroSDK::KeyLocalKestroCash, "0");
+    s["coins"] = store.GetInt(KestroSDK::KeyLocalKestroCoin, 0);
+    s["best_score"] = store.GetInt("playerBestScore", 0);
+    s["frames"] = framesDrawn;
+    // Where the start control is while it shows, as fractions of the 9:16 picture from the
+    // top left (a test taps there), else null.
+    s["start"] = nullptr;
+    glm::vec2 mn, mx;
+    if (const eng::GameObject* start = engine.Find("StartButton");
+        start && start->activeInHierarchy() && engine.Get<eng::UiSystem>().ScreenRect(*start, mn, mx)) {
+        const glm::vec2 c = (mn + mx) * 0.5f;
+        s["start"] = {c.x / eng::UiSystem::kReferenceWidth, 1.0f - c.y / eng::UiSystem::kReferenceHeight};
+    }
+    return s;
 }

@@ -40,6 +40,9 @@ void Keep(const char* file, int line, const char* function, int, const char* fmt
 }  // namespace
 
 bool AlsaMessages::Capture() {
+#ifdef __EMSCRIPTEN__
+    return false;  // the browser's audio has no ALSA (and a page cannot load libraries)
+#endif
     static std::once_flag once;
     static bool captured = false;
     std::call_once(once, [] {

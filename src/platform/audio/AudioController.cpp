@@ -160,7 +160,7 @@ struct SoundHandle::Shared {
     // Starts the opener thread: the device, then each clip at its own pitch.
     void StartOpen(std::vector<std::string> clips) {
         openerRunning = true;
-        opener = std::thread([this, clips = std::move(clips)] {
+        auto open = [this, clips = std::move(clips)] {
             opened = Open([this](bool warning, std::string text) { openerLog.emplace_back(warning, std::move(text)); });
             if (opened)
                 for (const std::string& clip : clips) {
@@ -173,14 +173,19 @@ struct SoundHandle::Shared {
             // ours that SDL did not start frees it itself before it ends.
             if (const SdlLibrary* sdl = SdlLibrary::Loaded()) sdl->TLSCleanup();
             openerDone.store(true, std::memory_order_release);
-        });
+        };
+#ifdef __EMSCRIPTEN__
+        open();  // a page without threads: the browser's audio context is the main thread's
+#else
+        opener = std::thread(std::move(open));
+#endif
     }
 
     // Takes the opener's results once it is done (or waits for it when `wait`).
     void Adopt(bool wait) {
         if (!openerRunning) return;
         if (!wait && !openerDone.load(std::memory_order_acquire)) return;
-        opener.join();
+        if (opener.joinable()) opener.join();
         openerRunning = false;
         for (auto& [warning, text] : openerLog) {
             if (warning)

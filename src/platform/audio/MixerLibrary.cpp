@@ -23,6 +23,16 @@ bool Resolve(void* lib, const char* name, F& fn, std::string& error) {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The page links the mixer (no decoders, nothing to load at run time).
+const MixerLibrary* MixerLibrary::Load(std::string*) {
+    static const MixerLibrary table{&Mix_OpenAudioDevice, &Mix_AllocateChannels, &Mix_ReserveChannels,
+                                    &Mix_QuickLoad_RAW,   &Mix_FreeChunk,        &Mix_PlayChannel,
+                                    &Mix_HaltChannel,     &Mix_Playing,          &Mix_GetChunk,
+                                    &Mix_Volume,          &Mix_CloseAudio};
+    return &table;
+}
+#else
 const MixerLibrary* MixerLibrary::Load(std::string* error) {
     static std::once_flag once;
     static MixerLibrary table;
@@ -59,5 +69,6 @@ const MixerLibrary* MixerLibrary::Load(std::string* error) {
     if (!loaded && error) *error = failure;
     return loaded ? &table : nullptr;
 }
+#endif
 
 }  // namespace eng

@@ -7,6 +7,10 @@
 
 #include "platform/core/Engine.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
 
 Vibration::Vibration(Engine& engine) : engine_(engine) {}
@@ -19,6 +23,12 @@ void Vibration::Vibrate(int milliseconds) {
     std::memcpy(end, " ms", 3);
     engine_.log().Debug(std::string_view(line, static_cast<size_t>(end + 3 - line)));
     if (milliseconds <= 0) return;
+#ifdef __EMSCRIPTEN__
+    // The phone's own motor where the browser has one (not in Node's headless runs).
+    // clang-format off
+    EM_ASM({ if (typeof navigator != 'undefined' && navigator.vibrate) navigator.vibrate($0); }, milliseconds);
+    // clang-format on
+#endif
     ++count_;
     lastDuration_ = milliseconds;
     const double now = Now();

@@ -112,7 +112,7 @@ void RoutineScheduler::Finished(uint32_t record) { records_[record].finished = t
 
 void RoutineScheduler::Resume(uint32_t index) {
     records_[index].running = true;
-    const std::coroutine_handle<> leaf = records_[index].leaf;
+    std::coroutine_handle<> leaf = records_[index].leaf;  // not const: some libraries' resume() is not
     leaf.resume();
     // records_ may have grown during the resume: index again.
     Record& r = records_[index];
@@ -129,7 +129,7 @@ void RoutineScheduler::Kill(uint32_t index) {
 
 void RoutineScheduler::Release(uint32_t index) {
     Record& r = records_[index];
-    const Routine::Handle root = r.root;
+    Routine::Handle root = r.root;
     r.root = {};
     r.leaf = {};
     r.owner = nullptr;

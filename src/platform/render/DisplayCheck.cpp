@@ -105,6 +105,9 @@ bool DisplayCheck::XServerAnswers(const std::string& display, int timeoutMs) {
 }
 
 bool DisplayCheck::Usable(bool screenshotRun, std::string* why) {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas is the display (WebGL's absence is told by the page)
+#endif
     const auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v ? std::string(v) : std::string();

@@ -10,6 +10,14 @@ namespace eng::render {
 namespace {
 
 GLuint Compile(GLenum kind, std::string_view source, std::string* error) {
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 speaks GLSL ES 3.00: the same language as 3.30 core for what the shaders use,
+    // with precision given.
+    std::string es(source);
+    if (es.rfind("#version 330 core", 0) == 0)
+        es.replace(0, 17, "#version 300 es\nprecision highp float;\nprecision highp int;");
+    source = es;
+#endif
     const GLuint s = gl.CreateShader(kind);
     const GLchar* text = source.data();
     const auto len = static_cast<GLint>(source.size());

@@ -1,6 +1,8 @@
 #include "platform/render/TtfLibrary.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <mutex>
 
@@ -8,6 +10,19 @@
 
 namespace eng::render {
 
+#ifdef __EMSCRIPTEN__
+// The browser build links the font library in (there are no shared libraries to load).
+const TtfLibrary* TtfLibrary::Load(std::string* error) {
+    static const TtfLibrary table = [] {
+        TtfLibrary t;
+#define ZINDLE_TTF_BIND(name) t.name = &TTF_##name;
+        ZINDLE_TTF_FUNCTIONS(ZINDLE_TTF_BIND)
+#undef ZINDLE_TTF_BIND
+        return t;
+    }();
+    return SdlLibrary::Load(error) ? &table : nullptr;
+}
+#else
 namespace {
 
 constexpr const char* kLibraryName = "libSDL2_ttf-2.0.so.0";
@@ -43,5 +58,6 @@ const TtfLibrary* TtfLibrary::Load(std::string* error) {
     if (!loaded && error) *error = failure;
     return loaded ? &table : nullptr;
 }
+#endif
 
 }  // namespace eng::render

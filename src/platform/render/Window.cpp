@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <map>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/audio/AudioController.h"
 #include "platform/audio/SdlLibrary.h"
 #include "platform/core/Engine.h"
@@ -19,10 +23,15 @@ namespace eng::render {
 
 namespace {
 
+uint64_t s_framesDrawn = 0;
+
 // Loaded by GlWindow::Create and RunWindowed before any other use.
 const SdlLibrary& Sdl() { return *SdlLibrary::Loaded(); }
 
 void ChooseVideoDriver() {
+#ifdef __EMSCRIPTEN__
+    return;  // the page's canvas is the one driver
+#endif
     if (const char* d = std::getenv("SDL_VIDEODRIVER"); d && *d) return;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -48,9 +57,16 @@ std::unique_ptr<GlWindow> GlWindow::Create(const WindowOptions& options, std::st
         if (Sdl().InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
             return fail(std::string("SDL video: ") + Sdl().GetError());
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2: OpenGL ES 3.0 (the shaders are rewritten for it, see GlShader.cpp).
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     Sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     Sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -241,6 +257,77 @@ private:
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+
+namespace {
+
+// The page's frame loop: the browser calls Step once per display frame. Its state lives on
+// the heap for the page's life, since handing the loop to the browser unwinds the stack.
+struct PageLoop {
+    PageLoop(Engine& e, std::unique_ptr<GlWindow> w) : engine(e), window(std::move(w)), pump(e, *window, true) {}
+    Engine& engine;
+    std::unique_ptr<GlWindow> window;
+    EventPump pump;
+    double lastMs = 0;
+    bool resumed = true;  // the next frame is one nominal frame long
+    bool hidden = false;
+
+    static void Step(void* self) { static_cast<PageLoop*>(self)->Frame(); }
+    void Frame() {
+        const double now = emscripten_get_now();
+        if (!pump.Poll() || hidden) {
+            resumed = true;
+            return;
+        }
+        // Real time since the last frame, never more than a quarter second (a stalled tab).
+        const double dt = resumed ? 1.0 / 60.0 : std::min(0.25, (now - lastMs) / 1000.0);
+        lastMs = now;
+        resumed = false;
+        const double logicStart = emscripten_get_now();
+        engine.Frame(static_cast<float>(dt));
+        const double logicEnd = emscripten_get_now();
+        window->Render(engine);
+        window->Swap();
+        ++s_framesDrawn;
+        times.Add(logicEnd - logicStart, emscripten_get_now() - logicStart);
+    }
+    PageFrameTimes times;
+};
+
+PageLoop* s_page = nullptr;
+
+}  // namespace
+
+uint64_t FramesDrawn() { return s_framesDrawn; }
+
+PageFrameTimes PageFrameTimesSoFar() { return s_page ? s_page->times : PageFrameTimes{}; }
+
+void SetPageHidden(bool hidden) {
+    if (!s_page || s_page->hidden == hidden) return;
+    s_page->hidden = hidden;
+    s_page->engine.Get<InputSystem>().SetFocus(!hidden);
+    SDL_PauseAudio(hidden ? 1 : 0);
+}
+
+int RunWindowed(Engine& engine, const WindowOptions& options) {
+    std::string error;
+    auto window = GlWindow::Create(options, &error);
+    if (!window) {
+        engine.log().Error("window: " + error);
+        return 3;
+    }
+    engine.log().Info(std::string("window: ") + reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ", " +
+                      reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)));
+    engine.Get<AudioController>();
+    s_page = new PageLoop(engine, std::move(window));
+    emscripten_set_main_loop_arg(&PageLoop::Step, s_page, 0, 1);  // does not return
+    return 0;
+}
+
+#else
+
+uint64_t FramesDrawn() { return s_framesDrawn; }
+
 int RunWindowed(Engine& engine, const WindowOptions& options) {
     std::string error;
     if (!SdlLibrary::Load(&error)) {
@@ -298,6 +385,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
             break;
         }
         window->Swap();
+        ++s_framesDrawn;
         const Uint64 frameEnd = Sdl().GetPerformanceCounter();
         if (times.empty()) startup = static_cast<double>(frameEnd - asked) / frequency;
         times.Add(static_cast<double>(logicEnd - logicStart) / frequency,
@@ -321,5 +409,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     engine.Get<AudioController>().WaitUntilOpen();
     return result;
 }
+
+#endif
 
 }  // namespace eng::render

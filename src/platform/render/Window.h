@@ -2,6 +2,7 @@
 // The windowed run: an SDL2 window with an OpenGL 3.3 core context, the engine's frame
 // loop in real time, SDL input mapped to the input system, and screenshots. Headless runs
 // never call anything here, so they never touch SDL video or GL.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -66,6 +67,31 @@ private:
 // Runs the engine in a window until the window is closed, the engine quits, maxSeconds
 // pass or the screenshot is taken. Returns 0 on a normal end, 1 when the screenshot could
 // not be written, 3 when no window or GL context could be made (the reason is logged).
+// In the browser it hands the loop to the page and does not return.
 int RunWindowed(Engine& engine, const WindowOptions& options);
+
+// Frames drawn and shown since the program started.
+uint64_t FramesDrawn();
+
+#ifdef __EMSCRIPTEN__
+// The page's frame times so far, in milliseconds: the game logic (Engine::Frame) and the
+// whole frame (logic, drawing and the hand-over to the browser).
+struct PageFrameTimes {
+    uint64_t frames = 0;
+    double logicSum = 0, logicMax = 0, frameSum = 0, frameMax = 0;
+    void Add(double logic, double frame) {
+        ++frames;
+        logicSum += logic;
+        frameSum += frame;
+        logicMax = logic > logicMax ? logic : logicMax;
+        frameMax = frame > frameMax ? frame : frameMax;
+    }
+};
+PageFrameTimes PageFrameTimesSoFar();
+
+// The page's tab was hidden or shown again: a hidden page draws nothing, its game has lost
+// the focus and its sound is paused.
+void SetPageHidden(bool hidden);
+#endif
 
 }  // namespace eng::render

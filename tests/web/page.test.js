@@ -1,0 +1,145 @@
+// The page on a 540x960 touch phone in headless Chromium: it starts with no page error and
+// draws the menu, a tap on the start control starts level 1, a held touch wins it, a reload
+// keeps the level and the balance, a second tab is turned away, and with the network gone
+// a reload still starts (the service worker's copy). The steps share one browser profile,
+// in order, as one player's session.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { serve, launch, phonePage, state, waitFor, distinctColours } = require('./phone.js');
+
+let server, chrome, page, errors;
+
+before(async () => {
+  server = await serve();
+  chrome = await launch();
+  ({ page, errors } = await phonePage(chrome.browser));
+});
+
+after(async () => {
+  if (chrome) await chrome.close();
+  if (server) server.stop();
+});
+
+const started = (s) => s.scene !== '' && s.frames > 20;
+
+test('the page starts on the menu, sharp and letterboxed', async () => {
+  await page.goto(server.url, { waitUntil: 'load' });
+  const s = await waitFor(page, started, 60000, 'the first frames');
+  assert.deepEqual(errors, []);
+  assert.equal(s.playing, false);
+  assert.equal(s.level, 0);
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: window.devicePixelRatio };
+  });
+  // 9:16 filling the 540x960 viewport, drawn at twice the CSS pixels.
+  assert.deepEqual([canvas.cssW, canvas.cssH], [540, 960]);
+  assert.deepEqual([canvas.w, canvas.h], [540 * canvas.dpr, 960 * canvas.dpr]);
+  // The menu is drawn: tower, text and buttons make many colours; a blank canvas has one.
+  const colours = distinctColours(await page.screenshot({ type: 'png' }));
+  assert.ok(colours > 40, 'the screen has ' + colours + ' colours');
+  // The hook hands out copies: changing one changes nothing in the game.
+  const changed = await page.evaluate(() => { const o = window.zindle.state(); o.cash = '999'; return window.zindle.state().cash; });
+  assert.notEqual(changed, '999');
+  const replaced = await page.evaluate(() => { try { window.zindle = null; } catch (e) { /* read-only */ } return typeof window.zindle.state; });
+  assert.equal(replaced, 'function');
+});
+
+test('a tap on the start control starts level 1, and a held touch wins it', async () => {
+  const before = await state(page);
+  // Where the game says its start control is (the canvas fills the 540x960 viewport).
+  assert.ok(Array.isArray(before.start), 'the start control shows');
+  await page.touchscreen.tap(540 * before.start[0], 960 * before.start[1]);
+  const playing = await waitFor(page, (s) => s.playing, 10000, 'the run to start');
+  assert.equal(playing.level, 1);
+  // The tap was the page's first gesture: the sound starts with it.
+  const audio = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  assert.equal(audio, 'running');
+  await page.touchscreen.touchStart(270, 480);
+  const won = await waitFor(page, (s) => s.last_level > before.last_level, 120000, 'level 1 won');
+  await page.touchscreen.touchEnd();
+  assert.equal(won.last_level, 1);
+  // The win's cash reward arrives from the cash service a moment later.
+  const paid = await waitFor(page, (s) => Number(s.cash) > Number(before.cash), 30000, 'the reward');
+  assert.equal(paid.last_level, 1);
+  assert.deepEqual(errors, []);
+});
+
+test('a hidden tab draws nothing and goes on when shown', async () => {
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const before = await state(page);
+  await new Promise((r) => setTimeout(r, 1500));
+  const after = await state(page);
+  assert.ok(after.frames - before.frames <= 1, 'frames ' + before.frames + ' -> ' + after.frames);
+  await setHidden(false);
+  await waitFor(page, (s) => s.frames > after.frames + 5, 20000, 'frames after the tab was shown');
+  assert.deepEqual(errors, []);
+});
+
+test('a reload keeps the level and the balance', async () => {
+  const kept = await state(page);
+  await page.reload({ waitUntil: 'load' });
+  const s = await waitFor(page, started, 60000, 'the first frames after the reload');
+  assert.equal(s.last_level, kept.last_level);
+  assert.equal(s.cash, kept.cash);
+  assert.equal(s.coins, kept.coins);
+  assert.deepEqual(errors, []);
+});
+
+test('a second tab is told the game is open elsewhere', async () => {
+  const second = await chrome.browser.newPage();
+  await second.goto(server.url, { waitUntil: 'load' });
+  await second.waitForFunction(() => /already open/.test(document.getElementById('message').textContent), { timeout: 20000 });
+  const s = await second.evaluate(() => window.zindle.state());
+  assert.equal(s.frames, 0);
+  await second.close();
+});
+
+test('with the network gone, a reload starts from the service worker', async () => {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const cache = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('zindle-')));
+  assert.equal(cache.length, 1);
+  await page.setOfflineMode(true);
+  try {
+    await page.reload({ waitUntil: 'load' });
+    const s = await waitFor(page, started, 60000, 'the first frames offline');
+    assert.ok(s.last_level >= 1);
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.setOfflineMode(false);
+  }
+});
+
+// What the page checks for, taken away before its script runs: it says what is missing and
+// starts nothing.
+const lacks = [
+  { what: 'WebGL 2', message: /no WebGL 2/,
+    strip: () => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) { return kind === 'webgl2' ? null : get.call(this, kind, ...rest); };
+    } },
+  { what: 'wasm tail calls', message: /no tail calls/,
+    strip: () => {
+      const validate = WebAssembly.validate;
+      WebAssembly.validate = (bytes) => (bytes.length === 26 ? false : validate(bytes));
+    } },
+];
+for (const lack of lacks) {
+  test('a browser without ' + lack.what + ' is told so, and nothing starts', async () => {
+    const p = await chrome.browser.newPage();
+    const e = [];
+    p.on('pageerror', (x) => e.push(String(x)));
+    await p.evaluateOnNewDocument(lack.strip);
+    await p.goto(server.url, { waitUntil: 'load' });
+    assert.match(await p.evaluate(() => document.getElementById('message').textContent), lack.message);
+    assert.equal(await p.evaluate(() => typeof window.Module), 'undefined');
+    assert.deepEqual(e, []);
+    await p.close();
+  });
+}
