@@ -118,10 +118,10 @@ class CheckTest(unittest.TestCase):
         cases = [({"cohort": {}, "targets": [{"figure": "happiness", "min": 1}]}, "no known figure"),
                  ({"cohort": {}, "targets": [{"figure": "payout"}]}, "needs a finite min or max"),
                  ({"cohort": {}}, "list of targets")]
-        for spec, msg in cases:
-            path = common.write_json(os.path.join(self.s.path, "bad-targets.json"), spec)
+        for bad, msg in cases:
+            path = common.write_json(os.path.join(self.s.path, "bad-targets.json"), bad)
             p = common.economy("check", "--targets", path, "--out", os.path.join(self.s.path, "bad"), check=False)
-            self.assertEqual(p.returncode, 2, spec)
+            self.assertEqual(p.returncode, 2, bad)
             self.assertIn(msg, p.stderr)
             self.assertFalse(os.path.exists(os.path.join(self.s.path, "bad")))
 

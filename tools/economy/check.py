@@ -26,26 +26,26 @@ def fail(msg):
 
 def read_targets(path):
     try:
-        _, spec = inputs.read_json_file(path, "targets file")
+        _, targets_doc = inputs.read_json_file(path, "targets file")
     except inputs.InputError as e:
         fail(str(e))
-    if not isinstance(spec, dict) or not isinstance(spec.get("cohort"), dict) or not isinstance(
-            spec.get("targets"), list) or not spec["targets"]:
+    if not isinstance(targets_doc, dict) or not isinstance(targets_doc.get("cohort"), dict) or not isinstance(
+            targets_doc.get("targets"), list) or not targets_doc["targets"]:
         fail(f"targets file {path} needs a cohort object and a list of targets")
-    for t in spec["targets"]:
+    for t in targets_doc["targets"]:
         if not isinstance(t, dict) or t.get("figure") not in figures.FIGURES:
             fail(f"targets file {path}: a target names no known figure ({t.get('figure') if isinstance(t, dict) else t})")
         bounds = [k for k in ("min", "max") if k in t]
         if not bounds or not all(inputs.is_number(t[k]) for k in bounds):
             fail(f"targets file {path}: target {t['figure']} needs a finite min or max")
-    seeds = spec.get("seeds", [1])
+    seeds = targets_doc.get("seeds", [1])
     if not isinstance(seeds, list) or not seeds or not all(isinstance(s, int) and not isinstance(s, bool)
                                                            for s in seeds):
         fail(f"targets file {path}: seeds must be a list of whole numbers")
-    money = spec.get("money", {})
+    money = targets_doc.get("money", {})
     if not isinstance(money, dict):
         fail(f"targets file {path}: money must be an object")
-    return spec
+    return targets_doc
 
 
 def money_of(spec_money, args=None):
@@ -77,10 +77,10 @@ def bound_text(t):
     return " and ".join(parts)
 
 
-def evaluate(spec, per_seed):
+def evaluate(targets_doc, per_seed):
     """per_seed: [(seed, figures)] -> list of result records, in the targets' order."""
     out = []
-    for t in spec["targets"]:
+    for t in targets_doc["targets"]:
         name = t["figure"]
         values = [(seed, f[name]) for seed, f in per_seed]
         holds, broken = verdict(t, values)
@@ -91,7 +91,7 @@ def evaluate(spec, per_seed):
     return out
 
 
-def text_report(spec, results, seeds, per_seed):
+def text_report(targets_doc, results, seeds, per_seed):
     held = sum(r["holds"] for r in results)
     lines = []
     seeds_text = ", ".join(str(s) for s in seeds)
@@ -99,7 +99,7 @@ def text_report(spec, results, seeds, per_seed):
         lines.append(f"PASS: all {len(results)} promises hold for seeds {seeds_text}")
     else:
         lines.append(f"FAIL: {len(results) - held} of {len(results)} promises broken for seeds {seeds_text}")
-    c = spec["cohort"]
+    c = targets_doc["cohort"]
     money = per_seed[0][1]["_money"]
     lines.append(f"cohort: {c['players']} players x {c['days']} days, {c.get('distributions', 'default')}; "
                  f"withdrawal at {figures.show('payout', money['threshold'])}; eCPM "
@@ -173,11 +173,11 @@ def main(argv, run):
     p.add_argument("--scheduler", help="run the players on this Dask scheduler")
     p.add_argument("--out", required=True, help="directory of the cohorts (one per seed) and check.json")
     args = p.parse_args(argv)
-    spec = read_targets(args.targets)
-    cohort_spec = dict(spec["cohort"])
-    seeds = spec.get("seeds", [1])
+    targets_doc = read_targets(args.targets)
+    cohort_spec = dict(targets_doc["cohort"])
+    seeds = targets_doc.get("seeds", [1])
     if args.quick:
-        quick = spec.get("quick", {})
+        quick = targets_doc.get("quick", {})
         if not isinstance(quick, dict):
             fail("targets file: quick must be an object")
         seeds = quick.get("seeds", seeds)
@@ -187,7 +187,7 @@ def main(argv, run):
             seeds = [int(s) for s in args.seeds.split(",")]
         except ValueError:
             fail(f"--seeds must be whole numbers separated by commas, got '{args.seeds}'")
-    ecpm, threshold = money_of(spec.get("money", {}))
+    ecpm, threshold = money_of(targets_doc.get("money", {}))
     for k in ("players", "days"):
         if not isinstance(cohort_spec.get(k), int) or cohort_spec[k] < 1:
             fail(f"targets file: cohort {k} must be a whole number, 1 or more")
@@ -207,8 +207,8 @@ def main(argv, run):
         except figures.FigureError as e:
             fail(str(e))
         per_seed.append((seed, figures.compute(rows, params, ecpm, threshold)))
-    results = evaluate(spec, per_seed)
-    text = text_report(dict(spec, cohort=cohort_spec), results, seeds, per_seed)
+    results = evaluate(targets_doc, per_seed)
+    text = text_report(dict(targets_doc, cohort=cohort_spec), results, seeds, per_seed)
     with open(os.path.join(args.out, "check.json"), "w") as f:
         json.dump(plain({"holds": all(r["holds"] for r in results), "seeds": seeds, "cohort": cohort_spec,
                          "money": {"ecpm": ecpm, "cash_out_threshold": threshold}, "targets": results}), f,
