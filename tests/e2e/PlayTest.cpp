@@ -167,8 +167,10 @@ int LevelCount() {
 }
 
 // A launch killed at random moments, again and again, never loses a won level or a grant.
-// After its last level the game starts over at the first one ("lastLevel" back to 0): a
-// lower "lastLevel" is only right when the last level was won since the previous round.
+// After its last level the game starts over at the first one ("lastLevel" back to 0 at the
+// next start): a lower "lastLevel" is only right when the last level was won since the
+// previous round, or the previous round ended on that win (the store then holds the level
+// count, and the launch after it starts over).
 TEST(PlayTest, KillsAtRandomMomentsLoseNothingRecorded) {
     DataDir dir;
     const std::string d = dir.path().string();
@@ -201,7 +203,7 @@ TEST(PlayTest, KillsAtRandomMomentsLoseNothingRecorded) {
         size_t lastLevelWins = 0;
         for (const auto& w : e2e::Stats103(e2e::JavaCalls(dir.path()), "zindle_game_win"))
             lastLevelWins += w[2] == lastLevelNumber;
-        if (lastLevelWins == wrapsSeen) {
+        if (lastLevelWins == wrapsSeen && std::to_string(lastLevel) != lastLevelNumber) {
             EXPECT_GE(level, lastLevel) << "round " << round;
         }
         wrapsSeen = lastLevelWins;
