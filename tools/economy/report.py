@@ -49,25 +49,11 @@ class ReportError(Exception):
 
 
 def load(path):
-    rows = []
+    import figures
     try:
-        with open(path) as f:
-            for n, line in enumerate(f, 1):
-                if line.strip():
-                    try:
-                        rows.append(json.loads(line))
-                    except ValueError as e:
-                        raise ReportError(f"{path}:{n}: not a JSON line ({e})")
-    except OSError as e:
-        raise ReportError(f"cannot read {path}: {e.strerror}")
-    if not rows:
-        raise ReportError(f"{path} holds no player-days")
-    params_path = os.path.join(os.path.dirname(os.path.abspath(path)), "cohort.json")
-    try:
-        with open(params_path) as f:
-            params = json.load(f)
-    except (OSError, ValueError):
-        raise ReportError(f"{params_path} (the cohort's parameters, written beside the results) is missing or bad")
+        rows, params = figures.load(path)
+    except figures.FigureError as e:
+        raise ReportError(str(e))
     df = pd.DataFrame(rows)
     for col in ("cash_earned", "cash_balance", "cash_paid"):
         df[col] = df[col].astype(float)
