@@ -115,12 +115,21 @@ private:
         if (observer_) observer_->OnTransformChanged(*this, parentChanged);
     }
     // The cached world matrices of this node and its subtree are stale. A valid node always
-    // has a valid parent, so a subtree that is already stale needs no walk.
+    // has a valid parent, so a subtree that is already stale needs no walk, and only the
+    // children that hold a cached value are visited (a turning tower holds dozens of rings,
+    // of which a step reads a few).
     void Invalidate() {
         positionValid_ = false;
         if (worldValid_) InvalidateTree();
     }
     void InvalidateTree();
+    // Called when this node's world matrix or position becomes valid.
+    void Listed() const {
+        if (parent_ && !listed_) {
+            parent_->validChildren_.push_back(const_cast<Transform*>(this));
+            listed_ = true;
+        }
+    }
     const glm::mat4& World() const {
         if (worldValid_) return world_;
         return ComputeWorld();
@@ -138,6 +147,9 @@ private:
     GameObject* owner_;
     Transform* parent_ = nullptr;
     TransformList children_;
+    // Children that may hold a valid world matrix or position (every one that does is here;
+    // one whose cache went stale on its own may stay till the next walk), each at most once.
+    mutable TransformList validChildren_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 localScale_{1.0f};
@@ -157,6 +169,7 @@ private:
     mutable bool worldValid_ = false;
     mutable bool inverseValid_ = false;
     mutable bool positionValid_ = false;
+    mutable bool listed_ = false;  // in parent_->validChildren_
 };
 
 }  // namespace eng
