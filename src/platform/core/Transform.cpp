@@ -9,6 +9,11 @@
 
 namespace eng {
 
+uint64_t Transform::NextStamp() {
+    thread_local uint64_t last = 0;
+    return ++last;
+}
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_ || newParent == this) return;
     const glm::vec3 wp = position();

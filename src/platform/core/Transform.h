@@ -97,6 +97,10 @@ public:
     glm::vec3 forward() const { return TransformDirection({0, 0, 1}); }
     glm::vec3 right() const { return TransformDirection({1, 0, 0}); }
 
+    // Changes whenever the local pose or the parent does (never the same value twice on a
+    // thread): a reader that keeps something worked out from a node can tell it still holds.
+    uint64_t changeStamp() const { return changeStamp_; }
+
     // The node's observer and the observer's own index for it (see TransformObserver).
     TransformObserver* observer() const { return observer_; }
     uint32_t observerSlot() const { return observerSlot_; }
@@ -110,6 +114,7 @@ private:
     friend class Engine;
     void DetachChild(Transform* child);
     void Changed(bool parentChanged = false) {
+        changeStamp_ = NextStamp();
         localValid_ = false;
         Invalidate();
         if (observer_) observer_->OnTransformChanged(*this, parentChanged);
@@ -123,6 +128,7 @@ private:
         if (worldValid_) InvalidateTree();
     }
     void InvalidateTree();
+    static uint64_t NextStamp();
     // Called when this node's world matrix or position becomes valid.
     void Listed() const {
         if (parent_ && !listed_) {
@@ -155,6 +161,7 @@ private:
     glm::vec3 localScale_{1.0f};
     TransformObserver* observer_ = nullptr;
     uint32_t observerSlot_ = 0;
+    uint64_t changeStamp_ = NextStamp();
     // World matrix cache: world queries of tweened segments under a turning tower are the
     // hot path of a physics step.
     mutable glm::mat4 world_{1.0f};

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include <glm/gtc/epsilon.hpp>
@@ -175,7 +176,12 @@ TEST_F(TransformTest, KeptLocalMatrixFollowsEveryPoseChange) {
     };
     for (const auto& [what, change] : changes) {
         (void)t.localToWorldMatrix();
+        const uint64_t stamp = t.changeStamp();
         change();
+        // Every change of the node's own pose or parent is told by its stamp.
+        if (std::string_view(what) != "parent turned") {
+            EXPECT_NE(t.changeStamp(), stamp) << what;
+        }
         const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
                                 glm::scale(glm::mat4(1.0f), t.localScale());
         EXPECT_EQ(t.localToWorldMatrix(), t.parent()->localToWorldMatrix() * local) << what;
