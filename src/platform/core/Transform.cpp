@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/GameObject.h"
 #include "platform/base/MathUtil.h"
@@ -10,7 +11,11 @@
 namespace eng {
 
 uint64_t Transform::NextStamp() {
+    // Each thread hands out stamps from a range of its own, so that a node made on one
+    // thread and moved on another never gets a stamp twice.
+    static std::atomic<uint64_t> ranges{0};
     thread_local uint64_t last = 0;
+    if (last == 0) last = (ranges.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
     return ++last;
 }
 

@@ -97,8 +97,8 @@ public:
     glm::vec3 forward() const { return TransformDirection({0, 0, 1}); }
     glm::vec3 right() const { return TransformDirection({1, 0, 0}); }
 
-    // Changes whenever the local pose or the parent does (never the same value twice on a
-    // thread): a reader that keeps something worked out from a node can tell it still holds.
+    // Changes whenever the local pose or the parent does, and is never handed out twice in
+    // the process: a reader that keeps something worked out from a node can tell it holds.
     uint64_t changeStamp() const { return changeStamp_; }
 
     // The node's observer and the observer's own index for it (see TransformObserver).

@@ -282,9 +282,14 @@ void PhysicsWorld::LocalBound(const Collider& c, glm::vec3& center, float& radiu
 void PhysicsWorld::Place(Collider& c) {
     float lo, hi;
     ComputeInterval(c, nodes_[c.nodeSlot_], lo, hi);
-    glm::vec3 bc;
-    float br;
-    LocalBound(c, bc, br);
+    // The bound in the parent's space follows the collider's own pose and shape only: a ring
+    // taken again from its pool places its segments without working it out.
+    if (c.localBoundStamp_ != c.transform().changeStamp()) {
+        LocalBound(c, c.localBoundCenter_, c.localBoundRadius_);
+        c.localBoundStamp_ = c.transform().changeStamp();
+    }
+    const glm::vec3 bc = c.localBoundCenter_;
+    const float br = c.localBoundRadius_;
     if (c.placed_) {
         if (lo == c.yMin_ && hi == c.yMax_) {
             if (c.pending_) {
