@@ -246,24 +246,32 @@ bool TowerBot::ObstacleAhead(const Platform& ring, const glm::vec3& ballWorld, f
     if (angles.empty()) return false;
     ++anglesAsked_;
     const float fromTurn = -kFootprint, toTurn = aheadDegrees + kFootprint;
-    const FrameMemo& was = cache.frame;
+    FrameMemo& was = cache.frame;
     if (was.valid && Unmoved(ring, ballWorld, was)) {
         // The angle now is the one worked out, moved by at most the turn since. The window
-        // is the one AnyInWindowAt makes of it.
+        // is the one AnyInWindowAt makes of it; its margin to the nearest obstacle edge is
+        // kept for the window last asked about (a step asks about the same one again).
         const double moved = TurnBound(was.parentTurn, was.parent->localRotation()) + kAngleSlack;
-        const float centre = was.angle - 0.5f * (fromTurn + toTurn);
-        const float reach =
-            0.5f * std::fabs(toTurn - fromTurn) + 180.0f / static_cast<float>(ring.platformParts.size());
-        float nearest = 1e9f;
-        for (float angle : angles) nearest = std::min(nearest, AngularDistance(centre, angle) - reach);
-        if (nearest > moved) return false;  // every obstacle stays outside
-        if (nearest < -moved) return true;  // one stays inside
+        if (!was.marginKnown || was.marginFrom != fromTurn || was.marginTo != toTurn) {
+            const float centre = was.angle - 0.5f * (fromTurn + toTurn);
+            const float reach =
+                0.5f * std::fabs(toTurn - fromTurn) + 180.0f / static_cast<float>(ring.platformParts.size());
+            float nearest = 1e9f;
+            for (float angle : angles) nearest = std::min(nearest, AngularDistance(centre, angle) - reach);
+            was.marginKnown = true;
+            was.marginFrom = fromTurn;
+            was.marginTo = toTurn;
+            was.margin = nearest;
+        }
+        if (was.margin > moved) return false;  // every obstacle stays outside
+        if (was.margin < -moved) return true;  // one stays inside
     }
     ++anglesWorkedOut_;
     const glm::vec2 q = BallInRing(ring, ballWorld);
     const float a = AngleOf({q.x, 0.0f, q.y});
     cache.frame.valid = ReadFrame(ring, ballWorld, cache.frame);
     cache.frame.angle = a;
+    cache.frame.marginKnown = false;
     return AnyInWindowAt(ring, a, fromTurn, toTurn, angles);
 }
 

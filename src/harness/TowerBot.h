@@ -210,6 +210,10 @@ private:
         std::array<const eng::Transform*, kAbove> above{};  // null past the root
         std::array<uint64_t, kAbove> aboveStamps{};
         float ballX = 0.0f, ballZ = 0.0f;
+        // The nearest obstacle's distance outside the window [marginFrom, marginTo] at
+        // `angle` (negative: inside), once worked out.
+        bool marginKnown = false;
+        float marginFrom = 0.0f, marginTo = 0.0f, margin = 0.0f;
     };
     struct AngleCache {
         const Platform* ring = nullptr;
