@@ -281,7 +281,10 @@ TEST_F(TransformTest, CachedWorldValuesMatchAFreshComputationThroughTowerTraffic
             }
             ++reads;
         }
-        if (step % 50 == 0) Frames(1);  // frees the destroyed
+        if (step % 50 == 0) {
+            std::erase_if(nodes, [](const eng::GameObject* o) { return o->destroyed(); });
+            Frames(1);  // frees the destroyed
+        }
     }
     EXPECT_GT(reads, 4000);
 }
