@@ -122,6 +122,11 @@ TweenManager::TweenManager(Engine& e) : engine_(&e) {
 
 void TweenManager::SetSkipVisual(bool skip) {
     if (!skip && waiting_ > 0) WakeAll();
+    if (!skip && skipVisual_) {
+        // Drawn from here: a visual tween started while skipped moves from where it is now.
+        for (Slot& s : slots_)
+            if (s.inUse && s.started && !s.fromRead) ReadFrom(s);
+    }
     skipVisual_ = skip;
 }
 
@@ -214,10 +219,46 @@ void TweenManager::MaybeWait(uint32_t index) {
     ++dueEntries_;
 }
 
+void TweenManager::WaitFromStart(uint32_t index) {
+    Slot& s = slots_[index];
+    if (s.waiting || !s.inUse || s.completed || s.perFrame || s.delay > 0) return;
+    const float dt = waitDt_[s.unscaled ? 1 : 0];
+    if (!(dt > 0)) return;  // no step length known yet: its first visit works it out
+    // Its first visit is in this pass when the pass has yet to reach its slot (a slot past
+    // the pass's end starts next step, as Advance reads the set), else in the next step.
+    const bool thisPass = inFixedPass_ && index > cursor_ && index < passEnd_;
+    const uint64_t last = thisPass ? fixedStep_ - 1 : fixedStep_;  // the last step it counts as had
+    float before = 0;
+    const uint32_t visits = VisitsToEnd(0.0f, s.duration, dt, before);
+    if (visits == 0) return;
+    const uint64_t step = last + visits;
+    if (step <= fixedStep_) return;  // completes on this pass's visit
+    s.dueElapsed = before;
+    s.syncStep = last;
+    s.waiting = true;
+    ++waiting_;
+    ClearRunning(index);
+    due_[step % kDueBuckets].push_back(Due{step, index, s.generation});
+    ++dueEntries_;
+}
+
+void TweenManager::ReadFrom(Slot& s) {
+    s.fromRead = true;
+    Transform* t = s.target;
+    if (!t) return;
+    // Only the world moves read the world position (its cache fills on demand).
+    if (s.kind == Kind::MoveX) s.from = t->position().x;
+    if (s.kind == Kind::MoveY) s.from = t->position().y;
+    if (s.kind == Kind::MoveLocal) s.fromV = t->localPosition();
+    if (s.kind == Kind::Scale) s.fromV = t->localScale();
+    if (s.kind == Kind::Rotate) s.fromQ = t->localRotation();
+}
+
 void TweenManager::StartFixedPass(float scaledDt, float unscaledDt) {
     ++fixedStep_;
     inFixedPass_ = true;
     cursor_ = 0;
+    passEnd_ = 0;  // set when the pass begins its visits
     if (waiting_ > 0) {
         const uint64_t frees = engine_->freePasses();
         if (frees != freesSeen_ || scaledDt != waitDt_[0] || unscaledDt != waitDt_[1]) {
@@ -272,6 +313,7 @@ TweenHandle TweenManager::Create(Kind k, Transform* t, float duration) {
     s.perFrame = false;
     s.unscaled = false;
     s.started = false;
+    s.fromRead = false;
     s.target = t;
     s.targetLife = t ? t->gameObject().Life() : nullptr;
     s.linkLife.reset();
@@ -341,6 +383,15 @@ TweenHandle TweenManager::LocalRotate(Transform& t, const glm::quat& localRotati
     return h;
 }
 
+TweenHandle TweenManager::VisualWait(const GameObject& link, float duration) {
+    auto h = Create(Kind::Wait, nullptr, duration);
+    Slot& s = slots_[h.index_];
+    s.linkLife = link.Life();
+    s.visual = true;
+    if (skipVisual_) WaitFromStart(h.index_);
+    return h;
+}
+
 TweenHandle TweenManager::Float(const GameObject& link, float from, float to, float duration,
                                 std::function<void(float)> setter) {
     auto h = Create(Kind::Float, nullptr, duration);
@@ -398,6 +449,8 @@ void TweenManager::Apply(Slot& s, float e) {
         case Kind::Float:
             if (s.setter) s.setter(s.from + (s.to - s.from) * e);
             break;
+        case Kind::Wait:
+            break;
     }
 }
 
@@ -406,6 +459,7 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
     // Tweens created during completions in new slots start next pass; the set is read
     // afresh after each tween, so one freed or reused by a completion is seen as it is now.
     const size_t n = slots_.size();
+    if (!perFrame) passEnd_ = n;
     for (size_t next = NextRunning(perFrame, 0, n); next < n; next = NextRunning(perFrame, next + 1, n)) {
         const auto i = static_cast<uint32_t>(next);
         if (!perFrame) cursor_ = next;
@@ -424,14 +478,8 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
         }
         if (!s.started) {
             s.started = true;
-            if (Transform* t = s.target) {
-                // Only the world moves read the world position (its cache fills on demand).
-                if (s.kind == Kind::MoveX) s.from = t->position().x;
-                if (s.kind == Kind::MoveY) s.from = t->position().y;
-                if (s.kind == Kind::MoveLocal) s.fromV = t->localPosition();
-                if (s.kind == Kind::Scale) s.fromV = t->localScale();
-                if (s.kind == Kind::Rotate) s.fromQ = t->localRotation();
-            }
+            // A skipped visual tween writes nothing: its start value waits till drawing begins.
+            if (!(s.visual && skipVisual_)) ReadFrom(s);
         }
         s.elapsed += dt;
         const bool done = s.elapsed >= s.duration - 1e-6f;

@@ -12,6 +12,12 @@
 // sums of `elapsed` a visit per step makes. It keeps its slot, and its completion runs in
 // slot order in the same step as before, so the order of everything else is unchanged.
 // A change of step length or a freed object wakes the waiting tweens for ordinary visits.
+// One made visual-only while skipping, with no delay, waits from the start: its first visit
+// (this step's, when the pass has yet to reach its slot, else the next one) is counted
+// without being made. Its start value is read once drawing begins (SetSkipVisual(false)).
+//
+// VisualWait is what a caller that skips visual work puts in place of such a tween: a
+// slot, a link and a duration, no target, completing on the step the tween would.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -67,6 +73,9 @@ public:
     TweenHandle MoveLocal(Transform& t, const glm::vec3& local, float duration);
     TweenHandle Scale(Transform& t, const glm::vec3& scale, float duration);
     TweenHandle LocalRotate(Transform& t, const glm::quat& localRotation, float duration);
+    // Moves nothing: holds a slot for `duration` as a visual-only tween linked to `link`
+    // would, waiting from the start while visual tweens are skipped.
+    TweenHandle VisualWait(const GameObject& link, float duration);
     // A float from `from` to `to` delivered to setter each update (UI fills, counters).
     TweenHandle Float(const GameObject& link, float from, float to, float duration, std::function<void(float)> setter);
     void KillAll(const Transform& t);
@@ -84,13 +93,14 @@ public:
 
 private:
     friend class TweenHandle;
-    enum class Kind : uint8_t { MoveX, MoveY, MoveLocal, Scale, Rotate, Float };
+    enum class Kind : uint8_t { MoveX, MoveY, MoveLocal, Scale, Rotate, Float, Wait };
     struct Slot {
         // What every step reads first, together; the rest by kind.
         Kind kind = Kind::MoveX;
         Ease ease = Ease::Linear;
         bool inUse = false, completed = false, perFrame = false, unscaled = false, started = false;
         bool visual = false, waiting = false;
+        bool fromRead = false;  // started with its start value read (a skipped visual one is not)
         uint32_t generation = 1;
         // While waiting: `elapsed` holds its value after physics step `syncStep`.
         uint64_t syncStep = 0;
@@ -167,6 +177,9 @@ private:
     uint32_t VisitsToEnd(float elapsed, float duration, float dt, float& before);
     // After a visit that left the tween running: wait when nothing is lost by it.
     void MaybeWait(uint32_t index);
+    // A visual-only tween not yet visited: wait from its start when nothing is lost by it.
+    void WaitFromStart(uint32_t index);
+    void ReadFrom(Slot& s);
     // Brings a waiting tween's `elapsed` up to its value after step `step` and puts it back
     // among the running tweens.
     void Wake(Slot& s, uint32_t index, uint64_t step);
@@ -181,6 +194,7 @@ private:
     bool skipVisual_ = true;
     bool inFixedPass_ = false;
     size_t cursor_ = SIZE_MAX;           // the slot a physics-step pass is visiting
+    size_t passEnd_ = 0;                 // the slots a physics-step pass looks at: [0, passEnd_)
     uint64_t fixedStep_ = 0;             // physics steps advanced
     float waitDt_[2] = {0.0f, 0.0f};     // the step length waiting tweens count with (scaled, unscaled)
     uint64_t freesSeen_ = 0;             // Engine::freePasses() when last looked at
@@ -210,6 +224,7 @@ inline TweenHandle& TweenHandle::SetVisualOnly(bool visualOnly) {
     if (s.generation != gen_) return *this;
     if (s.waiting && !visualOnly) mgr_->Wake(s, index_, mgr_->StepDone(index_));
     s.visual = visualOnly;
+    if (visualOnly && mgr_->skipVisual_ && !s.started) mgr_->WaitFromStart(index_);
     return *this;
 }
 
