@@ -110,15 +110,14 @@ void Platform::DestructObject() {
     // that move nothing but take the same slots and complete on the same steps (the first
     // landing sends the ring back to the pool), and the random draws are made as ever.
     if (tweens.skipVisual()) {
+        breakWaits_ = tweens.BeginWaitGroup(gameObject(), [this] { gameObject().SetActive(false); });
         for (const eng::Transform* part : platformParts) {
             if (!part) continue;
             random.Range(-2, 2);
-            breakTweens_.push_back(tweens.VisualWait(gameObject(), DESTRUCT_MOVE_TIME).OnComplete([this] {
-                gameObject().SetActive(false);
-            }));
-            breakTweens_.push_back(tweens.VisualWait(gameObject(), DESTRUCT_MOVE_TIME));
+            tweens.AddWait(breakWaits_, DESTRUCT_MOVE_TIME, true);
+            tweens.AddWait(breakWaits_, DESTRUCT_MOVE_TIME, false);
             for (int k = 0; k < 3; ++k) random.Range(-40, 40);
-            breakTweens_.push_back(tweens.VisualWait(gameObject(), DESTRUCT_ROTATE_TIME));
+            tweens.AddWait(breakWaits_, DESTRUCT_ROTATE_TIME, false);
         }
         return;
     }
@@ -154,6 +153,8 @@ void Platform::DestructObject() {
 void Platform::KillBreakTweens() {
     for (eng::TweenHandle& h : breakTweens_) h.Kill();
     breakTweens_.clear();
+    if (breakWaits_.generation != 0) engine().tweens().KillGroup(breakWaits_);
+    breakWaits_ = {};
 }
 
 void Platform::ResetPositions() {

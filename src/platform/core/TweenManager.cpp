@@ -336,6 +336,23 @@ void TweenManager::GrowRunning(size_t word) {
 void TweenManager::Free(uint32_t index) {
     Slot& s = slots_[index];
     if (!s.inUse) return;
+    if (s.group != kNoGroup) {
+        // A group's wait holds nothing of its own: the group holds link and completion.
+        const uint32_t gi = s.group;
+        s.group = kNoGroup;
+        s.inUse = false;
+        if (s.waiting) {
+            s.waiting = false;
+            --waiting_;
+        }
+        s.visual = false;
+        ++s.generation;
+        --active_;
+        ClearRunning(index);
+        free_.push_back(index);
+        if (--groups_[gi].live == 0) ReleaseGroup(gi);
+        return;
+    }
     s.inUse = false;
     s.target = nullptr;
     s.targetLife.reset();
@@ -392,6 +409,104 @@ TweenHandle TweenManager::VisualWait(const GameObject& link, float duration) {
     return h;
 }
 
+TweenManager::Group TweenManager::BeginWaitGroup(const GameObject& link, std::function<void()> onComplete) {
+    uint32_t index;
+    if (!freeGroups_.empty()) {
+        index = freeGroups_.back();
+        freeGroups_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(groups_.size());
+        groups_.emplace_back();
+    }
+    WaitGroup& g = groups_[index];
+    g.link = link.Life();
+    g.onComplete = std::move(onComplete);
+    g.waits.clear();
+    g.live = 0;
+    g.inUse = true;
+    return Group{index, g.generation};
+}
+
+void TweenManager::AddWait(Group group, float duration, bool completes) {
+    if (group.index >= groups_.size() || groups_[group.index].generation != group.generation ||
+        !groups_[group.index].inUse)
+        return;
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    // A freed slot holds no target, link, setter or completion: only the rest is set.
+    Slot& s = slots_[index];
+    s.kind = Kind::Wait;
+    s.ease = Ease::Linear;
+    s.inUse = true;
+    s.completed = s.perFrame = s.unscaled = s.started = s.fromRead = false;
+    s.visual = true;
+    s.duration = std::max(0.0f, duration);
+    s.elapsed = 0;
+    s.delay = 0;
+    s.group = group.index;
+    s.groupCall = completes;
+    WaitGroup& g = groups_[group.index];
+    g.waits.emplace_back(index, s.generation);
+    ++g.live;
+    ++active_;
+    MarkRunning(index, false);
+    WaitFromStart(index);  // moves nothing: waits whether drawn or not
+}
+
+void TweenManager::KillGroup(Group group) {
+    if (group.index >= groups_.size()) return;
+    WaitGroup& g = groups_[group.index];
+    if (g.generation != group.generation || !g.inUse) return;
+    // Freeing the last held wait releases the group (its list is left as it is till reuse).
+    for (const auto& [index, generation] : g.waits) {
+        if (!g.inUse) break;
+        if (slots_[index].inUse && slots_[index].generation == generation) Free(index);
+    }
+    if (g.inUse && g.generation == group.generation) ReleaseGroup(group.index);
+}
+
+void TweenManager::ReleaseGroup(uint32_t index) {
+    WaitGroup& g = groups_[index];
+    g.link.reset();
+    g.onComplete = nullptr;
+    g.inUse = false;
+    ++g.generation;
+    freeGroups_.push_back(index);
+}
+
+void TweenManager::VisitGroupWait(uint32_t i, float dt, bool perFrame) {
+    Slot& s = slots_[i];
+    const uint32_t gi = s.group;
+    if (!groups_[gi].link->alive) {
+        Free(i);  // its object is gone: dropped without completion
+        return;
+    }
+    s.started = true;
+    s.elapsed += dt;
+    if (s.elapsed < s.duration - 1e-6f) {
+        if (!perFrame) MaybeWait(i);
+        return;
+    }
+    s.completed = true;
+    const uint32_t gen = s.generation;
+    if (s.groupCall && groups_[gi].onComplete) {
+        // The completion runs for each wait that has it; it may end the group or start others.
+        const uint32_t groupGen = groups_[gi].generation;
+        auto fn = std::move(groups_[gi].onComplete);
+        groups_[gi].onComplete = nullptr;
+        fn();
+        if (groups_[gi].inUse && groups_[gi].generation == groupGen) groups_[gi].onComplete = std::move(fn);
+        if (!perFrame) CheckFrees();
+    }
+    if (slots_[i].generation == gen) Free(i);
+}
+
 TweenHandle TweenManager::Float(const GameObject& link, float from, float to, float duration,
                                 std::function<void(float)> setter) {
     auto h = Create(Kind::Float, nullptr, duration);
@@ -411,6 +526,8 @@ void TweenManager::KillAll(const Transform& t) {
 
 void TweenManager::Clear() {
     for (uint32_t i = 0; i < slots_.size(); ++i) Free(i);
+    for (uint32_t g = 0; g < groups_.size(); ++g)
+        if (groups_[g].inUse) ReleaseGroup(g);
 }
 
 void TweenManager::AdvanceFixed(float scaledDt, float unscaledDt) {
@@ -465,6 +582,10 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
         if (!perFrame) cursor_ = next;
         Slot& s = slots_[i];
         if (!s.inUse || s.completed || s.perFrame != perFrame) continue;
+        if (s.group != kNoGroup) {
+            VisitGroupWait(i, scaledDt, perFrame);
+            continue;
+        }
         if ((s.targetLife && !s.targetLife->alive) || (s.linkLife && !s.linkLife->alive)) {
             Free(i);  // its object is gone: dropped without completion
             continue;

@@ -17,7 +17,9 @@
 // without being made. Its start value is read once drawing begins (SetSkipVisual(false)).
 //
 // VisualWait is what a caller that skips visual work puts in place of such a tween: a
-// slot, a link and a duration, no target, completing on the step the tween would.
+// slot, a link and a duration, no target, completing on the step the tween would. A wait
+// group does the same for many tweens made together (the pieces of a smashed ring) at a
+// fraction of the cost: one link and one completion for all, its waits in their slots.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -76,6 +78,16 @@ public:
     // Moves nothing: holds a slot for `duration` as a visual-only tween linked to `link`
     // would, waiting from the start while visual tweens are skipped.
     TweenHandle VisualWait(const GameObject& link, float duration);
+    // Waits sharing `link` and `onComplete`: each AddWait takes the slot a tween made then
+    // would and, on the step it would complete, runs onComplete (when `completes`) and frees
+    // the slot; all are dropped without completion when `link` is destroyed. KillGroup frees
+    // the waits still held, in the order they were added.
+    struct Group {
+        uint32_t index = 0, generation = 0;  // generation 0: no group
+    };
+    Group BeginWaitGroup(const GameObject& link, std::function<void()> onComplete);
+    void AddWait(Group group, float duration, bool completes);
+    void KillGroup(Group group);
     // A float from `from` to `to` delivered to setter each update (UI fills, counters).
     TweenHandle Float(const GameObject& link, float from, float to, float duration, std::function<void(float)> setter);
     void KillAll(const Transform& t);
@@ -94,13 +106,27 @@ public:
 private:
     friend class TweenHandle;
     enum class Kind : uint8_t { MoveX, MoveY, MoveLocal, Scale, Rotate, Float, Wait };
+    static constexpr uint32_t kNoGroup = UINT32_MAX;
+    struct WaitGroup {
+        std::shared_ptr<const LifeToken> link;
+        std::function<void()> onComplete;
+        std::vector<std::pair<uint32_t, uint32_t>> waits;  // slot and generation, in the order added
+        uint32_t live = 0;                                 // waits holding a slot
+        uint32_t generation = 1;
+        bool inUse = false;
+    };
+    void ReleaseGroup(uint32_t index);
+    // A group's wait on its visit: dropped, left waiting, or completed and freed.
+    void VisitGroupWait(uint32_t index, float dt, bool perFrame);
     struct Slot {
         // What every step reads first, together; the rest by kind.
         Kind kind = Kind::MoveX;
         Ease ease = Ease::Linear;
         bool inUse = false, completed = false, perFrame = false, unscaled = false, started = false;
         bool visual = false, waiting = false;
-        bool fromRead = false;  // started with its start value read (a skipped visual one is not)
+        bool fromRead = false;      // started with its start value read (a skipped visual one is not)
+        bool groupCall = false;     // a group's wait that runs the group's completion
+        uint32_t group = kNoGroup;  // the wait group it belongs to
         uint32_t generation = 1;
         // While waiting: `elapsed` holds its value after physics step `syncStep`.
         uint64_t syncStep = 0;
@@ -204,6 +230,8 @@ private:
     WaitMemo waitMemos_[kWaitMemos];
 
     Engine* engine_;
+    std::vector<WaitGroup> groups_;
+    std::vector<uint32_t> freeGroups_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     // One bit per slot in use, per kind of update (physics step, frame): a step walks only
