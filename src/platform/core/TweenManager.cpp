@@ -423,14 +423,15 @@ TweenManager::Group TweenManager::BeginWaitGroup(const GameObject& link, std::fu
     g.onComplete = std::move(onComplete);
     g.waits.clear();
     g.live = 0;
+    g.schedules[0] = g.schedules[1] = {};
     g.inUse = true;
     return Group{index, g.generation};
 }
 
 void TweenManager::AddWait(Group group, float duration, bool completes) {
-    if (group.index >= groups_.size() || groups_[group.index].generation != group.generation ||
-        !groups_[group.index].inUse)
-        return;
+    if (group.index >= groups_.size()) return;
+    WaitGroup& g = groups_[group.index];
+    if (g.generation != group.generation || !g.inUse) return;
     uint32_t index;
     if (!free_.empty()) {
         index = free_.back();
@@ -451,12 +452,37 @@ void TweenManager::AddWait(Group group, float duration, bool completes) {
     s.delay = 0;
     s.group = group.index;
     s.groupCall = completes;
-    WaitGroup& g = groups_[group.index];
     g.waits.emplace_back(index, s.generation);
     ++g.live;
     ++active_;
+    // It moves nothing, so it waits from the start whether drawn or not (as WaitFromStart).
+    const float dt = waitDt_[0];
+    if (dt > 0) {
+        const auto db = std::bit_cast<uint32_t>(s.duration), tb = std::bit_cast<uint32_t>(dt);
+        WaitGroup::Schedule* sc = nullptr;
+        for (WaitGroup::Schedule& c : g.schedules)
+            if (c.duration == db && c.dt == tb) sc = &c;
+        if (!sc) {
+            sc = &g.schedules[g.nextSchedule];
+            g.nextSchedule ^= 1;
+            sc->duration = db;
+            sc->dt = tb;
+            sc->visits = VisitsToEnd(0.0f, s.duration, dt, sc->before);
+        }
+        const bool thisPass = inFixedPass_ && index > cursor_ && index < passEnd_;
+        const uint64_t last = thisPass ? fixedStep_ - 1 : fixedStep_;
+        const uint64_t step = last + sc->visits;
+        if (sc->visits != 0 && step > fixedStep_) {
+            s.dueElapsed = sc->before;
+            s.syncStep = last;
+            s.waiting = true;
+            ++waiting_;
+            due_[step % kDueBuckets].push_back(Due{step, index, s.generation});
+            ++dueEntries_;
+            return;
+        }
+    }
     MarkRunning(index, false);
-    WaitFromStart(index);  // moves nothing: waits whether drawn or not
 }
 
 void TweenManager::KillGroup(Group group) {

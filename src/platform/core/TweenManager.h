@@ -112,6 +112,13 @@ private:
         std::function<void()> onComplete;
         std::vector<std::pair<uint32_t, uint32_t>> waits;  // slot and generation, in the order added
         uint32_t live = 0;                                 // waits holding a slot
+        // The last schedules worked out for its waits (VisitsToEnd from 0), by duration and
+        // step length: a break-apart's waits come in a few durations.
+        struct Schedule {
+            uint32_t duration = 0, dt = 0, visits = 0;
+            float before = 0;
+        } schedules[2];
+        uint32_t nextSchedule = 0;
         uint32_t generation = 1;
         bool inUse = false;
     };
