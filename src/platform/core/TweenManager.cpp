@@ -5,11 +5,12 @@
 //   handle                          IsComplete, IsActive, the Set... options (SetEase and
 //                                   SetVisualOnly in the header), Kill
 //   waiting visual tweens           SetSkipVisual, StepDone, Wake, WakeAll, ClearDue, CheckFrees,
-//                                   VisitsToEnd, MaybeWait, StartFixedPass (visited only on the
-//                                   step they finish)
+//                                   VisitsToEnd, MaybeWait, WaitFromStart, ReadFrom,
+//                                   StartFixedPass (visited only on the step they finish)
 //   slots                           Create, GrowRunning, Free (MarkRunning, ClearRunning and
 //                                   NextRunning are in the header)
 //   kinds                           MoveX, MoveY, MoveLocal, Scale, LocalRotate, Float, KillAll, Clear
+//   wait groups                     BeginWaitGroup, AddWait, KillGroup, ReleaseGroup, VisitGroupWait
 //   advancing                       AdvanceFixed, Apply, Advance
 
 #include "platform/core/TweenManager.h"
@@ -400,14 +401,30 @@ TweenHandle TweenManager::LocalRotate(Transform& t, const glm::quat& localRotati
     return h;
 }
 
-TweenHandle TweenManager::VisualWait(const GameObject& link, float duration) {
-    auto h = Create(Kind::Wait, nullptr, duration);
+TweenHandle TweenManager::Float(const GameObject& link, float from, float to, float duration,
+                                std::function<void(float)> setter) {
+    auto h = Create(Kind::Float, nullptr, duration);
     Slot& s = slots_[h.index_];
     s.linkLife = link.Life();
-    s.visual = true;
-    if (skipVisual_) WaitFromStart(h.index_);
+    s.from = from;
+    s.to = to;
+    s.setter = std::move(setter);
     return h;
 }
+
+void TweenManager::KillAll(const Transform& t) {
+    if (active_ == 0) return;
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].inUse && slots_[i].target == &t) Free(i);
+}
+
+void TweenManager::Clear() {
+    for (uint32_t i = 0; i < slots_.size(); ++i) Free(i);
+    for (uint32_t g = 0; g < groups_.size(); ++g)
+        if (groups_[g].inUse) ReleaseGroup(g);
+}
+
+// ---- wait groups
 
 TweenManager::Group TweenManager::BeginWaitGroup(const GameObject& link, std::function<void()> onComplete) {
     uint32_t index;
@@ -531,29 +548,6 @@ void TweenManager::VisitGroupWait(uint32_t i, float dt, bool perFrame) {
         if (!perFrame) CheckFrees();
     }
     if (slots_[i].generation == gen) Free(i);
-}
-
-TweenHandle TweenManager::Float(const GameObject& link, float from, float to, float duration,
-                                std::function<void(float)> setter) {
-    auto h = Create(Kind::Float, nullptr, duration);
-    Slot& s = slots_[h.index_];
-    s.linkLife = link.Life();
-    s.from = from;
-    s.to = to;
-    s.setter = std::move(setter);
-    return h;
-}
-
-void TweenManager::KillAll(const Transform& t) {
-    if (active_ == 0) return;
-    for (uint32_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].inUse && slots_[i].target == &t) Free(i);
-}
-
-void TweenManager::Clear() {
-    for (uint32_t i = 0; i < slots_.size(); ++i) Free(i);
-    for (uint32_t g = 0; g < groups_.size(); ++g)
-        if (groups_[g].inUse) ReleaseGroup(g);
 }
 
 void TweenManager::AdvanceFixed(float scaledDt, float unscaledDt) {

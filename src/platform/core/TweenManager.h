@@ -16,10 +16,11 @@
 // (this step's, when the pass has yet to reach its slot, else the next one) is counted
 // without being made. Its start value is read once drawing begins (SetSkipVisual(false)).
 //
-// VisualWait is what a caller that skips visual work puts in place of such a tween: a
-// slot, a link and a duration, no target, completing on the step the tween would. A wait
-// group does the same for many tweens made together (the pieces of a smashed ring) at a
-// fraction of the cost: one link and one completion for all, its waits in their slots.
+// A wait group is what a caller that skips visual work puts in place of many visual-only
+// tweens made together (the pieces of a smashed ring): for each tween a wait in the slot it
+// would take, completing on the step it would, moving nothing; one link and one completion
+// for all. Unlike the tweens, a wait has no target: it goes with the link alone (the
+// pieces are the link's children), and KillAll of a piece does not reach it.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -75,9 +76,6 @@ public:
     TweenHandle MoveLocal(Transform& t, const glm::vec3& local, float duration);
     TweenHandle Scale(Transform& t, const glm::vec3& scale, float duration);
     TweenHandle LocalRotate(Transform& t, const glm::quat& localRotation, float duration);
-    // Moves nothing: holds a slot for `duration` as a visual-only tween linked to `link`
-    // would, waiting from the start while visual tweens are skipped.
-    TweenHandle VisualWait(const GameObject& link, float duration);
     // Waits sharing `link` and `onComplete`: each AddWait takes the slot a tween made then
     // would and, on the step it would complete, runs onComplete (when `completes`) and frees
     // the slot; all are dropped without completion when `link` is destroyed. KillGroup frees
