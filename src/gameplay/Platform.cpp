@@ -111,14 +111,22 @@ void Platform::DestructObject() {
     // landing sends the ring back to the pool), and the random draws are made as ever.
     if (tweens.skipVisual()) {
         breakWaits_ = tweens.BeginWaitGroup(gameObject(), [this] { gameObject().SetActive(false); });
+        size_t pieces = 0;
         for (const eng::Transform* part : platformParts) {
             if (!part) continue;
+            ++pieces;
             random.Range(-2, 2);
-            tweens.AddWait(breakWaits_, DESTRUCT_MOVE_TIME, true);
-            tweens.AddWait(breakWaits_, DESTRUCT_MOVE_TIME, false);
             for (int k = 0; k < 3; ++k) random.Range(-40, 40);
-            tweens.AddWait(breakWaits_, DESTRUCT_ROTATE_TIME, false);
         }
+        // Each piece's moves in x and y, then its tumble, as the tweens below are made.
+        if (breakWaitList_.size() != 3 * pieces) {
+            breakWaitList_.clear();
+            for (size_t k = 0; k < pieces; ++k)
+                breakWaitList_.insert(
+                    breakWaitList_.end(),
+                    {{DESTRUCT_MOVE_TIME, true}, {DESTRUCT_MOVE_TIME, false}, {DESTRUCT_ROTATE_TIME, false}});
+        }
+        tweens.AddWaits(breakWaits_, breakWaitList_);
         return;
     }
     const glm::vec3 ringPos = transform().position();

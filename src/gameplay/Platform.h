@@ -64,6 +64,7 @@ private:
     // any that still run before it puts the segments back.
     std::vector<eng::TweenHandle> breakTweens_;
     eng::TweenManager::Group breakWaits_;  // headless: what stands in for them
+    std::vector<eng::TweenManager::Wait> breakWaitList_;
     bool initialized_ = false;
     uint64_t layoutSerial_ = 0;
 };

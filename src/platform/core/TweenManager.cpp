@@ -10,7 +10,8 @@
 //   slots                           Create, GrowRunning, Free (MarkRunning, ClearRunning and
 //                                   NextRunning are in the header)
 //   kinds                           MoveX, MoveY, MoveLocal, Scale, LocalRotate, Float, KillAll, Clear
-//   wait groups                     BeginWaitGroup, AddWait, KillGroup, ReleaseGroup, VisitGroupWait
+//   wait groups                     BeginWaitGroup, AddWait(s), KillGroup, FreeGroupWait,
+//                                   ReleaseGroup, VisitGroupWait
 //   advancing                       AdvanceFixed, Apply, Advance
 
 #include "platform/core/TweenManager.h"
@@ -338,20 +339,7 @@ void TweenManager::Free(uint32_t index) {
     Slot& s = slots_[index];
     if (!s.inUse) return;
     if (s.group != kNoGroup) {
-        // A group's wait holds nothing of its own: the group holds link and completion.
-        const uint32_t gi = s.group;
-        s.group = kNoGroup;
-        s.inUse = false;
-        if (s.waiting) {
-            s.waiting = false;
-            --waiting_;
-        }
-        s.visual = false;
-        ++s.generation;
-        --active_;
-        ClearRunning(index);
-        free_.push_back(index);
-        if (--groups_[gi].live == 0) ReleaseGroup(gi);
+        FreeGroupWait(index);
         return;
     }
     s.inUse = false;
@@ -446,60 +434,70 @@ TweenManager::Group TweenManager::BeginWaitGroup(const GameObject& link, std::fu
 }
 
 void TweenManager::AddWait(Group group, float duration, bool completes) {
+    const Wait wait{duration, completes};
+    AddWaits(group, std::span<const Wait>(&wait, 1));
+}
+
+void TweenManager::AddWaits(Group group, std::span<const Wait> waits) {
     if (group.index >= groups_.size()) return;
     WaitGroup& g = groups_[group.index];
     if (g.generation != group.generation || !g.inUse) return;
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
-    // A freed slot holds no target, link, setter or completion: only the rest is set.
-    Slot& s = slots_[index];
-    s.kind = Kind::Wait;
-    s.ease = Ease::Linear;
-    s.inUse = true;
-    s.completed = s.perFrame = s.unscaled = s.started = s.fromRead = false;
-    s.visual = true;
-    s.duration = std::max(0.0f, duration);
-    s.elapsed = 0;
-    s.delay = 0;
-    s.group = group.index;
-    s.groupCall = completes;
-    g.waits.emplace_back(index, s.generation);
-    ++g.live;
-    ++active_;
-    // It moves nothing, so it waits from the start whether drawn or not (as WaitFromStart).
+    g.waits.reserve(g.waits.size() + waits.size());
+    g.live += static_cast<uint32_t>(waits.size());
+    active_ += waits.size();
+    // They move nothing, so they wait from the start whether drawn or not (as WaitFromStart
+    // does), for as many steps as VisitsToEnd gives from 0.
     const float dt = waitDt_[0];
-    if (dt > 0) {
-        const auto db = std::bit_cast<uint32_t>(s.duration), tb = std::bit_cast<uint32_t>(dt);
-        WaitGroup::Schedule* sc = nullptr;
-        for (WaitGroup::Schedule& c : g.schedules)
-            if (c.duration == db && c.dt == tb) sc = &c;
-        if (!sc) {
-            sc = &g.schedules[g.nextSchedule];
-            g.nextSchedule ^= 1;
-            sc->duration = db;
-            sc->dt = tb;
-            sc->visits = VisitsToEnd(0.0f, s.duration, dt, sc->before);
+    const auto tb = std::bit_cast<uint32_t>(dt);
+    for (const Wait& w : waits) {
+        uint32_t index;
+        if (!free_.empty()) {
+            index = free_.back();
+            free_.pop_back();
+        } else {
+            index = static_cast<uint32_t>(slots_.size());
+            slots_.emplace_back();
         }
-        const bool thisPass = inFixedPass_ && index > cursor_ && index < passEnd_;
-        const uint64_t last = thisPass ? fixedStep_ - 1 : fixedStep_;
-        const uint64_t step = last + sc->visits;
-        if (sc->visits != 0 && step > fixedStep_) {
-            s.dueElapsed = sc->before;
-            s.syncStep = last;
-            s.waiting = true;
-            ++waiting_;
-            due_[step % kDueBuckets].push_back(Due{step, index, s.generation});
-            ++dueEntries_;
-            return;
+        // A freed slot holds no target, link, setter or completion: only the rest is set.
+        Slot& s = slots_[index];
+        s.kind = Kind::Wait;
+        s.ease = Ease::Linear;
+        s.inUse = true;
+        s.completed = s.perFrame = s.unscaled = s.started = s.fromRead = false;
+        s.visual = true;
+        s.duration = std::max(0.0f, w.duration);
+        s.elapsed = 0;
+        s.delay = 0;
+        s.group = group.index;
+        s.groupCall = w.completes;
+        g.waits.emplace_back(index, s.generation);
+        if (dt > 0) {
+            const auto db = std::bit_cast<uint32_t>(s.duration);
+            WaitGroup::Schedule* sc = nullptr;
+            for (WaitGroup::Schedule& c : g.schedules)
+                if (c.duration == db && c.dt == tb) sc = &c;
+            if (!sc) {
+                sc = &g.schedules[g.nextSchedule];
+                g.nextSchedule ^= 1;
+                sc->duration = db;
+                sc->dt = tb;
+                sc->visits = VisitsToEnd(0.0f, s.duration, dt, sc->before);
+            }
+            const bool thisPass = inFixedPass_ && index > cursor_ && index < passEnd_;
+            const uint64_t last = thisPass ? fixedStep_ - 1 : fixedStep_;
+            const uint64_t step = last + sc->visits;
+            if (sc->visits != 0 && step > fixedStep_) {
+                s.dueElapsed = sc->before;
+                s.syncStep = last;
+                s.waiting = true;
+                ++waiting_;
+                due_[step % kDueBuckets].push_back(Due{step, index, s.generation});
+                ++dueEntries_;
+                continue;
+            }
         }
+        MarkRunning(index, false);
     }
-    MarkRunning(index, false);
 }
 
 void TweenManager::KillGroup(Group group) {
@@ -509,9 +507,27 @@ void TweenManager::KillGroup(Group group) {
     // Freeing the last held wait releases the group (its list is left as it is till reuse).
     for (const auto& [index, generation] : g.waits) {
         if (!g.inUse) break;
-        if (slots_[index].inUse && slots_[index].generation == generation) Free(index);
+        if (slots_[index].inUse && slots_[index].generation == generation) FreeGroupWait(index);
     }
     if (g.inUse && g.generation == group.generation) ReleaseGroup(group.index);
+}
+
+void TweenManager::FreeGroupWait(uint32_t index) {
+    // A group's wait holds nothing of its own: the group holds link and completion.
+    Slot& s = slots_[index];
+    const uint32_t gi = s.group;
+    s.group = kNoGroup;
+    s.inUse = false;
+    if (s.waiting) {
+        s.waiting = false;
+        --waiting_;
+    }
+    s.visual = false;
+    ++s.generation;
+    --active_;
+    ClearRunning(index);
+    free_.push_back(index);
+    if (--groups_[gi].live == 0) ReleaseGroup(gi);
 }
 
 void TweenManager::ReleaseGroup(uint32_t index) {
@@ -527,7 +543,7 @@ void TweenManager::VisitGroupWait(uint32_t i, float dt, bool perFrame) {
     Slot& s = slots_[i];
     const uint32_t gi = s.group;
     if (!groups_[gi].link->alive) {
-        Free(i);  // its object is gone: dropped without completion
+        FreeGroupWait(i);  // its object is gone: dropped without completion
         return;
     }
     s.started = true;
@@ -547,7 +563,7 @@ void TweenManager::VisitGroupWait(uint32_t i, float dt, bool perFrame) {
         if (groups_[gi].inUse && groups_[gi].generation == groupGen) groups_[gi].onComplete = std::move(fn);
         if (!perFrame) CheckFrees();
     }
-    if (slots_[i].generation == gen) Free(i);
+    if (slots_[i].generation == gen) FreeGroupWait(i);
 }
 
 void TweenManager::AdvanceFixed(float scaledDt, float unscaledDt) {

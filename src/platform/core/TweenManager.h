@@ -23,6 +23,7 @@
 // pieces are the link's children), and KillAll of a piece does not reach it.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -85,6 +86,11 @@ public:
     };
     Group BeginWaitGroup(const GameObject& link, std::function<void()> onComplete);
     void AddWait(Group group, float duration, bool completes);
+    struct Wait {
+        float duration;
+        bool completes;
+    };
+    void AddWaits(Group group, std::span<const Wait> waits);  // each as AddWait, in order
     void KillGroup(Group group);
     // A float from `from` to `to` delivered to setter each update (UI fills, counters).
     TweenHandle Float(const GameObject& link, float from, float to, float duration, std::function<void(float)> setter);
@@ -121,6 +127,7 @@ private:
         bool inUse = false;
     };
     void ReleaseGroup(uint32_t index);
+    void FreeGroupWait(uint32_t index);  // Free of a group's wait
     // A group's wait on its visit: dropped, left waiting, or completed and freed.
     void VisitGroupWait(uint32_t index, float dt, bool perFrame);
     struct Slot {
