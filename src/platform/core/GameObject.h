@@ -129,6 +129,7 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Component;
+    friend class PoolManager;
     void Attach(std::unique_ptr<Component> c);
     static void SetMaskOf(Component* c, uint8_t mask);
     bool IsRemoved(const Component* c) const;
