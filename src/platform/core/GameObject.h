@@ -147,6 +147,7 @@ private:
     bool destroyed_ = false;
     bool keep_ = false;
     bool awoken_ = false;
+    bool shelved_ = false;  // see Engine::Shelve
     uint64_t order_ = 0;
 };
 

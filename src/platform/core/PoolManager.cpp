@@ -101,10 +101,10 @@ void PoolManager::TakeBack(Pool& p) {
     }
     for (GameObject* o : items) {
         if (o->transform().parent()) o->transform().SetParent(nullptr, false);
-        o->keep_ = true;
         RenewLives(*o);
         k.items.push_back(MakeHandle(o));
     }
+    engine_->Shelve(items);  // out of the scene: the unload and every lookup pass them by
     items.clear();
 }
 
@@ -129,18 +129,27 @@ void PoolManager::Adopt(Pool& p, GameObject& templ) {
                            [&](const Kept& k) { return k.pool == p.name && k.templName == templ.name(); });
     if (it == kept_.end()) return;
     Transform* parent = p.parentHandle.Get() ? p.parent : nullptr;
+    std::vector<GameObject*>& adopted = scratch_;
+    adopted.clear();
     for (const auto& h : it->items) {
         GameObject* o = h.Get();
         if (!o) continue;
-        if (parent) o->transform().SetParent(parent, false);
         if (!SameShape(*o, templ) || !ResetClone(*o, templ, true)) {
-            engine_->Destroy(o);  // a fresh clone takes its place
+            // A fresh clone takes its place.
+            engine_->Unshelve({o});
+            engine_->Destroy(o);
             continue;
         }
-        o->keep_ = false;
-        p.items.push_back(MakeHandle(o));
+        adopted.push_back(o);
     }
     it->items.clear();
+    // Back in the scene where fresh clones would stand: last, in pool order.
+    engine_->Unshelve(adopted);
+    for (GameObject* o : adopted) {
+        if (parent) o->transform().SetParent(parent, false);
+        p.items.push_back(MakeHandle(o));
+    }
+    adopted.clear();
 }
 
 bool PoolManager::SameShape(const GameObject& clone, const GameObject& original) {

@@ -6,10 +6,11 @@
 // A pool made with keepAcrossLoads keeps its clones when the scene unloads: the scene
 // manager hands them back before it destroys the scene (deactivated in the order their
 // parent lists them, as the unload's walk would; each given new life tokens, so every
-// handle, tween, routine and delayed call of the old scene sees them gone), and the next
-// CreatePool of that name on a template of the same name and shape takes them, each reset
-// to what a fresh clone of the new template would be. A level restart then makes and frees
-// no ring at all, and the pool keeps the size it grew to.
+// handle, tween, routine and delayed call of the old scene sees them gone, and shelved out
+// of the scene: see Engine::Shelve), and the next CreatePool of that name on a template of
+// the same name and shape takes them, each reset to what a fresh clone of the new template
+// would be and put back where fresh clones would stand. A level restart then makes and
+// frees no ring at all, and the pool keeps the size it grew to.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
@@ -95,7 +96,12 @@ TEST_F(KeptPoolTest, ARingOfTheLastSceneIsResetAndReused) {
     const int awakes = Marked::awakes;
     EXPECT_EQ(engine.pools().clonesMade("rings"), 2u);
 
-    Load();
+    engine.scenes().LoadSceneNow("S");
+    // Between the load and the pool's next making the rings are out of the scene.
+    EXPECT_EQ(engine.shelvedCount(), 4u);  // two rings with a part each
+    for (eng::GameObject* r : engine.Roots()) EXPECT_NE(r, used);
+    engine.pools().CreatePool("rings", *scene.ring, 2, 1, nullptr, true);
+    EXPECT_EQ(engine.shelvedCount(), 0u);
     // What the old scene held of it reads as gone, as for a destroyed object.
     EXPECT_EQ(ringHandle.Get(), nullptr);
     EXPECT_EQ(markedHandle.Get(), nullptr);
@@ -103,6 +109,11 @@ TEST_F(KeptPoolTest, ARingOfTheLastSceneIsResetAndReused) {
     EXPECT_EQ(engine.pools().Size("rings"), 2u);
     EXPECT_EQ(engine.pools().keptCloneCount(), 0u);
 
+    // They stand last among the objects, in pool order, where fresh clones would.
+    const std::vector<eng::GameObject*> roots = engine.Roots();
+    ASSERT_GE(roots.size(), 3u);
+    EXPECT_EQ(roots[roots.size() - 2], used);
+    EXPECT_EQ(roots[roots.size() - 3]->name(), "Scene");
     eng::GameObject* again = engine.pools().Spawn("rings");
     ASSERT_EQ(again, used);  // the first in pool order, as before
     EXPECT_EQ(again->name(), "ring");
