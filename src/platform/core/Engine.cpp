@@ -111,7 +111,8 @@ Engine::~Engine() {
     // Objects go first (their OnDestroy may still use facilities), then routines and the
     // registered facilities in reverse order of creation.
     for (auto& o : objects_) o->life_->alive = false;
-    for (auto& o : shelved_) o->life_->alive = false;
+    for (auto& o : shelved_)
+        if (o) o->life_->alive = false;
     routines_.Clear();
     objects_.clear();
     shelved_.clear();
@@ -378,36 +379,35 @@ void Engine::Shelve(const std::vector<GameObject*>& roots) {
     anyDestroyed_ = true;  // the free pass takes them off the lists
 }
 
+size_t Engine::shelvedCount() const {
+    return static_cast<size_t>(
+        std::count_if(shelved_.begin(), shelved_.end(), [](const auto& o) { return o != nullptr; }));
+}
+
 void Engine::Unshelve(const std::vector<GameObject*>& roots) {
     std::vector<GameObject*>& walk = destroyScratch_;
     walk.clear();
     for (GameObject* r : roots)
         if (r && r->shelved_) walk.push_back(r);
     if (walk.empty()) return;
+    shelfSlots_.clear();
     while (!walk.empty()) {
         GameObject* g = walk.back();
         walk.pop_back();
         g->shelved_ = false;
+        shelfSlots_.push_back(g->shelfSlot_);
         for (Transform* ch : g->transform_.children()) walk.push_back(&ch->gameObject());
     }
     // Back in the order they were taken off (a clone's objects as Instantiate made them),
-    // each component registered as a new one is.
-    unshelved_.clear();
-    size_t w = 0;
-    for (auto& o : shelved_) {
-        if (o->shelved_)
-            shelved_[w++] = std::move(o);
-        else
-            unshelved_.push_back(std::move(o));
-    }
-    shelved_.resize(w);
-    for (auto& o : unshelved_) {
-        GameObject* g = o.get();
-        objects_.push_back(std::move(o));
+    // each component registered as a new one is; the holes are closed at the next shelving.
+    std::sort(shelfSlots_.begin(), shelfSlots_.end());
+    for (const size_t slot : shelfSlots_) {
+        GameObject* g = shelved_[slot].get();
+        objects_.push_back(std::move(shelved_[slot]));
         for (const auto& c : g->components_)
             if (!c->destroyed_) RegisterComponent(c.get());
     }
-    unshelved_.clear();
+    shelfSlots_.clear();
 }
 
 // ---------------------------------------------------------------- messages and timers
@@ -674,12 +674,16 @@ void Engine::FreeDestroyed() {
         if (p && !p->gameObject().destroyed_) p->DetachChild(&o->transform_);
     }
     if (shelving) {
+        shelved_.erase(std::remove(shelved_.begin(), shelved_.end(), nullptr), shelved_.end());
+        for (size_t i = 0; i < shelved_.size(); ++i) shelved_[i]->shelfSlot_ = i;
         size_t w = 0;
         for (auto& o : objects_) {
-            if (!o->destroyed_ && o->shelved_)
+            if (!o->destroyed_ && o->shelved_) {
+                o->shelfSlot_ = shelved_.size();
                 shelved_.push_back(std::move(o));
-            else
+            } else {
                 objects_[w++] = std::move(o);
+            }
         }
         objects_.resize(w);
     }

@@ -184,7 +184,7 @@ public:
     // registered as if just made. A pool keeps its clones so across scene loads.
     void Shelve(const std::vector<GameObject*>& roots);
     void Unshelve(const std::vector<GameObject*>& roots);
-    size_t shelvedCount() const { return shelved_.size(); }
+    size_t shelvedCount() const;
     void AddDelayedCall(Component* owner, std::string_view name, std::function<void()> fn, float delay, float repeat);
     void CancelDelayedCalls(const Component* owner, std::string_view name, bool all);
     bool HasDelayedCall(const Component* owner, std::string_view name) const;
@@ -266,7 +266,7 @@ private:
     size_t cloneDepth_ = 0;
     std::vector<GameObject*> destroyScratch_, rootsScratch_;
     std::vector<std::unique_ptr<GameObject>> shelved_;  // see Shelve
-    std::vector<std::unique_ptr<GameObject>> unshelved_;
+    std::vector<size_t> shelfSlots_;
     bool anyShelving_ = false;
     std::vector<Message> messages_, messagesScratch_;
     std::vector<DelayedCall> delayed_;

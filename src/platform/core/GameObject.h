@@ -148,6 +148,7 @@ private:
     bool keep_ = false;
     bool awoken_ = false;
     bool shelved_ = false;  // see Engine::Shelve
+    size_t shelfSlot_ = 0;  // its place among the shelved objects
     uint64_t order_ = 0;
 };
 

@@ -35,8 +35,7 @@ void PoolManager::CreatePool(std::string name, GameObject& templ, int initialSiz
     p.growth = std::max(1, growth);
     p.keep = keepAcrossLoads && keepAllowed_;
     p.items.clear();
-    if (p.keep) Adopt(p, templ);
-    Grow(p, std::max(0, initialSize - static_cast<int>(p.items.size())));
+    Grow(p, std::max(0, initialSize));
 }
 
 // ------------------------------------------------------------------ clones kept across loads
@@ -50,8 +49,8 @@ uint64_t PoolManager::clonesMade(std::string_view name) const {
 size_t PoolManager::keptCloneCount() const {
     size_t n = 0;
     for (const Kept& k : kept_)
-        for (const auto& h : k.items)
-            if (h.Get()) ++n;
+        for (size_t i = k.next; i < k.items.size(); ++i)
+            if (k.items[i].Get()) ++n;
     return n;
 }
 
@@ -68,16 +67,7 @@ void PoolManager::TakeBackKeptClones() {
 }
 
 void PoolManager::TakeBack(Pool& p) {
-    const std::string& templName = p.templ.Get()->name();
-    auto it = std::find_if(kept_.begin(), kept_.end(),
-                           [&](const Kept& k) { return k.pool == p.name && k.templName == templName; });
-    if (it == kept_.end()) {
-        kept_.emplace_back();
-        it = kept_.end() - 1;
-        it->pool = p.name;
-        it->templName = templName;
-    }
-    Kept& k = *it;
+    Kept& k = KeptFor(p.name, p.templ.Get()->name());
     // The clones as plain pointers: the pool's handles let go of their lives first.
     std::vector<GameObject*>& items = scratch_;
     items.clear();
@@ -99,13 +89,29 @@ void PoolManager::TakeBack(Pool& p) {
             if (child.activeSelf() && isItem(&child)) child.SetActive(false);
         }
     }
+    // The pool's order next time: its clones as they stand, then those it did not take.
+    std::vector<Handle<GameObject>>& order = handleScratch_;
+    order.clear();
     for (GameObject* o : items) {
         if (o->transform().parent()) o->transform().SetParent(nullptr, false);
         RenewLives(*o);
-        k.items.push_back(MakeHandle(o));
+        order.push_back(MakeHandle(o));
     }
+    for (size_t i = k.next; i < k.items.size(); ++i) order.push_back(std::move(k.items[i]));
+    k.items.swap(order);
+    k.next = 0;
+    order.clear();
     engine_->Shelve(items);  // out of the scene: the unload and every lookup pass them by
     items.clear();
+}
+
+PoolManager::Kept& PoolManager::KeptFor(std::string_view pool, std::string_view templName) {
+    for (Kept& k : kept_)
+        if (k.pool == pool && k.templName == templName) return k;
+    kept_.emplace_back();
+    kept_.back().pool = std::string(pool);
+    kept_.back().templName = std::string(templName);
+    return kept_.back();
 }
 
 void PoolManager::RenewLives(GameObject& o) {
@@ -124,32 +130,28 @@ void PoolManager::RenewLives(GameObject& o) {
     for (Transform* ch : o.transform().children()) RenewLives(ch->gameObject());
 }
 
-void PoolManager::Adopt(Pool& p, GameObject& templ) {
-    auto it = std::find_if(kept_.begin(), kept_.end(),
-                           [&](const Kept& k) { return k.pool == p.name && k.templName == templ.name(); });
-    if (it == kept_.end()) return;
-    Transform* parent = p.parentHandle.Get() ? p.parent : nullptr;
-    std::vector<GameObject*>& adopted = scratch_;
-    adopted.clear();
-    for (const auto& h : it->items) {
-        GameObject* o = h.Get();
+GameObject* PoolManager::TakeKept(Pool& p, const GameObject& templ) {
+    Kept* k = nullptr;
+    for (Kept& c : kept_)
+        if (c.pool == p.name && c.templName == templ.name()) k = &c;
+    if (!k) return nullptr;
+    while (k->next < k->items.size()) {
+        GameObject* o = k->items[k->next].Get();
+        k->items[k->next++] = {};
         if (!o) continue;
-        if (!SameShape(*o, templ) || !ResetClone(*o, templ, true)) {
-            // A fresh clone takes its place.
-            engine_->Unshelve({o});
-            engine_->Destroy(o);
+        const bool reset = SameShape(*o, templ) && ResetClone(*o, templ, true);
+        // Back in the scene where a fresh clone would stand: last.
+        adoptScratch_.assign(1, o);
+        engine_->Unshelve(adoptScratch_);
+        if (!reset) {
+            engine_->Destroy(o);  // a fresh clone takes its place
             continue;
         }
-        adopted.push_back(o);
+        return o;
     }
-    it->items.clear();
-    // Back in the scene where fresh clones would stand: last, in pool order.
-    engine_->Unshelve(adopted);
-    for (GameObject* o : adopted) {
-        if (parent) o->transform().SetParent(parent, false);
-        p.items.push_back(MakeHandle(o));
-    }
-    adopted.clear();
+    k->items.clear();
+    k->next = 0;
+    return nullptr;
 }
 
 bool PoolManager::SameShape(const GameObject& clone, const GameObject& original) {
@@ -228,9 +230,15 @@ void PoolManager::Grow(Pool& p, int count) {
     if (!t) return;
     Transform* parent = p.parentHandle.Get() ? p.parent : nullptr;
     for (int i = 0; i < count; ++i) {
-        GameObject* clone = engine_->Instantiate(*t, parent);
-        ++p.clonesMade;
-        clone->SetActive(false);
+        // A kept clone of the last scene first, taken as a fresh one would be made.
+        GameObject* clone = p.keep ? TakeKept(p, *t) : nullptr;
+        if (clone) {
+            if (parent) clone->transform().SetParent(parent, false);
+        } else {
+            clone = engine_->Instantiate(*t, parent);
+            ++p.clonesMade;
+            clone->SetActive(false);
+        }
         p.items.push_back(MakeHandle(clone));
     }
 }

@@ -7,10 +7,11 @@
 // manager hands them back before it destroys the scene (deactivated in the order their
 // parent lists them, as the unload's walk would; each given new life tokens, so every
 // handle, tween, routine and delayed call of the old scene sees them gone, and shelved out
-// of the scene: see Engine::Shelve), and the next CreatePool of that name on a template of
-// the same name and shape takes them, each reset to what a fresh clone of the new template
-// would be and put back where fresh clones would stand. A level restart then makes and
-// frees no ring at all, and the pool keeps the size it grew to.
+// of the scene: see Engine::Shelve). The pool of that name, made again on a template of the
+// same name and shape, takes them in their order wherever it would make a clone (at its
+// making and as it grows), each reset to what a fresh clone of the new template would be
+// and put back where that clone would stand. A level restart then makes and frees no ring
+// once the pool has grown for the ring's shape.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,15 +64,19 @@ private:
         uint64_t clonesMade = 0;  // over every making of this name
         std::vector<Handle<GameObject>> items;
     };
-    // Clones taken back from a kept pool, in pool order, by pool and template name.
+    // Clones taken back from a kept pool, in pool order, by pool and template name; those
+    // before `next` have gone back to their pool.
     struct Kept {
         std::string pool, templName;
         std::vector<Handle<GameObject>> items;
+        size_t next = 0;
     };
     Pool* FindPool(std::string_view name);
     void Grow(Pool& p, int count);
-    void Adopt(Pool& p, GameObject& templ);
+    // The next kept clone for the pool, reset and back in the scene; null when none is left.
+    GameObject* TakeKept(Pool& p, const GameObject& templ);
     void TakeBack(Pool& p);
+    Kept& KeptFor(std::string_view pool, std::string_view templName);
     // Resets a clone (taken back) and its subtree to what Instantiate of `original` gives,
     // before its callbacks; false when the shapes differ or a component cannot be reset.
     static bool ResetClone(GameObject& clone, const GameObject& original, bool isRoot);
@@ -81,7 +86,8 @@ private:
     Engine* engine_;
     std::vector<Pool> pools_;
     std::vector<Kept> kept_;
-    std::vector<GameObject*> scratch_;
+    std::vector<GameObject*> scratch_, adoptScratch_;
+    std::vector<Handle<GameObject>> handleScratch_;
     bool keepAllowed_ = true;
 };
 

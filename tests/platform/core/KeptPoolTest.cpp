@@ -179,4 +179,29 @@ TEST_F(KeptPoolTest, RingsOfAnotherTemplateWaitForTheirOwn) {
     EXPECT_EQ(engine.pools().Size("rings"), 2u);
 }
 
+TEST_F(KeptPoolTest, AGrowingPoolTakesTheKeptClonesFirstAndInOrder) {
+    // The first level grows the pool to four.
+    eng::GameObject* out[4] = {};
+    for (auto*& o : out) o = engine.pools().Spawn("rings");
+    ASSERT_NE(out[3], nullptr);
+    EXPECT_EQ(engine.pools().clonesMade("rings"), 4u);
+    // The next one takes two at its making and waits with the rest, as a fresh pool would
+    // make two and grow one at a time.
+    Load();
+    EXPECT_EQ(engine.pools().Size("rings"), 2u);
+    EXPECT_EQ(engine.pools().keptCloneCount(), 2u);
+    EXPECT_EQ(engine.pools().Spawn("rings"), out[0]);
+    EXPECT_EQ(engine.pools().Spawn("rings"), out[1]);
+    EXPECT_EQ(engine.pools().Spawn("rings"), out[2]);  // grown from the kept ones
+    EXPECT_EQ(engine.pools().Size("rings"), 3u);
+    EXPECT_EQ(engine.pools().keptCloneCount(), 1u);
+    EXPECT_EQ(engine.pools().clonesMade("rings"), 4u);
+    // A level that took fewer hands back its own first, then the one it left.
+    Load();
+    for (eng::GameObject* expected : out) EXPECT_EQ(engine.pools().Spawn("rings"), expected);
+    EXPECT_EQ(engine.pools().clonesMade("rings"), 4u);
+    EXPECT_NE(engine.pools().Spawn("rings"), nullptr);  // a fifth is made
+    EXPECT_EQ(engine.pools().clonesMade("rings"), 5u);
+}
+
 }  // namespace
