@@ -293,6 +293,7 @@ void Engine::Destroy(Component* c) {
     c->RefreshStepReady();
     c->life_->alive = false;
     anyDestroyed_ = true;
+    anyLoneComponentDestroyed_ = true;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* o) {
@@ -660,12 +661,15 @@ void Engine::FreeDestroyed() {
     for (auto& d : delayed_)
         if (d.life && !d.life->alive) d.cancelled = true;
     // Components destroyed on their own (object alive).
-    for (auto& o : objects_) {
-        if (o->destroyed_) continue;
-        auto& cs = o->components_;
-        cs.erase(
-            std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
-            cs.end());
+    if (anyLoneComponentDestroyed_) {
+        anyLoneComponentDestroyed_ = false;
+        for (auto& o : objects_) {
+            if (o->destroyed_) continue;
+            auto& cs = o->components_;
+            cs.erase(
+                std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
+                cs.end());
+        }
     }
     // Detach destroyed objects from living parents, then free them; shelved ones move off.
     for (auto& o : objects_) {

@@ -286,6 +286,7 @@ private:
     bool quit_ = false;
     bool focused_ = true;
     bool anyDestroyed_ = false;
+    bool anyLoneComponentDestroyed_ = false;  // Destroy(Component*) on a living object
     uint64_t freePasses_ = 0;
     bool componentsDirty_ = false;
 };
