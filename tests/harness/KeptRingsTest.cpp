@@ -14,20 +14,17 @@
 #include "gameplay/GameController.h"
 #include "gameplay/PlayerController.h"
 #include "harness/ProcessState.h"
-#include "harness/RunSummary.h"
 #include "harness/TowerBot.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PoolManager.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TweenManager.h"
-#include "platform/java/InProcessJava.h"
-#include "platform/java/JavaBridge.h"
 #include "platform/java/standins/JavaSide.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/store/KeyValueStore.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
+#include "support/SessionOutcome.h"
 
 namespace {
 
@@ -38,9 +35,7 @@ struct Case {
     int reloadEvery;  // frames; 0: only the loads the game makes
 };
 
-struct Outcome {
-    std::string summary, store;
-    std::vector<std::string> calls;
+struct Outcome : SessionOutcome {
     std::vector<uint64_t> frames;  // a fold of what a rule reads, after every frame
     int loads = 0;
     uint64_t clonesMade = 0;
@@ -100,16 +95,7 @@ Outcome Play(bool keepRings, const Case& c, double seconds) {
     });
     engine.RunHeadless(seconds);
 
-    nlohmann::json summary = BuildRunSummary(engine, network.get(), 0.0);
-    summary.erase("wall_seconds");
-    out.summary = summary.dump();
-    for (const auto& [key, value] : engine.store().All())
-        out.store += key + "=" +
-                     (std::holds_alternative<int32_t>(value) ? std::to_string(std::get<int32_t>(value))
-                                                             : std::get<std::string>(value)) +
-                     ";";
-    const auto& recent = engine.Get<eng::JavaBridge>().inProcess()->callLog().recent();
-    out.calls.assign(recent.begin(), recent.end());
+    static_cast<SessionOutcome&>(out) = ReadSessionOutcome(engine, network.get());
     out.loads = engine.scenes().loadCount();
     out.clonesMade = engine.pools().clonesMade(GameController::PLATFORM_POOL_NAME);
     return out;

@@ -9,28 +9,20 @@
 #include <vector>
 
 #include "harness/ProcessState.h"
-#include "harness/RunSummary.h"
 #include "harness/TowerBot.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TweenManager.h"
-#include "platform/java/InProcessJava.h"
-#include "platform/java/JavaBridge.h"
 #include "platform/java/standins/JavaSide.h"
-#include "platform/store/KeyValueStore.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
+#include "support/SessionOutcome.h"
 
 namespace {
 
-struct Outcome {
-    std::string summary, store;
-    std::vector<std::string> calls;
-};
-
 // One launch in a fresh process state.
-Outcome Play(bool skipVisual, int seed, double seconds) {
+SessionOutcome Play(bool skipVisual, int seed, double seconds) {
     ResetProcessStateForTests();
     eng::EngineOptions o;
     o.headless = true;
@@ -51,18 +43,7 @@ Outcome Play(bool skipVisual, int seed, double seconds) {
     engine.scenes().LoadSceneNow(kStartSceneName);
     engine.RunHeadless(seconds);
 
-    Outcome out;
-    nlohmann::json summary = BuildRunSummary(engine, network.get(), 0.0);
-    summary.erase("wall_seconds");
-    out.summary = summary.dump();
-    for (const auto& [key, value] : engine.store().All())
-        out.store += key + "=" +
-                     (std::holds_alternative<int32_t>(value) ? std::to_string(std::get<int32_t>(value))
-                                                             : std::get<std::string>(value)) +
-                     ";";
-    const auto& recent = engine.Get<eng::JavaBridge>().inProcess()->callLog().recent();
-    out.calls.assign(recent.begin(), recent.end());
-    return out;
+    return ReadSessionOutcome(engine, network.get());
 }
 
 }  // namespace
@@ -70,8 +51,8 @@ Outcome Play(bool skipVisual, int seed, double seconds) {
 TEST(VisualWork, LeavingItOutChangesNothingARuleReads) {
     for (const int seed : {2, 5}) {
         SCOPED_TRACE(seed);
-        const Outcome skipped = Play(true, seed, 240.0);
-        const Outcome drawn = Play(false, seed, 240.0);
+        const SessionOutcome skipped = Play(true, seed, 240.0);
+        const SessionOutcome drawn = Play(false, seed, 240.0);
         EXPECT_NE(skipped.summary.find("\"levels_won\""), std::string::npos) << skipped.summary;
         EXPECT_EQ(skipped.summary, drawn.summary);
         EXPECT_EQ(skipped.store, drawn.store);
