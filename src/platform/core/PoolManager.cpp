@@ -160,8 +160,10 @@ bool PoolManager::SameShape(const GameObject& clone, const GameObject& original)
     for (const auto& c : original.components_) {
         if (c->destroyed_) continue;
         while (ci < clone.components_.size() && clone.components_[ci]->destroyed_) ++ci;
-        if (ci == clone.components_.size() || typeid(*clone.components_[ci]) != typeid(*c)) return false;
-        ++ci;
+        if (ci == clone.components_.size()) return false;
+        const Component& mine = *clone.components_[ci++];
+        const Component& theirs = *c;
+        if (typeid(mine) != typeid(theirs)) return false;
     }
     while (ci < clone.components_.size() && clone.components_[ci]->destroyed_) ++ci;
     if (ci != clone.components_.size()) return false;
