@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <typeinfo>
 
 #include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
@@ -26,6 +27,25 @@ void Platform::RemapAfterClone(const eng::CloneMap& map) {
         eng::GameObject* clone = part ? map.Find(&part->gameObject()) : nullptr;
         part = clone ? &clone->transform() : nullptr;
     }
+}
+
+bool Platform::ResetAsCloneOf(const eng::Component& original) {
+    // The part list stays: it names this ring's own segments, as a clone's remapped list would.
+    if (typeid(original) != typeid(*this)) return false;
+    const auto* o = static_cast<const Platform*>(&original);
+    if (o->platformParts.size() != platformParts.size()) return false;
+    platformIndex = 0;
+    platformColliders.clear();
+    platformRenderer.clear();
+    defaultPositions.clear();
+    defaultRotations.clear();
+    materialPropertyBlock.Clear();
+    pitchValue = 0.0f;
+    isInitted = false;
+    breakTweens_.clear();  // their rings' lives ended: the tween manager drops them
+    initialized_ = false;
+    layoutSerial_ = 0;
+    return true;
 }
 
 void Platform::Awake() {

@@ -57,6 +57,7 @@ public:
 
     void Awake() override;
     void RemapAfterClone(const eng::CloneMap& map) override;
+    bool ResetAsCloneOf(const eng::Component& original) override;
 
 private:
     void KillBreakTweens();

@@ -13,25 +13,22 @@
 
 #include "support/TempDir.h"
 #include "harness/ProcessState.h"
-#include "harness/RunSummary.h"
 #include "harness/TowerBot.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/audio/AudioController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TweenManager.h"
-#include "platform/java/InProcessJava.h"
-#include "platform/java/JavaBridge.h"
 #include "platform/java/standins/JavaSide.h"
-#include "platform/store/KeyValueStore.h"
 #include "scenes/GameScene.h"
 #include "scenes/StartScene.h"
+#include "support/SessionOutcome.h"
 
 namespace {
 
-struct Outcome {
-    std::string summary, store, log;
-    std::vector<std::string> calls;
+// What a session leaves, with what only this comparison reads.
+struct Outcome : SessionOutcome {
+    std::string log;
     std::vector<std::string> sounds;  // clip, pitch and time of each, in order
     std::vector<size_t> tweenSlots;   // tweens holding a slot after each frame
     size_t hits = 0;                  // the bounce's contact sounds
@@ -80,16 +77,7 @@ Outcome Play(bool skipVisual, int seed, double seconds) {
     });
     engine.log().Flush();
     out.log = testsupport::ReadAll(dir / "log.txt");
-    nlohmann::json summary = BuildRunSummary(engine, network.get(), 0.0);
-    summary.erase("wall_seconds");
-    out.summary = summary.dump();
-    for (const auto& [key, value] : engine.store().All())
-        out.store += key + "=" +
-                     (std::holds_alternative<int32_t>(value) ? std::to_string(std::get<int32_t>(value))
-                                                             : std::get<std::string>(value)) +
-                     ";";
-    const auto& recent = engine.Get<eng::JavaBridge>().inProcess()->callLog().recent();
-    out.calls.assign(recent.begin(), recent.end());
+    static_cast<SessionOutcome&>(out) = ReadSessionOutcome(engine, network.get());
     return out;
 }
 
