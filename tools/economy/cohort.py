@@ -396,7 +396,7 @@ def run_player(params, index, launch, data_dir, keep_logs=False):
             summary, new_grants = launch.play(
                 ["--headless", "--autoplay", "--seed", str(s["seed"]), "--clock", _clock(day["date"], s["start"]),
                  "--seconds", str(s["seconds"]), "--data-dir", data_dir, "--skill", repr(plan["skill"]),
-                 "--revive-rate", repr(plan["revive_rate"])], data_dir, index)
+                 "--revive-rate", repr(plan["revive_rate"]), "--no-sync"], data_dir, index)
             for t, rid, typ, amount in new_grants:
                 slot = paid.setdefault(str(rid), {"n": 0, "cash": decimal.Decimal(0), "coins": 0})
                 slot["n"] += 1
