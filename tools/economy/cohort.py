@@ -140,6 +140,23 @@ def plan_player(params, index):
     return {"player": index, "skill": skill, "revive_rate": revive, "days": days}
 
 
+# What starting one session costs beside its frames, in simulated seconds of play (engine
+# and store set-up, the start scene, the hand-back): for ordering players by their work.
+SESSION_OVERHEAD_SECONDS = 40
+
+
+def planned_work(params, index):
+    """How much playing player `index` takes, in simulated seconds, from its plan alone."""
+    plan = plan_player(params, index)
+    return sum(s["seconds"] + SESSION_OVERHEAD_SECONDS for d in plan["days"] if d["active"] for s in d["sessions"])
+
+
+def longest_first(params, indices):
+    """`indices` with the most work first (ties by index): handed to a few workers in this
+    order, the short players fill in at the end and no worker waits long for the last one."""
+    return sorted(indices, key=lambda i: (-planned_work(params, i), i))
+
+
 def _lay_out(sessions):
     """Sessions of one day one after another (a minute apart at least), inside the day."""
     out = []

@@ -236,7 +236,7 @@ def run_local(args, params, todo, progress):
 
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            futures = [pool.submit(one, i) for i in todo]
+            futures = [pool.submit(one, i) for i in cohort.longest_first(params, todo)]
             try:
                 for f in concurrent.futures.as_completed(futures):
                     f.result()
