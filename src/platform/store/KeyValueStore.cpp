@@ -627,8 +627,11 @@ bool KeyValueStore::diskFull() const { return impl_->failing && (impl_->failedCo
 uint64_t KeyValueStore::commitCount() const { return impl_->commits; }
 void KeyValueStore::SetSyncs(bool sync) {
     impl_->syncs = sync;
-    // SQLite's own syncs too (its automatic checkpoint's).
-    if (!path_.empty()) impl_->Exec(sync ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF");
+    if (path_.empty()) return;
+    // SQLite's own syncs too (its automatic checkpoint's). A scratch store's log is folded
+    // into the file when it closes, so the next run opens it without reading the log back.
+    impl_->Exec(sync ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF");
+    sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, sync ? 1 : 0, nullptr);
 }
 uint64_t KeyValueStore::syncCount() const { return impl_->syncsMade; }
 

@@ -120,6 +120,7 @@ public:
     // A scratch store (a simulated player's, thrown away after the run) need not survive a
     // power cut: Flush then commits what waits, as always, but never syncs. Commits are
     // the same either way, so is everything read back; only an OS crash could lose more.
+    // Its log is folded into the file when it closes (a quick open next time).
     void SetSyncs(bool sync);
     // Syncs Flush made (of the log, and of its folder), for tests.
     uint64_t syncCount() const;

@@ -197,6 +197,11 @@ TEST(KeyValueStore, AScratchStoreFlushCommitsWithoutSyncing) {
             EXPECT_GE(s->syncCount(), 2u) << "each Flush syncs the log";
         else
             EXPECT_EQ(s->syncCount(), 0u);
+        s.reset();
+        // A scratch store's log is folded into the file at close; a durable one keeps it.
+        std::error_code ec;
+        const auto wal = std::filesystem::path(path.string() + "-wal");
+        EXPECT_EQ(std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) > 0, syncs) << path;
         auto other = KeyValueStore::Open(path, &err);
         ASSERT_TRUE(other) << err;
         EXPECT_EQ(other->GetInt("level"), 8) << path;

@@ -324,6 +324,7 @@ struct CashBooks::Impl {
     fs::path file;
     sqlite3* db = nullptr;
     bool memoryOnly = true;
+    bool syncs = true;  // false: scratch books (SetSyncs)
 
     void Close() {
         if (db) sqlite3_close(db);
@@ -363,10 +364,13 @@ struct CashBooks::Impl {
     // The log is kept when the books close (no checkpoint): the next run finds it with its
     // synced header and writes on, with no new file (a folder sync) and no header sync. New
     // books are set up with synchronous=OFF until they hold their first account (see Open).
+    // Scratch books are never synced and are folded into the file when they close: the
+    // next run then opens them without reading the whole log back.
     bool Prepare(bool fresh = false) {
-        if (!Exec(fresh ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL") || !Exec("PRAGMA journal_mode=WAL"))
+        if (!Exec(fresh || !syncs ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL") ||
+            !Exec("PRAGMA journal_mode=WAL"))
             return false;
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, syncs ? 1 : 0, nullptr);
         return true;
     }
     std::string Error() const { return db ? sqlite3_errmsg(db) : "it cannot be opened"; }
@@ -389,6 +393,7 @@ struct CashBooks::Impl {
 CashBooks::CashBooks(DebugLog& log) : impl_(std::make_unique<Impl>(log)) {}
 CashBooks::~CashBooks() = default;
 
+void CashBooks::SetSyncs(bool sync) { impl_->syncs = sync; }
 bool CashBooks::memoryOnly() const { return impl_->memoryOnly; }
 bool CashBooks::usable() const { return impl_->memoryOnly || impl_->db; }
 
@@ -452,7 +457,7 @@ CashAccount CashBooks::Open(const fs::path& file, const fs::path& legacyJson, co
                                      return false;
                              return true;
                          }) &&
-                         m.Exec("PRAGMA synchronous=NORMAL");
+                         (!m.syncs || m.Exec("PRAGMA synchronous=NORMAL"));
     if (!created) {
         m.log.Error("Cash SDK stand-in: " + file.string() + " cannot be created (" + m.Error() +
                     "); no grant can be kept, so none is made");
