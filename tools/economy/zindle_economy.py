@@ -271,7 +271,9 @@ def run_dask(args, params, todo, progress):
         client.upload_file(os.path.join(HERE, "cohort.py"))
         zindle = args.worker_zindle or args.zindle
         assets = args.worker_assets
-        shards = [todo[k:k + args.shard_size] for k in range(0, len(todo), args.shard_size)]
+        # Longest first, as locally: the scheduler starts tasks in about the order they come.
+        order = cohort.longest_first(params, todo)
+        shards = [order[k:k + args.shard_size] for k in range(0, len(order), args.shard_size)]
         futures = [client.submit(cohort.run_shard, params, shard, zindle, None, assets, args.launch_per_session,
                                  key=task_key(params, shard), pure=False)
                    for shard in shards]
