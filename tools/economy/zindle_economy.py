@@ -142,7 +142,7 @@ def check_with_the_game(args, extra):
     with tempfile.TemporaryDirectory(prefix="zindle-economy-check-") as scratch:
         opts = cohort.launch_options(extra, scratch)
         data = os.path.join(scratch, "data")
-        p = subprocess.run([args.zindle, "--headless", "--seconds", "0", "--data-dir", data, *opts],
+        p = subprocess.run([args.zindle, "--headless", "--seconds", "0", "--data-dir", data, "--no-sync", *opts],
                            env=cohort.game_env(args.assets), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                            text=True)
     if p.returncode != 0:
