@@ -286,6 +286,14 @@ def run_dask(args, params, todo, progress):
         client.close()
 
 
+def usable_cores():
+    """The cores this process may run on (taskset, a container's share), not the machine's."""
+    try:
+        return max(1, len(os.sched_getaffinity(0)))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+
+
 def cmd_run(argv, zindle, assets):
     p = argparse.ArgumentParser(
         prog="zindle economy", description="Run a cohort of simulated players.", allow_abbrev=False,
@@ -297,7 +305,8 @@ def cmd_run(argv, zindle, assets):
     p.add_argument("--days", type=int, required=True, help="calendar days each player may play")
     p.add_argument("--distributions", help="JSON file of the player distributions (default: the shipped one)")
     p.add_argument("--rewards", help="another reward table (a Reward.json) to run the cohort with")
-    p.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="players run at once (default: the cores)")
+    p.add_argument("--jobs", type=int, default=usable_cores(),
+                   help="players run at once (default: the cores this process may run on)")
     p.add_argument("--seed", type=int, default=1, help="cohort seed (default 1)")
     p.add_argument("--start-date", default="2026-01-05", help="calendar date of day 1 (default 2026-01-05)")
     p.add_argument("--out", required=True, help="directory of results.jsonl, cohort.json and the players' data")
