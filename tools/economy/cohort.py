@@ -424,10 +424,12 @@ def run_player(params, index, launch, data_dir, keep_logs=False):
                 elif typ == TYPE_COINS:
                     slot["coins"] += int(_dec(amount))
             if not keep_logs:
+                # Emptied, not removed: the next session appends to the same files instead of
+                # making new ones (file creation is the dearer part on a busy file system).
                 for name in SESSION_LOGS:
                     p = os.path.join(data_dir, name)
                     if os.path.exists(p):
-                        os.remove(p)
+                        os.truncate(p, 0)
             totals["sessions"] += 1
             totals["play_seconds"] += s["seconds"]
             played_before += s["seconds"]
@@ -466,6 +468,11 @@ def run_player(params, index, launch, data_dir, keep_logs=False):
         rec.setdefault("cash_left", None)
         rec.setdefault("active_pools", None)
         lines.append(json.dumps(rec, sort_keys=True, separators=(",", ":")))
+    if not keep_logs:
+        for name in SESSION_LOGS:
+            p = os.path.join(data_dir, name)
+            if os.path.exists(p):
+                os.remove(p)
     return lines
 
 

@@ -632,6 +632,11 @@ void KeyValueStore::SetSyncs(bool sync) {
     // into the file when it closes, so the next run opens it without reading the log back.
     impl_->Exec(sync ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF");
     sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, sync ? 1 : 0, nullptr);
+    // The emptied log and its index stay for the next run: making files anew each run costs
+    // more than the run's opening (a file system short of free inodes searches for one).
+    int persist = sync ? 0 : 1;
+    sqlite3_file_control(impl_->db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    impl_->Exec(sync ? "PRAGMA journal_size_limit=-1" : "PRAGMA journal_size_limit=0");
 }
 uint64_t KeyValueStore::syncCount() const { return impl_->syncsMade; }
 

@@ -202,6 +202,11 @@ TEST(KeyValueStore, AScratchStoreFlushCommitsWithoutSyncing) {
         std::error_code ec;
         const auto wal = std::filesystem::path(path.string() + "-wal");
         EXPECT_EQ(std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) > 0, syncs) << path;
+        // Emptied, not removed: the next run makes no new file.
+        if (!syncs) {
+            EXPECT_TRUE(std::filesystem::exists(wal, ec));
+            EXPECT_TRUE(std::filesystem::exists(path.string() + "-shm", ec));
+        }
         auto other = KeyValueStore::Open(path, &err);
         ASSERT_TRUE(other) << err;
         EXPECT_EQ(other->GetInt("level"), 8) << path;

@@ -401,6 +401,12 @@ struct CashBooks::Impl {
             !Exec("PRAGMA journal_mode=WAL"))
             return false;
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, syncs ? 1 : 0, nullptr);
+        if (!syncs) {
+            // The emptied log and its index stay for the next run (no files made each run).
+            int persist = 1;
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+            if (!Exec("PRAGMA journal_size_limit=0")) return false;
+        }
         return true;
     }
     std::string Error() const { return db ? sqlite3_errmsg(db) : "it cannot be opened"; }
