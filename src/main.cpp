@@ -109,6 +109,7 @@ struct Options {
     std::string screenshot;
     double screenshotAfter = 3.0;
     bool verbose = false;
+    bool noSync = false;
     float skill = 0.9f;
     float reviveRate = 0.5f;
     std::string deviceClockJump;
@@ -173,6 +174,9 @@ int RunProgram(int argc, char** argv, LaunchObserver* observer) {
                          "to 1000000000";
         });
     app.add_flag("--verbose", o.verbose, "Echo debug lines of the platform log to stderr");
+    app.add_flag("--no-sync", o.noSync,
+                 "Never sync the store to disk: for a scratch data directory that need not survive a power cut "
+                 "(the economy simulator's players)");
     app.set_version_flag(
         "--version", std::string("zindle ") + eng::BuildInfo::version() + " (build " + eng::BuildInfo::build() + ")",
         "Print the version and build, then exit");
@@ -302,6 +306,7 @@ int RunProgram(int argc, char** argv, LaunchObserver* observer) {
     opt.dataDir = o.dataDir.empty() ? DefaultDataDirPath() : std::filesystem::path(o.dataDir);
     opt.seed = o.seed;
     opt.settingsFile = o.settingsFile;
+    opt.syncStore = !o.noSync;
     if (!o.clock.empty()) {
         auto parsed = eng::DateTime::Parse(o.clock);
         if (!parsed) {

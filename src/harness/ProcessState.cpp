@@ -13,7 +13,7 @@
 #include "screens/MainMenu.h"
 #include "services/CompanySDKInterfaces.h"
 
-void ResetProcessStateForTests() {
+void ResetProcessStateForTests(bool keepLevelData) {
     GameMain::ResetForTests();
     PropCtrl::ResetForTests();
     DataMgr::ResetForTests();
@@ -22,7 +22,7 @@ void ResetProcessStateForTests() {
     CompanySDKInterfacesKestro::ResetForTests();
     AdCtrl::ResetForTests();
     AdsControllerInGame::ResetForTests();
-    LevelAssets::ResetForTests();
+    if (!keepLevelData) LevelAssets::ResetForTests();
     MainMenu::ResetForTests();
     GameOverPanel::sNothanks = false;
     LevelController::colorPresetIdx = 0;

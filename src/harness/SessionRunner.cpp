@@ -7,11 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "harness/LaunchObserver.h"
+#include "harness/LevelDataKeeper.h"
 #include "harness/ProcessState.h"
 #include "platform/core/Engine.h"
 #include "platform/java/InProcessJava.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/Resources.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ std::string SessionRunner::Refusal(const std::vector<std::string>& args) {
 }
 
 int SessionRunner::Serve(std::istream& in, std::ostream& out, const Launch& launch) {
+    LevelDataKeeper levels(eng::Resources::DefaultRoot());
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty()) continue;
@@ -88,8 +91,11 @@ int SessionRunner::Serve(std::istream& in, std::ostream& out, const Launch& laun
             out << nlohmann::json({{"exit", 2}, {"error", refusal}}).dump() << std::endl;
             return 2;
         }
-        // A relaunch: nothing the last session left in process-long state may reach this one.
-        ResetProcessStateForTests();
+        // A relaunch: nothing the last session left in process-long state may reach this one
+        // (the level data as a fresh load leaves it, without parsing the files again).
+        const bool keepLevels = levels.CanKeep();
+        ResetProcessStateForTests(keepLevels);
+        if (keepLevels) levels.Restore();
         Collector seen;
         std::ostringstream printed;
         std::streambuf* const previous = std::cout.rdbuf(printed.rdbuf());

@@ -36,6 +36,21 @@ class PlanTest(unittest.TestCase):
                                 {"start": 1660, "seconds": 300, "seed": 2},
                                 {"start": 86000, "seconds": 399, "seed": 3}])
 
+    def test_players_are_handed_out_longest_first_by_their_planned_play(self):
+        p = params(players=40, days=4)
+        order = cohort.longest_first(p, range(40))
+        self.assertEqual(sorted(order), list(range(40)))
+        work = [cohort.planned_work(p, i) for i in order]
+        self.assertEqual(work, sorted(work, reverse=True))
+        # The work is the active days' session seconds and a cost per session, so a churned
+        # player with no sessions left weighs nothing.
+        plan = cohort.plan_player(p, order[0])
+        sessions = [s for d in plan["days"] if d["active"] for s in d["sessions"]]
+        self.assertEqual(work[0], sum(s["seconds"] for s in sessions)
+                         + len(sessions) * cohort.SESSION_OVERHEAD_SECONDS)
+        # A subset (a resumed run) is ordered within itself.
+        self.assertEqual(sorted(cohort.longest_first(p, [5, 3, 9])), [3, 5, 9])
+
     def test_churned_players_never_come_back_and_retention_follows_the_curve(self):
         p = params(players=4000, days=3)
         plans = [cohort.plan_player(p, i) for i in range(4000)]

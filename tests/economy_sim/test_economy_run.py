@@ -80,6 +80,15 @@ class RunTest(unittest.TestCase):
         self.assertEqual(p.returncode, 2)
         self.assertIn("holds another cohort", p.stderr)
 
+    def test_without_jobs_it_runs_a_player_on_each_core_it_may_use(self):
+        # Pinned to one core (as taskset would), the default is one session runner at a time.
+        code = ("import sys; sys.path.insert(0, sys.argv[1]); import zindle_economy; "
+                "print(zindle_economy.usable_cores())")
+        one = sorted(os.sched_getaffinity(0))[:1]
+        out = subprocess.run([common.PYTHON, "-c", code, common.TOOL], stdout=subprocess.PIPE, text=True,
+                             check=True, preexec_fn=lambda: os.sched_setaffinity(0, one)).stdout
+        self.assertEqual(out.strip(), "1")
+
     def test_bad_options_are_refused_with_the_reason(self):
         cases = [(["--players", "0", "--days", "1"], "at least 1"),
                  (["--players", "1", "--days", "1", "--distributions", "/nonexistent.json"], "cannot read"),

@@ -140,6 +140,23 @@ def plan_player(params, index):
     return {"player": index, "skill": skill, "revive_rate": revive, "days": days}
 
 
+# What starting one session costs beside its frames, in simulated seconds of play (engine
+# and store set-up, the start scene, the hand-back): for ordering players by their work.
+SESSION_OVERHEAD_SECONDS = 40
+
+
+def planned_work(params, index):
+    """How much playing player `index` takes, in simulated seconds, from its plan alone."""
+    plan = plan_player(params, index)
+    return sum(s["seconds"] + SESSION_OVERHEAD_SECONDS for d in plan["days"] if d["active"] for s in d["sessions"])
+
+
+def longest_first(params, indices):
+    """`indices` with the most work first (ties by index): handed to a few workers in this
+    order, the short players fill in at the end and no worker waits long for the last one."""
+    return sorted(indices, key=lambda i: (-planned_work(params, i), i))
+
+
 def _lay_out(sessions):
     """Sessions of one day one after another (a minute apart at least), inside the day."""
     out = []
@@ -396,7 +413,7 @@ def run_player(params, index, launch, data_dir, keep_logs=False):
             summary, new_grants = launch.play(
                 ["--headless", "--autoplay", "--seed", str(s["seed"]), "--clock", _clock(day["date"], s["start"]),
                  "--seconds", str(s["seconds"]), "--data-dir", data_dir, "--skill", repr(plan["skill"]),
-                 "--revive-rate", repr(plan["revive_rate"])], data_dir, index)
+                 "--revive-rate", repr(plan["revive_rate"]), "--no-sync"], data_dir, index)
             for t, rid, typ, amount in new_grants:
                 slot = paid.setdefault(str(rid), {"n": 0, "cash": decimal.Decimal(0), "coins": 0})
                 slot["n"] += 1
@@ -407,10 +424,12 @@ def run_player(params, index, launch, data_dir, keep_logs=False):
                 elif typ == TYPE_COINS:
                     slot["coins"] += int(_dec(amount))
             if not keep_logs:
+                # Emptied, not removed: the next session appends to the same files instead of
+                # making new ones (file creation is the dearer part on a busy file system).
                 for name in SESSION_LOGS:
                     p = os.path.join(data_dir, name)
                     if os.path.exists(p):
-                        os.remove(p)
+                        os.truncate(p, 0)
             totals["sessions"] += 1
             totals["play_seconds"] += s["seconds"]
             played_before += s["seconds"]
@@ -449,6 +468,11 @@ def run_player(params, index, launch, data_dir, keep_logs=False):
         rec.setdefault("cash_left", None)
         rec.setdefault("active_pools", None)
         lines.append(json.dumps(rec, sort_keys=True, separators=(",", ":")))
+    if not keep_logs:
+        for name in SESSION_LOGS:
+            p = os.path.join(data_dir, name)
+            if os.path.exists(p):
+                os.remove(p)
     return lines
 
 

@@ -142,7 +142,7 @@ def check_with_the_game(args, extra):
     with tempfile.TemporaryDirectory(prefix="zindle-economy-check-") as scratch:
         opts = cohort.launch_options(extra, scratch)
         data = os.path.join(scratch, "data")
-        p = subprocess.run([args.zindle, "--headless", "--seconds", "0", "--data-dir", data, *opts],
+        p = subprocess.run([args.zindle, "--headless", "--seconds", "0", "--data-dir", data, "--no-sync", *opts],
                            env=cohort.game_env(args.assets), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                            text=True)
     if p.returncode != 0:
@@ -236,7 +236,7 @@ def run_local(args, params, todo, progress):
 
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            futures = [pool.submit(one, i) for i in todo]
+            futures = [pool.submit(one, i) for i in cohort.longest_first(params, todo)]
             try:
                 for f in concurrent.futures.as_completed(futures):
                     f.result()
@@ -271,7 +271,9 @@ def run_dask(args, params, todo, progress):
         client.upload_file(os.path.join(HERE, "cohort.py"))
         zindle = args.worker_zindle or args.zindle
         assets = args.worker_assets
-        shards = [todo[k:k + args.shard_size] for k in range(0, len(todo), args.shard_size)]
+        # Longest first, as locally: the scheduler starts tasks in about the order they come.
+        order = cohort.longest_first(params, todo)
+        shards = [order[k:k + args.shard_size] for k in range(0, len(order), args.shard_size)]
         futures = [client.submit(cohort.run_shard, params, shard, zindle, None, assets, args.launch_per_session,
                                  key=task_key(params, shard), pure=False)
                    for shard in shards]
@@ -282,6 +284,14 @@ def run_dask(args, params, todo, progress):
             progress.player_done(len(result))
     finally:
         client.close()
+
+
+def usable_cores():
+    """The cores this process may run on (taskset, a container's share), not the machine's."""
+    try:
+        return max(1, len(os.sched_getaffinity(0)))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
 
 
 def cmd_run(argv, zindle, assets):
@@ -295,7 +305,8 @@ def cmd_run(argv, zindle, assets):
     p.add_argument("--days", type=int, required=True, help="calendar days each player may play")
     p.add_argument("--distributions", help="JSON file of the player distributions (default: the shipped one)")
     p.add_argument("--rewards", help="another reward table (a Reward.json) to run the cohort with")
-    p.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="players run at once (default: the cores)")
+    p.add_argument("--jobs", type=int, default=usable_cores(),
+                   help="players run at once (default: the cores this process may run on)")
     p.add_argument("--seed", type=int, default=1, help="cohort seed (default 1)")
     p.add_argument("--start-date", default="2026-01-05", help="calendar date of day 1 (default 2026-01-05)")
     p.add_argument("--out", required=True, help="directory of results.jsonl, cohort.json and the players' data")

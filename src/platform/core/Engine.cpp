@@ -86,6 +86,7 @@ Engine::Engine(EngineOptions options)
         std::string err;
         store_ = KeyValueStore::Open(options_.dataDir / "prefs.db", &err);
         if (!store_) startupError_ = err;
+        if (store_ && !options_.syncStore) store_->SetSyncs(false);
     }
     if (!store_) store_ = KeyValueStore::OpenInMemory();
     store_->SetBeforeCommit([this] { RunHooks(EnginePhase::BeforeStoreCommit); });

@@ -51,6 +51,9 @@ struct EngineOptions {
     // trusted clock on (a recorded or replayed session); unset, both read the machine.
     std::optional<DeviceClock::LaunchReading> launchClock;
     std::filesystem::path settingsFile;  // extra settings over assets/settings.json
+    // False for a scratch data directory (a simulated player's): the store is never synced
+    // against a power cut (KeyValueStore::SetSyncs); what it holds is the same.
+    bool syncStore = true;
 };
 
 // BeforeMessages runs after AfterUpdate, just before the message queue is delivered (a

@@ -128,6 +128,8 @@ struct KeyValueStore::Impl {
     bool failing = false;  // the last commit failed
     int failedCode = SQLITE_OK;
     bool logNamed = false;  // the log existed when the store opened, or the folder was synced since
+    bool syncs = true;      // false: a scratch store (SetSyncs)
+    uint64_t syncsMade = 0;
 
     // Deferred commits (see BeginFrame): writes since the last commit attempt, the last
     // of them (to name a failure as an immediate commit would have), and whether this
@@ -623,6 +625,20 @@ size_t KeyValueStore::uncommitted() const { return impl_->pending.size() + (impl
 bool KeyValueStore::failing() const { return impl_->failing; }
 bool KeyValueStore::diskFull() const { return impl_->failing && (impl_->failedCode & 0xff) == SQLITE_FULL; }
 uint64_t KeyValueStore::commitCount() const { return impl_->commits; }
+void KeyValueStore::SetSyncs(bool sync) {
+    impl_->syncs = sync;
+    if (path_.empty()) return;
+    // SQLite's own syncs too (its automatic checkpoint's). A scratch store's log is folded
+    // into the file when it closes, so the next run opens it without reading the log back.
+    impl_->Exec(sync ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF");
+    sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, sync ? 1 : 0, nullptr);
+    // The emptied log and its index stay for the next run: making files anew each run costs
+    // more than the run's opening (a file system short of free inodes searches for one).
+    int persist = sync ? 0 : 1;
+    sqlite3_file_control(impl_->db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    impl_->Exec(sync ? "PRAGMA journal_size_limit=-1" : "PRAGMA journal_size_limit=0");
+}
+uint64_t KeyValueStore::syncCount() const { return impl_->syncsMade; }
 
 void KeyValueStore::BeginFrame() { impl_->deferring = true; }
 
@@ -651,6 +667,7 @@ void KeyValueStore::Flush() {
         return;
     }
     impl.Commit("", "");  // what a disk had no room for yet is tried first
+    if (!impl.syncs) return;
     sqlite3_file* wal = nullptr;
     // The log SQLite writes through; without one (not in WAL mode) every commit was synced.
     if (sqlite3_file_control(impl.db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) != SQLITE_OK || !wal ||
@@ -662,6 +679,7 @@ void KeyValueStore::Flush() {
     const int fd = ::open(logName.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fdatasync(fd) == 0;
     if (fd >= 0) ::close(fd);
+    if (synced) ++impl.syncsMade;
     if (!synced) {
         ++impl.errors;
         impl.lastError = "Flush failed: the log file cannot be synced";
@@ -672,7 +690,7 @@ void KeyValueStore::Flush() {
         const auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
         const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
-            ::fsync(dir);
+            if (::fsync(dir) == 0) ++impl.syncsMade;
             ::close(dir);
         }
     }

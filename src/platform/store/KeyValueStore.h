@@ -117,6 +117,14 @@ public:
     // Commits made to the file (each one SQLite transaction), for tests and benchmarks.
     uint64_t commitCount() const;
 
+    // A scratch store (a simulated player's, thrown away after the run) need not survive a
+    // power cut: Flush then commits what waits, as always, but never syncs. Commits are
+    // the same either way, so is everything read back; only an OS crash could lose more.
+    // Its log is folded into the file when it closes (a quick open next time).
+    void SetSyncs(bool sync);
+    // Syncs Flush made (of the log, and of its folder), for tests.
+    uint64_t syncCount() const;
+
     // Groups sets that belong together (a day check that renews a reward day) into one
     // commit: a kill before the guard ends loses the whole group and leaves the old state,
     // never half of it; a failed commit keeps the whole group pending. Guards nest; the outermost one commits when it goes out of scope.

@@ -41,6 +41,25 @@ TEST(EngineWiring, DataDirectoryHoldsStoreAndLogAcrossRelaunches) {
     EXPECT_NE(ReadAll(o.dataDir / "log.txt").find("E first run marker"), std::string::npos);
 }
 
+TEST(EngineWiring, AScratchDataDirectorysStoreIsNeverSyncedAndHoldsTheSame) {
+    for (const bool sync : {true, false}) {
+        TempDir dir;
+        eng::EngineOptions o;
+        o.headless = true;
+        o.dataDir = dir / "data";
+        o.syncStore = sync;
+        {
+            eng::Engine e(o);
+            ASSERT_EQ(e.startupError(), "");
+            e.store().SetInt("lastLevel", 7);
+            e.store().Flush();
+            EXPECT_EQ(e.store().syncCount() > 0, sync);
+        }
+        eng::Engine again(eng::EngineOptions{.headless = true, .dataDir = dir / "data"});
+        EXPECT_EQ(again.store().GetInt("lastLevel"), 7) << sync;
+    }
+}
+
 TEST(EngineWiring, CorruptStoreIsAStartupError) {
     TempDir dir;
     WriteAll(dir / "data" / "prefs.db", std::string(4096, 'Z'));

@@ -174,6 +174,46 @@ TEST(KeyValueStore, FlushSyncsTheLogAndKeepsEveryValueReadable) {
     for (int i = 0; i < 50; ++i) EXPECT_EQ(fresh->GetInt("k" + std::to_string(i), -1), i);
 }
 
+TEST(KeyValueStore, AScratchStoreFlushCommitsWithoutSyncing) {
+    // The same writes and flushes on a store that syncs and on a scratch one: the same
+    // bytes reach the file, only the syncs differ.
+    TempDir dir;
+    std::string err;
+    for (const bool syncs : {true, false}) {
+        const auto path = dir / (syncs ? "synced.db" : "scratch.db");
+        auto s = KeyValueStore::Open(path, &err);
+        ASSERT_TRUE(s) << err;
+        s->SetSyncs(syncs);
+        s->BeginFrame();
+        s->SetInt("level", 7);
+        s->SetString("cash", "1.25");
+        s->Flush();  // inside a frame: what waits is committed all the same
+        s->EndFrame(0);
+        s->SetInt("level", 8);
+        s->Flush();
+        EXPECT_EQ(s->errorCount(), 0u) << s->lastError();
+        EXPECT_EQ(s->uncommitted(), 0u);
+        if (syncs)
+            EXPECT_GE(s->syncCount(), 2u) << "each Flush syncs the log";
+        else
+            EXPECT_EQ(s->syncCount(), 0u);
+        s.reset();
+        // A scratch store's log is folded into the file at close; a durable one keeps it.
+        std::error_code ec;
+        const auto wal = std::filesystem::path(path.string() + "-wal");
+        EXPECT_EQ(std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) > 0, syncs) << path;
+        // Emptied, not removed: the next run makes no new file.
+        if (!syncs) {
+            EXPECT_TRUE(std::filesystem::exists(wal, ec));
+            EXPECT_TRUE(std::filesystem::exists(path.string() + "-shm", ec));
+        }
+        auto other = KeyValueStore::Open(path, &err);
+        ASSERT_TRUE(other) << err;
+        EXPECT_EQ(other->GetInt("level"), 8) << path;
+        EXPECT_EQ(other->GetString("cash"), "1.25") << path;
+    }
+}
+
 TEST(KeyValueStore, ForeignRowsReadAsDefaults) {
     // A file edited by hand: a value too large for int32, and a type code we never write.
     TempDir dir;

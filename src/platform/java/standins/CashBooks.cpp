@@ -15,6 +15,8 @@
 #include <limits>
 #include <sstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -316,6 +318,10 @@ std::string ReadLegacy(const fs::path& file, CashAccount& out) {
 
 }  // namespace
 
+constexpr const char* kBegin = "BEGIN IMMEDIATE";
+constexpr const char* kCommit = "COMMIT";
+constexpr const char* kRollback = "ROLLBACK";
+
 struct CashBooks::Impl {
     explicit Impl(DebugLog& l) : log(l) {}
     ~Impl() { Close(); }
@@ -324,27 +330,52 @@ struct CashBooks::Impl {
     fs::path file;
     sqlite3* db = nullptr;
     bool memoryOnly = true;
+    bool syncs = true;  // false: scratch books (SetSyncs)
+
+    // The statements of grants and the account, prepared once per open file (each grant
+    // would parse them again), by their text's address: the texts are this file's constants.
+    std::vector<std::pair<const char*, sqlite3_stmt*>> prepared;
 
     void Close() {
+        for (auto& [sql, st] : prepared) sqlite3_finalize(st);
+        prepared.clear();
         if (db) sqlite3_close(db);
         db = nullptr;
     }
     bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    sqlite3_stmt* Prepared(const char* sql) {
+        for (auto& [text, st] : prepared)
+            if (text == sql) return st;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        prepared.emplace_back(sql, st);
+        return st;
+    }
+    // A prepared statement without rows, run once; false (the error readable through
+    // sqlite3_errmsg) when it cannot be prepared, bound or done.
+    bool Step(const char* sql, const auto& bind) {
+        sqlite3_stmt* s = Prepared(sql);
+        if (!s) return false;
+        const bool ok = bind(s) && sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return ok;
+    }
+    bool Step(const char* sql) {
+        return Step(sql, [](sqlite3_stmt*) { return true; });
+    }
     // Runs `body` between BEGIN IMMEDIATE and COMMIT; rolled back when any step fails.
     template <class F>
     bool Transaction(F&& body) {
-        if (!db || !Exec("BEGIN IMMEDIATE")) return false;
-        if (body() && Exec("COMMIT")) return true;
-        Exec("ROLLBACK");
+        if (!db || !Step(kBegin)) return false;
+        if (body() && Step(kCommit)) return true;
+        Step(kRollback);
         return false;
     }
-    bool Run(const char* sql, const auto& bind) {
-        sqlite3_stmt* s = nullptr;
-        bool ok =
-            sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && bind(s) && sqlite3_step(s) == SQLITE_DONE;
-        sqlite3_finalize(s);
-        return ok;
-    }
+    bool Run(const char* sql, const auto& bind) { return Step(sql, bind); }
     bool OpenFile(int flags) {
         Close();
         if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
@@ -363,10 +394,19 @@ struct CashBooks::Impl {
     // The log is kept when the books close (no checkpoint): the next run finds it with its
     // synced header and writes on, with no new file (a folder sync) and no header sync. New
     // books are set up with synchronous=OFF until they hold their first account (see Open).
+    // Scratch books are never synced and are folded into the file when they close: the
+    // next run then opens them without reading the whole log back.
     bool Prepare(bool fresh = false) {
-        if (!Exec(fresh ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL") || !Exec("PRAGMA journal_mode=WAL"))
+        if (!Exec(fresh || !syncs ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL") ||
+            !Exec("PRAGMA journal_mode=WAL"))
             return false;
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, syncs ? 1 : 0, nullptr);
+        if (!syncs) {
+            // The emptied log and its index stay for the next run (no files made each run).
+            int persist = 1;
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+            if (!Exec("PRAGMA journal_size_limit=0")) return false;
+        }
         return true;
     }
     std::string Error() const { return db ? sqlite3_errmsg(db) : "it cannot be opened"; }
@@ -389,6 +429,7 @@ struct CashBooks::Impl {
 CashBooks::CashBooks(DebugLog& log) : impl_(std::make_unique<Impl>(log)) {}
 CashBooks::~CashBooks() = default;
 
+void CashBooks::SetSyncs(bool sync) { impl_->syncs = sync; }
 bool CashBooks::memoryOnly() const { return impl_->memoryOnly; }
 bool CashBooks::usable() const { return impl_->memoryOnly || impl_->db; }
 
@@ -452,7 +493,7 @@ CashAccount CashBooks::Open(const fs::path& file, const fs::path& legacyJson, co
                                      return false;
                              return true;
                          }) &&
-                         m.Exec("PRAGMA synchronous=NORMAL");
+                         (!m.syncs || m.Exec("PRAGMA synchronous=NORMAL"));
     if (!created) {
         m.log.Error("Cash SDK stand-in: " + file.string() + " cannot be created (" + m.Error() +
                     "); no grant can be kept, so none is made");

@@ -31,6 +31,10 @@ public:
     CashBooks(const CashBooks&) = delete;
     CashBooks& operator=(const CashBooks&) = delete;
 
+    // Scratch books (a simulated player's, thrown away after the run), set before Open:
+    // never synced against a power cut, and the log folded into the file when they close.
+    // What they hold is the same.
+    void SetSyncs(bool sync);
     // Opens the books in `file`, taking in `legacyJson` when there is no database yet;
     // `fresh` is a new account; `stamp` (e.g. 20260301T100000Z) names what is set aside.
     // Returns the account to serve. Without a file, the books are memory only.

@@ -388,6 +388,7 @@ CashAccount OrboKestroSDKStandIn::FreshAccount() const {
 
 void OrboKestroSDKStandIn::Load() {
     books_ = std::make_unique<CashBooks>(engine_.log());
+    books_->SetSyncs(engine_.options().syncStore);
     const DateTime now = engine_.clock().UtcNow();
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02dZ", now.year, now.month, now.day, now.hour, now.minute,

@@ -43,9 +43,10 @@ struct Rig {
         fs::create_directories(assets.path() / "JsonFile");
         jstest::WriteAll(assets.path() / "JsonFile" / "Reward.json", kTable);
     }
-    eng::Engine& Start(const eng::JavaSideConfig& config = {}) {
+    eng::Engine& Start(const eng::JavaSideConfig& config = {}, bool syncStore = true) {
         auto o = jstest::Options(data.path());
         o.assetsDir = assets.path();
+        o.syncStore = syncStore;
         o.clockStart = eng::DateTime{2026, 3, 1, 10, 0, 0, 0};
         engine.reset();
         engine = std::make_unique<eng::Engine>(o);
@@ -239,6 +240,27 @@ TEST(CashBooks, OutOfRangeValuesInTheDatabaseSetItAside) {
         EXPECT_TRUE(rig.cash().account().ledger.empty());
         EXPECT_EQ(rig.cash().account().coins, 0);
         EXPECT_TRUE(fs::exists(rig.data.path() / "kestro-cash.db.damaged-20260301T100000Z"));
+    }
+}
+
+TEST(CashBooks, ScratchBooksFoldTheirLogIntoTheFileWhenTheyCloseAndHoldTheSame) {
+    // A simulated player's data directory: no syncs, and no log left for the next run to
+    // read back. Durable books keep their log; both hold the same account.
+    for (const bool syncs : {true, false}) {
+        Rig rig;
+        rig.Start({}, syncs);
+        rig.Ready();
+        EXPECT_EQ(rig.Grant({1, 2}), (std::vector<std::string>{"1,4,0.50", "2,5,40"}));
+        rig.engine.reset();
+        std::error_code ec;
+        const auto wal = fs::path(rig.db().string() + "-wal");
+        const bool logLeft = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
+        EXPECT_EQ(logLeft, syncs) << (syncs ? "durable" : "scratch");
+        rig.Start();
+        EXPECT_EQ(rig.cash().account().grants, 2);
+        EXPECT_EQ(rig.cash().account().ledger.size(), 2u);
+        EXPECT_DOUBLE_EQ(rig.cash().account().cash, 0.5);
+        EXPECT_EQ(rig.cash().account().coins, 40);
     }
 }
 
