@@ -213,8 +213,8 @@ void RecordingSession::Attach(eng::Engine& engine) {
     eng::RecordingTapOptions o;
     o.systemClock = systemClock_;
     // A windowed session loses at most a quarter of a second to a kill; a headless one
-    // a few simulated seconds, a moment of wall time.
-    o.framesPerBlock = headless_ ? 240 : 16;
+    // the frames since its last checkpoint, a moment of wall time (one write for both).
+    o.framesPerBlock = headless_ ? o.checkpointEvery : 16;
     o.frameCheck = [d = digest_.get()] { return d->FrameCheck(); };
     o.checkpoint = [d = digest_.get()] { return d->Checkpoint(); };
     tap_ = std::make_unique<eng::RecordingTap>(engine, *writer_, std::move(o));

@@ -1,8 +1,13 @@
 #include "harness/SessionDigest.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -15,6 +20,9 @@
 
 namespace fs = std::filesystem;
 using eng::recording::Fnv1a;
+using eng::recording::kWordSeed;
+using eng::recording::WordHash;
+using eng::recording::WordMix;
 
 namespace {
 
@@ -89,8 +97,36 @@ std::string ReadFile(const fs::path& p, bool* ok = nullptr) {
 
 }  // namespace
 
+SessionDigest::SessionDigest(eng::Engine& engine, fs::path dataDir, uint32_t version)
+    : engine_(engine), dataDir_(std::move(dataDir)), version_(version) {
+    if (version_ >= 3) store_.Watch(engine_.store());
+}
+
+// The store's observer keeps its own state alive; the engine may be gone here.
+SessionDigest::~SessionDigest() = default;
+
 uint8_t SessionDigest::FrameCheck() {
+    if (version_ < 3) return LegacyFrameCheck();
     eng::Random copy = engine_.random();  // the next draw names the state without taking it
+    // Each count times its own odd number: a change of any one of them changes the sum.
+    uint64_t h = copy.NextU64() ^ engine_.objectCount() * 0x9e3779b97f4a7c15ull ^
+                 engine_.pendingMessages() * 0xc2b2ae3d27d4eb4full;
+    if (auto* bridge = engine_.Find<eng::JavaBridge>(); bridge && bridge->inProcess()) {
+        const auto& log = bridge->inProcess()->callLog();
+        if (log.lineCount() != javaLines_) {
+            javaLines_ = log.lineCount();
+            javaLast_ = log.recent().empty() ? 0 : WordHash(log.recent().back());
+        }
+        h ^= javaLines_ * 0x165667b19e3779f9ull + javaLast_;
+    }
+    if (network_) h ^= network_->callLog().lineCount() * 0xd6e8feb86659fd93ull;
+    h ^= h >> 32;
+    h ^= h >> 16;
+    return static_cast<uint8_t>(h ^ (h >> 8));
+}
+
+uint8_t SessionDigest::LegacyFrameCheck() {
+    eng::Random copy = engine_.random();
     uint64_t h = Mix(0xcbf29ce484222325ull, copy.NextU64());
     h = Mix(h, engine_.objectCount());
     h = Mix(h, engine_.pendingMessages());
@@ -108,7 +144,81 @@ uint8_t SessionDigest::FrameCheck() {
     return b;
 }
 
+void SessionDigest::ListDataFiles() {
+    names_.clear();
+    DIR* dir = opendir(dataDir_.c_str());
+    if (!dir) return;
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.' && (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0'))) continue;
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            regular = fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (!regular) continue;
+        names_.emplace_back(e->d_name);
+        if (Volatile(names_.back())) names_.pop_back();
+    }
+    closedir(dir);
+    std::sort(names_.begin(), names_.end());
+}
+
+bool SessionDigest::ReadOn(int dir, const std::string& name, Tail& tail) {
+    struct stat st {};
+    if (fstatat(dir, name.c_str(), &st, 0) != 0) return false;
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size < tail.size) tail = Tail{};  // rewritten shorter: all of it again
+    if (tail.size == 0) tail.hash = kWordSeed;
+    if (size == tail.size) return true;
+    const int fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // In pieces from where the last checkpoint stopped: the same pieces in a replay.
+    piece_.resize(64 << 10);
+    while (tail.size < size) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece_.size(), size - tail.size));
+        const ssize_t got = pread(fd, piece_.data(), want, static_cast<off_t>(tail.size));
+        if (got <= 0) break;
+        tail.hash = WordHash(std::string_view(piece_.data(), static_cast<size_t>(got)), tail.hash);
+        tail.size += static_cast<uint64_t>(got);
+    }
+    close(fd);
+    return true;
+}
+
 uint64_t SessionDigest::Checkpoint() {
+    if (version_ < 3) return LegacyCheckpoint();
+    if (store_.watched() != &engine_.store()) store_.Watch(engine_.store());
+    uint64_t h = WordMix(kWordSeed, store_.value());
+    if (dataDir_.empty()) return h;
+    // Files grow by appends (the call logs) or are rewritten whole (service state): the
+    // bytes past what was digested before are folded in, all of them when a file shrank.
+    ListDataFiles();
+    const int dir = open(dataDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return h;
+    for (const auto& name : names_) {
+        auto it = followed_.find(name);
+        if (it == followed_.end()) it = followed_.emplace(name, Followed{}).first;
+        Followed& f = it->second;
+        if (!f.classified) {
+            // A SQLite file is known by its header; a file too short for one is read as it is.
+            char head[16];
+            const int fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
+            const ssize_t n = fd < 0 ? -1 : pread(fd, head, sizeof head, 0);
+            if (fd >= 0) close(fd);
+            if (n == static_cast<ssize_t>(sizeof head)) {
+                f.classified = true;
+                f.sqlite = std::memcmp(head, "SQLite format 3\0", sizeof head) == 0;
+            }
+        }
+        if (f.sqlite) continue;  // a store file: its rows count at the end, its pages do not
+        if (!ReadOn(dir, name, f.tail)) continue;
+        h = WordMix(WordMix(WordHash(name, h), f.tail.size), f.tail.hash);
+    }
+    close(dir);
+    return h;
+}
+
+uint64_t SessionDigest::LegacyCheckpoint() {
     uint64_t h = 0xcbf29ce484222325ull;
     for (const auto& [key, value] : engine_.store().All()) {
         h = Fnv1a(key, h);
@@ -118,8 +228,6 @@ uint64_t SessionDigest::Checkpoint() {
             h = Fnv1a(std::get<std::string>(value), Mix(h, 0x5a5a));
     }
     if (dataDir_.empty()) return h;
-    // Files grow by appends (the call logs) or are rewritten whole (service state): the
-    // bytes past what was hashed before are folded in, all of them when a file shrank.
     std::error_code ec;
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dataDir_, ec))
@@ -130,7 +238,7 @@ uint64_t SessionDigest::Checkpoint() {
         const fs::path p = dataDir_ / name;
         auto [it, fresh] = isSqlite_.try_emplace(name, false);
         if (fresh) it->second = LooksLikeSqlite(p);
-        if (it->second) continue;  // a store file: its rows count at the end, its pages do not
+        if (it->second) continue;
         const uint64_t size = fs::file_size(p, ec);
         if (ec) continue;
         Tail& t = tails_[name];
@@ -201,23 +309,25 @@ std::vector<std::pair<std::string, bool>> SessionDigest::DataFiles(const fs::pat
     return out;
 }
 
-nlohmann::json SessionDigest::Outputs(const fs::path& dataDir, const eng::KeyValueStore& store) {
+nlohmann::json SessionDigest::Outputs(const fs::path& dataDir, const eng::KeyValueStore& store, uint32_t version) {
+    const bool words = version >= 3;
     nlohmann::json files = nlohmann::json::object();
     nlohmann::json entries = nlohmann::json::object();
     for (const auto& [name, sqlite] : DataFiles(dataDir)) {
         const fs::path p = dataDir / name;
-        uint64_t size = 0, h = 0xcbf29ce484222325ull;
+        uint64_t size = 0, h = words ? kWordSeed : 0xcbf29ce484222325ull;
         if (sqlite) {
             const std::string rows = SqliteRows(p);
             size = rows.size();
-            h = Fnv1a(rows);
+            h = words ? WordHash(rows) : Fnv1a(rows);
         } else {
             // A piece at a time: the call logs run to megabytes.
             std::ifstream in(p, std::ios::binary);
             std::string piece(64 << 10, '\0');
             while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
                 const auto n = static_cast<size_t>(in.gcount());
-                h = Fnv1a(std::string_view(piece.data(), n), h);
+                const std::string_view bytes(piece.data(), n);
+                h = words ? WordHash(bytes, h) : Fnv1a(bytes, h);
                 size += n;
             }
         }
@@ -238,9 +348,14 @@ std::string SessionDigest::SummaryText(nlohmann::json summary) {
     return summary.dump();
 }
 
-uint64_t SessionDigest::AssetsDigest(const fs::path& root) {
+uint64_t SessionDigest::AssetsDigest(const fs::path& root, uint32_t version) {
     std::vector<File> files;
     Snapshot(root, files, nullptr);
+    if (version >= 3) {
+        uint64_t h = kWordSeed;
+        for (const auto& f : files) h = WordHash(f.bytes, WordMix(WordHash(f.path, h), f.bytes.size()));
+        return h;
+    }
     uint64_t h = 0xcbf29ce484222325ull;
     for (const auto& f : files) h = Fnv1a(f.bytes, Mix(Fnv1a(f.path, h), f.bytes.size()));
     return h;

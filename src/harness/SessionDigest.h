@@ -3,7 +3,8 @@
 // every frame, a checkpoint digest of the store and the data files every few seconds, and
 // at the end digests of the outputs (every data file, SQLite files by their rows, and the
 // run summary without its wall time). Also the digest of the assets and the copy of the
-// data directory taken at launch.
+// data directory taken at launch. Every value is computed as the recording's format
+// version computes it: a recording of an older version is checked with its own digests.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "harness/StoreDigest.h"
+#include "platform/core/RecordingFormat.h"
 
 namespace eng {
 class Engine;
@@ -26,14 +30,19 @@ public:
     // recorded, never compared.
     static constexpr std::string_view kScratchDir = ".zindle-replay";
 
-    SessionDigest(eng::Engine& engine, std::filesystem::path dataDir) : engine_(engine), dataDir_(std::move(dataDir)) {}
+    SessionDigest(eng::Engine& engine, std::filesystem::path dataDir,
+                  uint32_t version = eng::recording::kFormatVersion);
+    ~SessionDigest();
+    SessionDigest(const SessionDigest&) = delete;
+    SessionDigest& operator=(const SessionDigest&) = delete;
     void SetAdNetwork(std::shared_ptr<eng::SimulatedAdNetwork> network) { network_ = std::move(network); }
 
     // The engine's random state, object and message counts, the call logs' line counts
     // and newest lines, folded to a byte.
     uint8_t FrameCheck();
     // The store's entries and what the data files (SQLite files aside) grew by since the
-    // last checkpoint.
+    // last checkpoint. From version 3 the store's part follows its writes (StoreDigest)
+    // and the files are read by their new bytes only.
     uint64_t Checkpoint();
 
     // One data file as a replay rebuilds it.
@@ -48,9 +57,10 @@ public:
     // {"files": {path: "size:digest"}, "store": {key: value}}; log.txt and SQLite's
     // journals are left out (the log holds the window's own lines), SQLite files are
     // read by their rows.
-    static nlohmann::json Outputs(const std::filesystem::path& dataDir, const eng::KeyValueStore& store);
+    static nlohmann::json Outputs(const std::filesystem::path& dataDir, const eng::KeyValueStore& store,
+                                  uint32_t version = eng::recording::kFormatVersion);
     static std::string SummaryText(nlohmann::json summary);
-    static uint64_t AssetsDigest(const std::filesystem::path& root);
+    static uint64_t AssetsDigest(const std::filesystem::path& root, uint32_t version = eng::recording::kFormatVersion);
     // The data files and whether each is a SQLite file, in path order.
     static std::vector<std::pair<std::string, bool>> DataFiles(const std::filesystem::path& dataDir);
 
@@ -59,11 +69,31 @@ private:
         uint64_t size = 0;
         uint64_t hash = 0;
     };
+    // A data file as the checkpoints of version 3 follow it.
+    struct Followed {
+        bool classified = false;  // known to be a SQLite file or not (once it has a header)
+        bool sqlite = false;
+        Tail tail;
+    };
+    uint8_t LegacyFrameCheck();
+    uint64_t LegacyCheckpoint();
+    // The regular data files' names (the debug log and journals aside), sorted.
+    void ListDataFiles();
+    // Folds the bytes of `name` from tail.size on into the tail; false when it cannot be read.
+    bool ReadOn(int dir, const std::string& name, Tail& tail);
+
     eng::Engine& engine_;
     std::filesystem::path dataDir_;
+    uint32_t version_;
     std::shared_ptr<eng::SimulatedAdNetwork> network_;
     size_t javaLines_ = 0;
     uint64_t javaLast_ = 0;
+    // Version 2.
     std::map<std::string, Tail> tails_;
     std::map<std::string, bool> isSqlite_;
+    // Version 3.
+    StoreDigest store_;
+    std::map<std::string, Followed, std::less<>> followed_;
+    std::vector<std::string> names_;
+    std::string piece_;
 };

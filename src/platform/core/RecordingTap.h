@@ -13,6 +13,7 @@
 
 #include "platform/base/DeviceClock.h"
 #include "platform/core/RecordingFormat.h"
+#include "platform/core/RecordingFrameEncoder.h"
 #include "platform/core/RecordingWriter.h"
 
 namespace eng {
@@ -57,12 +58,13 @@ private:
     Engine& engine_;
     RecordingWriter& writer_;
     RecordingTapOptions options_;
-    std::shared_ptr<RecordingTap*> alive_;  // the engine's hook holds it weakly
+    // The engine's hook holds this cell, emptied when the tap goes (no atomic per frame).
+    std::shared_ptr<RecordingTap*> alive_;
     std::vector<RecordedInput> pending_;
-    std::vector<recording::RecordingFrame> block_;
-    recording::RecordingFrame previous_;
-    uint64_t blockFirst_ = 0;
-    uint64_t frameIndex_ = 0;  // frames begun so far
+    recording::RecordingFrame current_;  // the frame under way
+    recording::RecordingFrameEncoder encoder_;
+    uint64_t frameIndex_ = 0;    // frames begun so far
+    uint64_t toCheckpoint_ = 0;  // frames left before the next checkpoint
     bool inFrame_ = false;
     bool finished_ = false;
     std::string scratch_;
