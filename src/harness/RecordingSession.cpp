@@ -213,8 +213,9 @@ void RecordingSession::Attach(eng::Engine& engine) {
     eng::RecordingTapOptions o;
     o.systemClock = systemClock_;
     // A windowed session loses at most a quarter of a second to a kill; a headless one
-    // the frames since its last checkpoint, a moment of wall time (one write for both).
+    // its last simulated minute, a moment of wall time (one write for six blocks).
     o.framesPerBlock = headless_ ? o.checkpointEvery : 16;
+    o.framesPerFlush = headless_ ? 6 * o.checkpointEvery : 0;
     o.frameCheck = [d = digest_.get()] { return d->FrameCheck(); };
     o.checkpoint = [d = digest_.get()] { return d->Checkpoint(); };
     tap_ = std::make_unique<eng::RecordingTap>(engine, *writer_, std::move(o));

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/core/Engine.h"
@@ -92,7 +91,11 @@ std::string SqliteRows(const fs::path& file) {
 std::string ReadFile(const fs::path& p, bool* ok = nullptr) {
     std::ifstream in(p, std::ios::binary);
     if (ok) *ok = static_cast<bool>(in);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    // In pieces, not a character at a time: the assets are read for their digest each run.
+    char piece[64 << 10];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) bytes.append(piece, static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 }  // namespace
@@ -102,14 +105,25 @@ SessionDigest::SessionDigest(eng::Engine& engine, fs::path dataDir, uint32_t ver
     if (version_ >= 3) store_.Watch(engine_.store());
 }
 
+struct SessionDigest::DirHandle {
+    DIR* dir = nullptr;
+    ~DirHandle() {
+        if (dir) closedir(dir);
+    }
+};
+
 // The store's observer keeps its own state alive; the engine may be gone here.
-SessionDigest::~SessionDigest() = default;
+SessionDigest::~SessionDigest() {
+    for (auto& [name, f] : followed_)
+        if (f.fd >= 0) close(f.fd);
+}
 
 uint8_t SessionDigest::FrameCheck() {
     if (version_ < 3) return LegacyFrameCheck();
-    eng::Random copy = engine_.random();  // the next draw names the state without taking it
-    // Each count times its own odd number: a change of any one of them changes the sum.
-    uint64_t h = copy.NextU64() ^ engine_.objectCount() * 0x9e3779b97f4a7c15ull ^
+    // The random source's position and each count times its own odd number: a change of
+    // any one of them changes the sum. The position's high bits are its most random.
+    const uint64_t position = engine_.random().position();
+    uint64_t h = (position ^ position >> 32) ^ engine_.objectCount() * 0x9e3779b97f4a7c15ull ^
                  engine_.pendingMessages() * 0xc2b2ae3d27d4eb4full;
     if (auto* bridge = engine_.Find<eng::JavaBridge>(); bridge && bridge->inProcess()) {
         const auto& log = bridge->inProcess()->callLog();
@@ -144,44 +158,66 @@ uint8_t SessionDigest::LegacyFrameCheck() {
     return b;
 }
 
-void SessionDigest::ListDataFiles() {
+bool SessionDigest::ListDataFiles() {
     names_.clear();
-    DIR* dir = opendir(dataDir_.c_str());
-    if (!dir) return;
-    while (const dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.' && (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0'))) continue;
-        bool regular = e->d_type == DT_REG;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            regular = fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-        }
-        if (!regular) continue;
+    if (!dir_) {
+        DIR* d = opendir(dataDir_.c_str());
+        if (!d) return false;  // not there yet
+        dir_ = std::make_unique<DirHandle>();
+        dir_->dir = d;
+    }
+    rewinddir(dir_->dir);
+    while (const dirent* e = readdir(dir_->dir)) {
+        if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
         names_.emplace_back(e->d_name);
         if (Volatile(names_.back())) names_.pop_back();
     }
-    closedir(dir);
     std::sort(names_.begin(), names_.end());
+    return true;
 }
 
-bool SessionDigest::ReadOn(int dir, const std::string& name, Tail& tail) {
+bool SessionDigest::ReadOn(const std::string& name, Followed& f) {
+    const int dir = dirfd(dir_->dir);
     struct stat st {};
-    if (fstatat(dir, name.c_str(), &st, 0) != 0) return false;
+    if (fstatat(dir, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+    const auto inode = static_cast<uint64_t>(st.st_ino);
+    if (f.fd >= 0 && f.inode != inode) {
+        close(f.fd);  // another file under the name: all of it is new
+        f.fd = -1;
+        f.tail = Tail{};
+    }
+    if (f.fd < 0) {
+        f.fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f.fd < 0) return false;
+        f.inode = inode;
+        f.tail = Tail{};
+    }
+    if (!f.classified) {
+        // A SQLite file is known by its header; a file too short for one is read as it is.
+        char head[16];
+        if (pread(f.fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)) {
+            f.classified = true;
+            f.sqlite = std::memcmp(head, "SQLite format 3\0", sizeof head) == 0;
+        }
+        if (f.sqlite) {
+            close(f.fd);  // a store file: its rows count at the end, its pages do not
+            f.fd = -1;
+            return true;
+        }
+    }
+    Tail& tail = f.tail;
     const auto size = static_cast<uint64_t>(st.st_size);
     if (size < tail.size) tail = Tail{};  // rewritten shorter: all of it again
     if (tail.size == 0) tail.hash = kWordSeed;
-    if (size == tail.size) return true;
-    const int fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     // In pieces from where the last checkpoint stopped: the same pieces in a replay.
     piece_.resize(64 << 10);
     while (tail.size < size) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece_.size(), size - tail.size));
-        const ssize_t got = pread(fd, piece_.data(), want, static_cast<off_t>(tail.size));
+        const ssize_t got = pread(f.fd, piece_.data(), want, static_cast<off_t>(tail.size));
         if (got <= 0) break;
         tail.hash = WordHash(std::string_view(piece_.data(), static_cast<size_t>(got)), tail.hash);
         tail.size += static_cast<uint64_t>(got);
     }
-    close(fd);
     return true;
 }
 
@@ -189,32 +225,17 @@ uint64_t SessionDigest::Checkpoint() {
     if (version_ < 3) return LegacyCheckpoint();
     if (store_.watched() != &engine_.store()) store_.Watch(engine_.store());
     uint64_t h = WordMix(kWordSeed, store_.value());
-    if (dataDir_.empty()) return h;
     // Files grow by appends (the call logs) or are rewritten whole (service state): the
-    // bytes past what was digested before are folded in, all of them when a file shrank.
-    ListDataFiles();
-    const int dir = open(dataDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return h;
+    // bytes past what was digested before are folded in, all of them for a new file.
+    if (dataDir_.empty() || !ListDataFiles()) return h;
     for (const auto& name : names_) {
         auto it = followed_.find(name);
         if (it == followed_.end()) it = followed_.emplace(name, Followed{}).first;
         Followed& f = it->second;
-        if (!f.classified) {
-            // A SQLite file is known by its header; a file too short for one is read as it is.
-            char head[16];
-            const int fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
-            const ssize_t n = fd < 0 ? -1 : pread(fd, head, sizeof head, 0);
-            if (fd >= 0) close(fd);
-            if (n == static_cast<ssize_t>(sizeof head)) {
-                f.classified = true;
-                f.sqlite = std::memcmp(head, "SQLite format 3\0", sizeof head) == 0;
-            }
-        }
-        if (f.sqlite) continue;  // a store file: its rows count at the end, its pages do not
-        if (!ReadOn(dir, name, f.tail)) continue;
+        if (f.sqlite) continue;
+        if (!ReadOn(name, f) || f.sqlite) continue;
         h = WordMix(WordMix(WordHash(name, h), f.tail.size), f.tail.hash);
     }
-    close(dir);
     return h;
 }
 

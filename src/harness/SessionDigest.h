@@ -69,18 +69,23 @@ private:
         uint64_t size = 0;
         uint64_t hash = 0;
     };
-    // A data file as the checkpoints of version 3 follow it.
+    // A data file as the checkpoints of version 3 follow it: kept open while it is the
+    // same file (an append-only log is read on where it stopped), read again whole when
+    // another file takes its name (a state file rewritten through a rename).
     struct Followed {
         bool classified = false;  // known to be a SQLite file or not (once it has a header)
         bool sqlite = false;
+        int fd = -1;
+        uint64_t inode = 0;
         Tail tail;
     };
     uint8_t LegacyFrameCheck();
     uint64_t LegacyCheckpoint();
-    // The regular data files' names (the debug log and journals aside), sorted.
-    void ListDataFiles();
-    // Folds the bytes of `name` from tail.size on into the tail; false when it cannot be read.
-    bool ReadOn(int dir, const std::string& name, Tail& tail);
+    // The regular data files' names (the debug log and journals aside), sorted; false when
+    // the directory cannot be read.
+    bool ListDataFiles();
+    // Folds the bytes of the file from tail.size on into its tail; false when it cannot be read.
+    bool ReadOn(const std::string& name, Followed& f);
 
     eng::Engine& engine_;
     std::filesystem::path dataDir_;
@@ -96,4 +101,7 @@ private:
     std::map<std::string, Followed, std::less<>> followed_;
     std::vector<std::string> names_;
     std::string piece_;
+    // The data directory, kept open: a checkpoint lists it and reaches its files from it.
+    struct DirHandle;
+    std::unique_ptr<DirHandle> dir_;
 };

@@ -5,7 +5,7 @@
 //   record  := u32 payload length | u8 type | payload | u32 CRC-32 of type and payload
 //
 // Every number is little-endian; "varint" is LEB128, "zigzag" maps signed to unsigned.
-// Records are appended as the session runs and flushed every block of frames, so a
+// Records are appended as the session runs and flushed every block or few blocks of frames, so a
 // killed session leaves a file whose complete records replay as a prefix; a record cut
 // short or failing its checksum ends what can be trusted.
 //

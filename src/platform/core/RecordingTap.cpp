@@ -82,7 +82,11 @@ void RecordingTap::OnFrameEnd() {
         PutU64(scratch_, options_.checkpoint());
         writer_.Append(RecordType::Checkpoint, scratch_);
     }
-    if (write) writer_.Flush();  // the block and its checkpoint in one write
+    // The block and its checkpoint in one write, or with those of the next blocks.
+    if (write && frameIndex_ - flushedAt_ >= options_.framesPerFlush) {
+        writer_.Flush();
+        flushedAt_ = frameIndex_;
+    }
 }
 
 void RecordingTap::WriteBlock() {

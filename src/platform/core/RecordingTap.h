@@ -3,8 +3,8 @@
 // time, the window's input queued before it and (on the machine's clock) one clock
 // reading per frame that the frame then sees; after each frame it keeps a check byte of
 // cheap state, and every few seconds a checkpoint digest, so that a replay can name the
-// first frame that went another way. Frames are written in blocks and flushed with each,
-// so a killed session loses at most one block.
+// first frame that went another way. Frames are written in blocks and flushed with each
+// (or every framesPerFlush frames), so a killed session loses at most what was not flushed.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +22,7 @@ class Engine;
 
 struct RecordingTapOptions {
     size_t framesPerBlock = 16;      // a windowed run: a kill loses at most ~1/4 s
+    uint64_t framesPerFlush = 0;     // blocks are handed to the system together (0: each)
     uint64_t checkpointEvery = 600;  // frames between checkpoints
     bool systemClock = false;        // read and hold the machine's clock each frame
     // Reads the machine's clocks once a frame (DeviceClock::ReadSystem unless replaced).
@@ -65,6 +66,7 @@ private:
     recording::RecordingFrameEncoder encoder_;
     uint64_t frameIndex_ = 0;    // frames begun so far
     uint64_t toCheckpoint_ = 0;  // frames left before the next checkpoint
+    uint64_t flushedAt_ = 0;     // frameIndex_ at the last flush
     bool inFrame_ = false;
     bool finished_ = false;
     std::string scratch_;
