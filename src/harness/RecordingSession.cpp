@@ -213,9 +213,10 @@ void RecordingSession::Attach(eng::Engine& engine) {
     eng::RecordingTapOptions o;
     o.systemClock = systemClock_;
     // A windowed session loses at most a quarter of a second to a kill; a headless one
-    // its last simulated minute, a moment of wall time (one write for six blocks).
+    // its last quarter of a second of wall time (hours of simulated time written in a few
+    // writes instead of one every few seconds).
     o.framesPerBlock = headless_ ? o.checkpointEvery : 16;
-    o.framesPerFlush = headless_ ? 6 * o.checkpointEvery : 0;
+    o.flushSeconds = headless_ ? 0.25 : 0;
     o.frameCheck = [d = digest_.get()] { return d->FrameCheck(); };
     o.checkpoint = [d = digest_.get()] { return d->Checkpoint(); };
     tap_ = std::make_unique<eng::RecordingTap>(engine, *writer_, std::move(o));

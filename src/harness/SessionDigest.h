@@ -77,8 +77,13 @@ private:
         bool sqlite = false;
         int fd = -1;
         uint64_t inode = 0;
+        bool readable = false;  // at the last look
+        bool changed = true;    // written, created or replaced since the last look
         Tail tail;
     };
+    // The data directory's changes since the last checkpoint, as its watch reports them
+    // (files written are marked changed); false when the names must be listed again.
+    bool TakeChanges();
     uint8_t LegacyFrameCheck();
     uint64_t LegacyCheckpoint();
     // The regular data files' names (the debug log and journals aside), sorted; false when

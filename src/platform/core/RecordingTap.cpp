@@ -83,9 +83,15 @@ void RecordingTap::OnFrameEnd() {
         writer_.Append(RecordType::Checkpoint, scratch_);
     }
     // The block and its checkpoint in one write, or with those of the next blocks.
-    if (write && frameIndex_ - flushedAt_ >= options_.framesPerFlush) {
+    if (!write) return;
+    if (options_.flushSeconds <= 0) {
         writer_.Flush();
-        flushedAt_ = frameIndex_;
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - flushedAt_ >= std::chrono::duration<double>(options_.flushSeconds)) {
+        writer_.Flush();
+        flushedAt_ = now;
     }
 }
 

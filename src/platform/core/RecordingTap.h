@@ -4,7 +4,9 @@
 // reading per frame that the frame then sees; after each frame it keeps a check byte of
 // cheap state, and every few seconds a checkpoint digest, so that a replay can name the
 // first frame that went another way. Frames are written in blocks and flushed with each
-// (or every framesPerFlush frames), so a killed session loses at most what was not flushed.
+// (or those of flushSeconds of wall time together), so a killed session loses at most
+// what was not flushed.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +24,7 @@ class Engine;
 
 struct RecordingTapOptions {
     size_t framesPerBlock = 16;      // a windowed run: a kill loses at most ~1/4 s
-    uint64_t framesPerFlush = 0;     // blocks are handed to the system together (0: each)
+    double flushSeconds = 0;         // wall time between handing blocks to the system (0: each)
     uint64_t checkpointEvery = 600;  // frames between checkpoints
     bool systemClock = false;        // read and hold the machine's clock each frame
     // Reads the machine's clocks once a frame (DeviceClock::ReadSystem unless replaced).
@@ -66,7 +68,7 @@ private:
     recording::RecordingFrameEncoder encoder_;
     uint64_t frameIndex_ = 0;    // frames begun so far
     uint64_t toCheckpoint_ = 0;  // frames left before the next checkpoint
-    uint64_t flushedAt_ = 0;     // frameIndex_ at the last flush
+    std::chrono::steady_clock::time_point flushedAt_{};
     bool inFrame_ = false;
     bool finished_ = false;
     std::string scratch_;
