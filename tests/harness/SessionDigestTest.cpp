@@ -175,3 +175,39 @@ TEST(SessionDigestTest, TheStoresPartFollowsItsWritesAsAReadingWouldFindIt) {
     ea.store().SetInt("level", 7);  // then the same entries as before again
     EXPECT_EQ(before.Checkpoint(), running);
 }
+
+TEST(SessionDigestTest, ACheckpointSeesFilesReplacedCreatedAndRemoved) {
+    // Two data directories given the same history but for one step: the checkpoints agree
+    // until that step and tell it apart at the next one. A state file replaced through a
+    // rename by one of the same size is read again whole.
+    TempDir a, b;
+    eng::EngineOptions oa, ob;
+    oa.dataDir = a.path();
+    ob.dataDir = b.path();
+    eng::Engine ea(oa);
+    eng::Engine eb(ob);
+    SessionDigest da(ea, a.path()), db(eb, b.path());
+    const auto replace = [](const std::filesystem::path& dir, const std::string& bytes) {
+        WriteAll(dir / "state.json.tmp", bytes);
+        std::filesystem::rename(dir / "state.json.tmp", dir / "state.json");
+    };
+    for (const auto& dir : {a.path(), b.path()}) replace(dir, "{\"v\":1}");
+    EXPECT_EQ(da.Checkpoint(), db.Checkpoint());
+    replace(a.path(), "{\"v\":2}");
+    replace(b.path(), "{\"v\":1}");
+    EXPECT_NE(da.Checkpoint(), db.Checkpoint());
+    replace(b.path(), "{\"v\":2}");
+    EXPECT_EQ(da.Checkpoint(), db.Checkpoint());
+
+    WriteAll(a / "new.jsonl", "{}\n");
+    EXPECT_NE(da.Checkpoint(), db.Checkpoint());
+    WriteAll(b / "new.jsonl", "{}\n");
+    EXPECT_EQ(da.Checkpoint(), db.Checkpoint());
+    std::filesystem::remove(a / "new.jsonl");
+    EXPECT_NE(da.Checkpoint(), db.Checkpoint());
+    std::filesystem::remove(b / "new.jsonl");
+    EXPECT_EQ(da.Checkpoint(), db.Checkpoint());
+    // Nothing written: the checkpoint stays as it was.
+    const uint64_t quiet = da.Checkpoint();
+    EXPECT_EQ(da.Checkpoint(), quiet);
+}
