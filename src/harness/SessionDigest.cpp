@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <variant>
 #include <fstream>
 
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
@@ -109,7 +110,65 @@ std::string ReadFile(const fs::path& p, bool* ok = nullptr) {
 
 SessionDigest::SessionDigest(eng::Engine& engine, fs::path dataDir, uint32_t version)
     : engine_(engine), dataDir_(std::move(dataDir)), version_(version) {
-    if (version_ >= 3) store_.Watch(engine_.store());
+    if (version_ >= 3) WatchStore();
+}
+
+struct SessionDigest::StoreSum {
+    std::map<std::string, uint64_t, std::less<>> entries;
+    uint64_t sum = 0;
+
+    // One entry's digest: its key, its type and its value.
+    static uint64_t Entry(std::string_view key, const eng::KeyValueStore::Value& value) {
+        const uint64_t h = WordHash(key);
+        if (const auto* i = std::get_if<int32_t>(&value))
+            return WordMix(WordMix(h, 1), static_cast<uint64_t>(static_cast<int64_t>(*i)));
+        return WordHash(std::get<std::string>(value), WordMix(h, 2));
+    }
+    void Set(std::string_view key, const eng::KeyValueStore::Value& value) {
+        const uint64_t digest = Entry(key, value);
+        auto it = entries.find(key);
+        if (it == entries.end()) {
+            entries.emplace(std::string(key), digest);
+        } else {
+            sum -= it->second;
+            it->second = digest;
+        }
+        sum += digest;
+    }
+    void Erase(std::string_view key) {
+        if (auto it = entries.find(key); it != entries.end()) {
+            sum -= it->second;
+            entries.erase(it);
+        }
+    }
+};
+
+void SessionDigest::WatchStore() {
+    auto state = std::make_shared<StoreSum>();
+    eng::KeyValueStore& store = engine_.store();
+    for (const auto& [key, value] : store.All()) state->Set(key, value);
+    store.SetWriteObserver(
+        [state](eng::KeyValueStore::WriteKind kind, std::string_view key, const eng::KeyValueStore::Value* value) {
+            switch (kind) {
+                case eng::KeyValueStore::WriteKind::Set:
+                    state->Set(key, *value);
+                    break;
+                case eng::KeyValueStore::WriteKind::Delete:
+                    state->Erase(key);
+                    break;
+                case eng::KeyValueStore::WriteKind::DeleteAll:
+                    state->entries.clear();
+                    state->sum = 0;
+                    break;
+            }
+        });
+    storeSum_ = std::move(state);
+    watched_ = &store;
+}
+
+uint64_t SessionDigest::StoreValue() const {
+    if (!storeSum_) return 0;
+    return WordMix(WordMix(kWordSeed, storeSum_->sum), storeSum_->entries.size());
 }
 
 struct SessionDigest::DirHandle {
@@ -279,8 +338,8 @@ bool SessionDigest::ReadOn(const std::string& name, Followed& f) {
 
 uint64_t SessionDigest::Checkpoint() {
     if (version_ < 3) return LegacyCheckpoint();
-    if (store_.watched() != &engine_.store()) store_.Watch(engine_.store());
-    uint64_t h = WordMix(kWordSeed, store_.value());
+    if (watched_ != &engine_.store()) WatchStore();
+    uint64_t h = WordMix(kWordSeed, StoreValue());
     // Files grow by appends (the call logs) or are rewritten whole (service state): the
     // bytes past what was digested before are folded in, all of them for a new file. Only
     // a file changed since the last checkpoint is looked at again.

@@ -15,7 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "harness/StoreDigest.h"
 #include "platform/core/RecordingFormat.h"
 
 namespace eng {
@@ -41,7 +40,7 @@ public:
     // and newest lines, folded to a byte.
     uint8_t FrameCheck();
     // The store's entries and what the data files (SQLite files aside) grew by since the
-    // last checkpoint. From version 3 the store's part follows its writes (StoreDigest)
+    // last checkpoint. From version 3 the store's part follows its writes (StoreSum)
     // and the files are read by their new bytes only.
     uint64_t Checkpoint();
 
@@ -102,7 +101,15 @@ private:
     std::map<std::string, Tail> tails_;
     std::map<std::string, bool> isSqlite_;
     // Version 3.
-    StoreDigest store_;
+    // The store's entries as one digest kept up to date from its writes: each entry
+    // digested on its own, their sum the store's, so a write changes it by that entry and
+    // nothing is read back from the file. The store's observer shares it (either may go
+    // first); a store put in the engine's place is read afresh.
+    struct StoreSum;
+    void WatchStore();
+    uint64_t StoreValue() const;
+    std::shared_ptr<StoreSum> storeSum_;
+    const eng::KeyValueStore* watched_ = nullptr;
     std::map<std::string, Followed, std::less<>> followed_;
     std::vector<std::string> names_;
     std::string piece_;
