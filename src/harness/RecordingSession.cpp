@@ -218,7 +218,7 @@ void RecordingSession::Attach(eng::Engine& engine) {
     o.framesPerBlock = headless_ ? o.checkpointEvery : 16;
     o.flushSeconds = headless_ ? 0.25 : 0;
     o.frameCheck = [d = digest_.get()] { return d->FrameCheck(); };
-    o.checkpoint = [d = digest_.get()] { return d->Checkpoint(); };
+    o.checkpoint = [d = digest_.get()](uint64_t frame) { return d->CheckpointAfter(frame); };
     tap_ = std::make_unique<eng::RecordingTap>(engine, *writer_, std::move(o));
     tap_->Attach();
 }

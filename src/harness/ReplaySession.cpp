@@ -310,7 +310,8 @@ fs::path ReplaySession::optionFile(const std::string& option) const {
 void ReplaySession::Attach(eng::Engine& engine) {
     digest_ = std::make_unique<SessionDigest>(engine, dataDir_, reader_.version());
     playback_->Attach(
-        engine, [d = digest_.get()] { return d->FrameCheck(); }, [d = digest_.get()] { return d->Checkpoint(); });
+        engine, [d = digest_.get()] { return d->FrameCheck(); },
+        [d = digest_.get()](uint64_t frame) { return d->CheckpointAfter(frame); });
 }
 
 void ReplaySession::SetAdNetwork(std::shared_ptr<eng::SimulatedAdNetwork> network) {

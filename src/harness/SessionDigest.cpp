@@ -5,13 +5,6 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <limits.h>
-#include <sys/inotify.h>
-#define ZINDLE_DIR_WATCH 1
-#endif
-
-#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -173,44 +166,10 @@ uint64_t SessionDigest::StoreValue() const {
 
 struct SessionDigest::DirHandle {
     DIR* dir = nullptr;
-    // The system's report of the directory's changes, where it has one: a checkpoint then
-    // looks only at the files written since the last (-1: at every file, every time).
-    int watch = -1;
     ~DirHandle() {
         if (dir) closedir(dir);
-        if (watch >= 0) close(watch);
     }
 };
-
-bool SessionDigest::TakeChanges() {
-#ifdef ZINDLE_DIR_WATCH
-    if (dir_->watch < 0) return false;
-    alignas(inotify_event) char events[16 << 10];
-    bool listed = true;
-    for (;;) {
-        const ssize_t n = read(dir_->watch, events, sizeof events);
-        if (n <= 0) return listed && (n == 0 || errno == EAGAIN);
-        for (ssize_t at = 0; at < n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-            if (e->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT) || e->len == 0) {
-                listed = false;
-                continue;
-            }
-            const std::string_view name(e->name, std::strlen(e->name));
-            auto it = followed_.find(name);
-            if (e->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) listed = false;
-            if (it != followed_.end())
-                it->second.changed = true;
-            else if (!Volatile(std::string(name)))
-                listed = false;  // a file not seen before
-        }
-        if (static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof events) return listed;
-    }
-#else
-    return false;
-#endif
-}
 
 // The store's observer keeps its own state alive; the engine may be gone here.
 SessionDigest::~SessionDigest() {
@@ -261,25 +220,10 @@ uint8_t SessionDigest::LegacyFrameCheck() {
 bool SessionDigest::ListDataFiles() {
     names_.clear();
     if (!dir_) {
-        // Watched before it is first read: no change after the first look goes unseen.
-        int watch = -1;
-#ifdef ZINDLE_DIR_WATCH
-        watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (watch >= 0 && inotify_add_watch(watch, dataDir_.c_str(),
-                                            IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
-            close(watch);
-            watch = -1;
-        }
-#endif
         DIR* d = opendir(dataDir_.c_str());
-        if (!d) {
-            if (watch >= 0) close(watch);
-            return false;  // not there yet
-        }
+        if (!d) return false;  // not there yet
         dir_ = std::make_unique<DirHandle>();
         dir_->dir = d;
-        dir_->watch = watch;
     }
     rewinddir(dir_->dir);
     while (const dirent* e = readdir(dir_->dir)) {
@@ -336,28 +280,18 @@ bool SessionDigest::ReadOn(const std::string& name, Followed& f) {
     return true;
 }
 
-uint64_t SessionDigest::Checkpoint() {
+uint64_t SessionDigest::Checkpoint(bool withFiles) {
     if (version_ < 3) return LegacyCheckpoint();
     if (watched_ != &engine_.store()) WatchStore();
     uint64_t h = WordMix(kWordSeed, StoreValue());
     // Files grow by appends (the call logs) or are rewritten whole (service state): the
-    // bytes past what was digested before are folded in, all of them for a new file. Only
-    // a file changed since the last checkpoint is looked at again.
-    if (dataDir_.empty()) return h;
-    if (!dir_ || !TakeChanges()) {
-        if (!ListDataFiles()) return h;
-        for (auto& [name, f] : followed_) f.changed = true;
-    }
+    // bytes past what was digested before are folded in, all of them for a new file.
+    if (dataDir_.empty() || !withFiles || !ListDataFiles()) return h;
     for (const auto& name : names_) {
         auto it = followed_.find(name);
         if (it == followed_.end()) it = followed_.emplace(name, Followed{}).first;
         Followed& f = it->second;
-        if (f.sqlite) continue;
-        if (f.changed || dir_->watch < 0) {
-            f.readable = ReadOn(name, f);
-            f.changed = false;
-        }
-        if (!f.readable || f.sqlite) continue;
+        if (f.sqlite || !ReadOn(name, f) || f.sqlite) continue;
         h = WordMix(WordMix(WordHash(name, h), f.tail.size), f.tail.hash);
     }
     return h;

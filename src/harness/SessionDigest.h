@@ -40,9 +40,15 @@ public:
     // and newest lines, folded to a byte.
     uint8_t FrameCheck();
     // The store's entries and what the data files (SQLite files aside) grew by since the
-    // last checkpoint. From version 3 the store's part follows its writes (StoreSum)
+    // last look at them. From version 3 the store's part follows its writes (StoreSum)
     // and the files are read by their new bytes only.
-    uint64_t Checkpoint();
+    uint64_t Checkpoint(bool withFiles = true);
+    // The checkpoint after a session's frame (counted from 0). From version 3 the files
+    // are looked at once a simulated minute (every kFilesEvery frames), the store at every
+    // checkpoint: a look at the files costs system calls, and the call logs' lines are
+    // followed by every frame's check already.
+    static constexpr uint64_t kFilesEvery = 3600;
+    uint64_t CheckpointAfter(uint64_t frame) { return Checkpoint(version_ < 3 || (frame + 1) % kFilesEvery == 0); }
 
     // One data file as a replay rebuilds it.
     struct File {
@@ -76,13 +82,8 @@ private:
         bool sqlite = false;
         int fd = -1;
         uint64_t inode = 0;
-        bool readable = false;  // at the last look
-        bool changed = true;    // written, created or replaced since the last look
         Tail tail;
     };
-    // The data directory's changes since the last checkpoint, as its watch reports them
-    // (files written are marked changed); false when the names must be listed again.
-    bool TakeChanges();
     uint8_t LegacyFrameCheck();
     uint64_t LegacyCheckpoint();
     // The regular data files' names (the debug log and journals aside), sorted; false when

@@ -48,7 +48,7 @@ RecordingPlayback::RecordingPlayback(RecordingReader& reader)
 RecordingPlayback::~RecordingPlayback() { *alive_ = nullptr; }
 
 void RecordingPlayback::Attach(Engine& engine, std::function<uint8_t()> frameCheck,
-                               std::function<uint64_t()> checkpoint) {
+                               std::function<uint64_t(uint64_t)> checkpoint) {
     engine_ = &engine;
     frameCheck_ = std::move(frameCheck);
     checkpoint_ = std::move(checkpoint);
@@ -142,7 +142,7 @@ void RecordingPlayback::OnFrameEnd() {
     }
     if (auto it = checkpoints_.find(frame); it != checkpoints_.end() && checkpoint_) {
         ++checkpointsCompared_;
-        if (checkpoint_() != it->second) {
+        if (checkpoint_(frame) != it->second) {
             firstDiff_ = frame;
             firstDiffWhat_ = "the store or the data files at its checkpoint are not the recorded ones";
         }

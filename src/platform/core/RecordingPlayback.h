@@ -36,7 +36,7 @@ public:
     // Holds the clock at the launch reading (when the recording has one; an engine made with
     // launch() holds it already) and hooks the
     // comparison after each frame. frameCheck and checkpoint as in RecordingTapOptions.
-    void Attach(Engine& engine, std::function<uint8_t()> frameCheck, std::function<uint64_t()> checkpoint);
+    void Attach(Engine& engine, std::function<uint8_t()> frameCheck, std::function<uint64_t(uint64_t)> checkpoint);
     // The next frame, or null at the end of the recorded frames; holds its clock reading.
     const recording::RecordingFrame* Next();
 
@@ -80,7 +80,7 @@ private:
     std::optional<std::string> end_;
     std::optional<DeviceClock::LaunchReading> launch_;
     std::function<uint8_t()> frameCheck_;
-    std::function<uint64_t()> checkpoint_;
+    std::function<uint64_t(uint64_t)> checkpoint_;
     std::shared_ptr<RecordingPlayback*> alive_;  // held by the engine's hook, emptied when this goes
     uint64_t played_ = 0;
     bool inFrame_ = false;

@@ -79,7 +79,7 @@ void RecordingTap::OnFrameEnd() {
     if (checkpoint) {
         scratch_.clear();
         PutVarint(scratch_, frameIndex_ - 1);
-        PutU64(scratch_, options_.checkpoint());
+        PutU64(scratch_, options_.checkpoint(frameIndex_ - 1));
         writer_.Append(RecordType::Checkpoint, scratch_);
     }
     // The block and its checkpoint in one write, or with those of the next blocks.

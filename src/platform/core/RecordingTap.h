@@ -29,10 +29,11 @@ struct RecordingTapOptions {
     bool systemClock = false;        // read and hold the machine's clock each frame
     // Reads the machine's clocks once a frame (DeviceClock::ReadSystem unless replaced).
     std::function<DeviceClock::SystemReading()> readClock;
-    // A byte of cheap state after a frame, and a stronger digest at a checkpoint; both
-    // must be the same functions in the recording and the replay.
+    // A byte of cheap state after a frame, and a stronger digest at a checkpoint (after the
+    // frame given, counted from 0); both must be the same functions in the recording and
+    // the replay.
     std::function<uint8_t()> frameCheck;
-    std::function<uint64_t()> checkpoint;
+    std::function<uint64_t(uint64_t frame)> checkpoint;
 };
 
 class RecordingTap {
