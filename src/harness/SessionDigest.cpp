@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <variant>
 #include <fstream>
+#include <variant>
 
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/core/Engine.h"
@@ -268,7 +268,7 @@ bool SessionDigest::ReadOn(const std::string& name, Followed& f) {
     const auto size = static_cast<uint64_t>(st.st_size);
     if (size < tail.size) tail = Tail{};  // rewritten shorter: all of it again
     if (tail.size == 0) tail.hash = kWordSeed;
-    // In pieces from where the last checkpoint stopped: the same pieces in a replay.
+    // In pieces from where the last look stopped: the same pieces in a replay.
     piece_.resize(64 << 10);
     while (tail.size < size) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece_.size(), size - tail.size));
@@ -307,6 +307,8 @@ uint64_t SessionDigest::LegacyCheckpoint() {
             h = Fnv1a(std::get<std::string>(value), Mix(h, 0x5a5a));
     }
     if (dataDir_.empty()) return h;
+    // Files grow by appends (the call logs) or are rewritten whole (service state): the
+    // bytes past what was hashed before are folded in, all of them when a file shrank.
     std::error_code ec;
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dataDir_, ec))
@@ -317,7 +319,7 @@ uint64_t SessionDigest::LegacyCheckpoint() {
         const fs::path p = dataDir_ / name;
         auto [it, fresh] = isSqlite_.try_emplace(name, false);
         if (fresh) it->second = LooksLikeSqlite(p);
-        if (it->second) continue;
+        if (it->second) continue;  // a store file: its rows count at the end, its pages do not
         const uint64_t size = fs::file_size(p, ec);
         if (ec) continue;
         Tail& t = tails_[name];
