@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -157,19 +158,121 @@ bool TowerBot::ObstacleInWindow(const Platform& ring, const glm::vec3& ballWorld
     return AnyInWindow(ring, ballWorld, fromTurn, toTurn, angles);
 }
 
-const std::vector<float>& TowerBot::CachedObstacleAngles(const Platform& ring, const LevelController& tower) {
+TowerBot::AngleCache& TowerBot::CachedObstacleAngles(const Platform& ring, const LevelController& tower) {
     // A queued ring's segments stay where its layout put them (only a smash moves them, and
     // a smashed ring has left the queue), so its obstacle angles hold till its next Init.
     for (AngleCache& c : angleCache_)
         if (c.ring == &ring && c.serial == ring.layoutSerial() && c.material == tower.obstaclePlatformMaterial.get())
-            return c.angles;
+            return c;
     AngleCache& c = angleCache_[nextCache_];
     nextCache_ = (nextCache_ + 1) % angleCache_.size();
     c.ring = &ring;
     c.serial = ring.layoutSerial();
     c.material = tower.obstaclePlatformMaterial.get();
+    c.frame.valid = false;
     ObstacleAngles(ring, tower, c.angles);
-    return c.angles;
+    return c;
+}
+
+namespace {
+
+// A rotation about +Y only (exactly: no x or z part).
+bool AboutY(const glm::quat& q) { return q.x == 0.0f && q.z == 0.0f; }
+
+// At least the angle in degrees between two rotations about +Y (from their float
+// components, in double): half of it is atan(|s| / |c|), and atan(x) <= x. Infinite when
+// they are half a turn apart.
+double TurnBound(const glm::quat& a, const glm::quat& b) {
+    const double s = static_cast<double>(a.w) * b.y - static_cast<double>(a.y) * b.w;
+    const double c = static_cast<double>(a.w) * b.w + static_cast<double>(a.y) * b.y;
+    return 2.0 * (std::fabs(s) / std::fabs(c)) * (180.0 / 3.14159265358979323846);
+}
+
+// Margin over every float rounding between an angle worked out afresh and one moved on by
+// the turn (the angle's own rounding is about 1e-4 degrees, the window's about 1e-5).
+constexpr double kAngleSlack = 0.05;
+
+}  // namespace
+
+bool TowerBot::ReadFrame(const Platform& ring, const glm::vec3& ballWorld, FrameMemo& out) {
+    const eng::Transform& t = ring.transform();
+    const eng::Transform* parent = t.parent();
+    if (!parent) return false;
+    out.ringStamp = t.changeStamp();
+    out.parent = parent;
+    out.parentTurn = parent->localRotation();
+    out.parentPosition = parent->localPosition();
+    out.parentScale = parent->localScale();
+    out.ballX = ballWorld.x;
+    out.ballZ = ballWorld.z;
+    // The angle depends on the parent's turn alone when rotations are about +Y, scales
+    // alike across, the ring on its parent's axis, and nothing above the parent turns the
+    // ball's height into the plane.
+    const glm::vec3 rp = t.localPosition(), rs = t.localScale();
+    if (!AboutY(out.parentTurn) || !AboutY(t.localRotation()) || rp.x != 0.0f || rp.z != 0.0f || rs.x != rs.z ||
+        out.parentScale.x != out.parentScale.z)
+        return false;
+    const eng::Transform* node = parent->parent();
+    for (size_t i = 0; i < FrameMemo::kAbove; ++i, node = node ? node->parent() : nullptr) {
+        out.above[i] = node;
+        out.aboveStamps[i] = node ? node->changeStamp() : 0;
+    }
+    if (node) return false;  // deeper than it follows
+    const eng::Transform* top = parent->parent();
+    if (!top) return true;
+    const glm::mat4 a = top->localToWorldMatrix();
+    return a[0][1] == 0.0f && a[1][0] == 0.0f && a[1][2] == 0.0f && a[2][1] == 0.0f;
+}
+
+bool TowerBot::Unmoved(const Platform& ring, const glm::vec3& ballWorld, const FrameMemo& was) {
+    // Equal values (a zero of either sign is the same angle), so that NaN never matches.
+    const eng::Transform& t = ring.transform();
+    const eng::Transform* parent = t.parent();
+    if (t.changeStamp() != was.ringStamp || parent != was.parent || ballWorld.x != was.ballX ||
+        ballWorld.z != was.ballZ || parent->localPosition() != was.parentPosition ||
+        parent->localScale() != was.parentScale || !AboutY(parent->localRotation()))
+        return false;
+    const eng::Transform* node = parent->parent();
+    for (size_t i = 0; i < FrameMemo::kAbove; ++i, node = node ? node->parent() : nullptr)
+        if (node != was.above[i] || (node && node->changeStamp() != was.aboveStamps[i])) return false;
+    return true;
+}
+
+bool TowerBot::ObstacleAhead(const Platform& ring, const glm::vec3& ballWorld, float aheadDegrees,
+                             const LevelController& tower) {
+    if (ring.platformParts.empty() || !tower.obstaclePlatformMaterial) return false;
+    AngleCache& cache = CachedObstacleAngles(ring, tower);
+    const std::vector<float>& angles = cache.angles;
+    if (angles.empty()) return false;
+    ++anglesAsked_;
+    const float fromTurn = -kFootprint, toTurn = aheadDegrees + kFootprint;
+    FrameMemo& was = cache.frame;
+    if (was.valid && Unmoved(ring, ballWorld, was)) {
+        // The angle now is the one worked out, moved by at most the turn since. The window
+        // is the one AnyInWindowAt makes of it; its margin to the nearest obstacle edge is
+        // kept for the window last asked about (a step asks about the same one again).
+        const double moved = TurnBound(was.parentTurn, was.parent->localRotation()) + kAngleSlack;
+        if (!was.marginKnown || was.marginFrom != fromTurn || was.marginTo != toTurn) {
+            const float centre = was.angle - 0.5f * (fromTurn + toTurn);
+            const float reach =
+                0.5f * std::fabs(toTurn - fromTurn) + 180.0f / static_cast<float>(ring.platformParts.size());
+            float nearest = 1e9f;
+            for (float angle : angles) nearest = std::min(nearest, AngularDistance(centre, angle) - reach);
+            was.marginKnown = true;
+            was.marginFrom = fromTurn;
+            was.marginTo = toTurn;
+            was.margin = nearest;
+        }
+        if (was.margin > moved) return false;  // every obstacle stays outside
+        if (was.margin < -moved) return true;  // one stays inside
+    }
+    ++anglesWorkedOut_;
+    const glm::vec2 q = BallInRing(ring, ballWorld);
+    const float a = AngleOf({q.x, 0.0f, q.y});
+    cache.frame.valid = ReadFrame(ring, ballWorld, cache.frame);
+    cache.frame.angle = a;
+    cache.frame.marginKnown = false;
+    return AnyInWindowAt(ring, a, fromTurn, toTurn, angles);
 }
 
 glm::vec2 TowerBot::BallInRing(const Platform& ring, const glm::vec3& ballWorld) {
@@ -187,15 +290,7 @@ bool TowerBot::SafeToHold(const Platform& ring, const PlayerController& ball, co
                           float aheadDegrees) {
     const eng::Transform* node = ball.playerTransform.Get();
     if (!node) return false;
-    bool obstacle = false;
-    if (!ring.platformParts.empty() && tower.obstaclePlatformMaterial) {
-        const std::vector<float>& angles = CachedObstacleAngles(ring, tower);
-        if (!angles.empty()) {
-            const glm::vec2 q = BallInRing(ring, node->position());
-            obstacle = AnyInWindowAt(ring, AngleOf({q.x, 0.0f, q.y}), -kFootprint, aheadDegrees + kFootprint, angles);
-        }
-    }
-    if (!obstacle) return true;
+    if (!ObstacleAhead(ring, node->position(), aheadDegrees, tower)) return true;
     return Misjudges(ring.platformIndex);
 }
 

@@ -116,6 +116,17 @@ public:
     // bit, without the rows of the inverse that are not read.
     glm::vec2 BallInRing(const Platform& ring, const glm::vec3& ballWorld);
 
+    // What SafeToHold reads: ObstacleInWindow(ring, ballWorld, -kFootprint, aheadDegrees +
+    // kFootprint, tower), always the same answer. While only the tower's turn about its axis
+    // has changed since the ball's angle in the ring was last worked out, that angle moved
+    // by at most the turn, and a window whose every obstacle lies clear of (or well inside)
+    // it by more than that is answered without working the angle out again.
+    bool ObstacleAhead(const Platform& ring, const glm::vec3& ballWorld, float aheadDegrees,
+                       const LevelController& tower);
+    // How often ObstacleAhead worked the ball's angle out, and how often it was asked.
+    int64_t anglesWorkedOut() const { return anglesWorkedOut_; }
+    int64_t anglesAsked() const { return anglesAsked_; }
+
 protected:
     // Plays the running level: the start control, then the touch.
     void PlayTower(GameController& game, PlayerController& ball);
@@ -155,8 +166,9 @@ private:
     // The same with the ball's angle in the ring's frame given (degrees).
     static bool AnyInWindowAt(const Platform& ring, float ballAngle, float fromTurn, float toTurn,
                               const std::vector<float>& obstacleAngles);
+    struct AngleCache;
     // ObstacleAngles of a ring as of its last Init, kept for the few rings a frame looks at.
-    const std::vector<float>& CachedObstacleAngles(const Platform& ring, const LevelController& tower);
+    AngleCache& CachedObstacleAngles(const Platform& ring, const LevelController& tower);
     bool SafeToHold(const Platform& ring, const PlayerController& ball, const LevelController& tower,
                     float aheadDegrees);
     bool Misjudges(int32_t ringIndex);
@@ -183,13 +195,39 @@ private:
     bool adShowing_ = false;
     double adShownAt_ = 0, adClosedAt_ = -1e9, lastOverlayTap_ = -1e9;
     std::unordered_map<int32_t, bool> misjudged_;  // by ring row, decided once per scene
+    // The ball's angle in a ring's frame as last worked out, and the inputs it came from.
+    // Only the turn of the ring's parent may differ for it to be used; everything else read
+    // must be what it was, and every rotation a turn about +Y (then the ball's height, the
+    // ring's height and a scale alike across leave the angle alone).
+    struct FrameMemo {
+        static constexpr size_t kAbove = 4;  // nodes above the parent it follows
+        bool valid = false;
+        float angle = 0.0f;
+        uint64_t ringStamp = 0;
+        const eng::Transform* parent = nullptr;  // turns every step: its pose is compared
+        glm::quat parentTurn{1, 0, 0, 0};
+        glm::vec3 parentPosition{0.0f}, parentScale{1.0f};
+        std::array<const eng::Transform*, kAbove> above{};  // null past the root
+        std::array<uint64_t, kAbove> aboveStamps{};
+        float ballX = 0.0f, ballZ = 0.0f;
+        // The nearest obstacle's distance outside the window [marginFrom, marginTo] at
+        // `angle` (negative: inside), once worked out.
+        bool marginKnown = false;
+        float marginFrom = 0.0f, marginTo = 0.0f, margin = 0.0f;
+    };
     struct AngleCache {
         const Platform* ring = nullptr;
         uint64_t serial = 0;
         const void* material = nullptr;
         std::vector<float> angles;
+        FrameMemo frame;
     };
+    // The memo's inputs as they are now; false when they do not allow it.
+    static bool ReadFrame(const Platform& ring, const glm::vec3& ballWorld, FrameMemo& out);
+    // Whether everything the memo read but the parent's turn is as it was.
+    static bool Unmoved(const Platform& ring, const glm::vec3& ballWorld, const FrameMemo& was);
     std::array<AngleCache, 4> angleCache_;
     size_t nextCache_ = 0;
+    int64_t anglesWorkedOut_ = 0, anglesAsked_ = 0;
     eng::AdMediation* mediation_ = nullptr;  // the engine's ad facility, once looked up
 };

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "cashsdk/CompanySDKInterfacesKestro.h"
 #include "cashsdk/KestroSDK.h"
@@ -272,4 +274,97 @@ TEST_F(BotTest, TheBallInARingsFrameIsTheTransformsOwnToTheBit) {
     check(*tower().platformsQueue[0].Get(), "scaled");
     t.SetLocalScale({1.0f, 1.0f, 1.0f});
     check(*tower().platformsQueue[0].Get(), "scaled back");
+}
+
+// The bot's reading of the window ahead keeps the ball's angle in a ring between steps and
+// moves it by the tower's turn: every answer must be the one worked out afresh, as the tower
+// turns, for several rings and windows, and after each change that the kept angle does not
+// follow (a ring moved, turned or bumped, the ball moved, the tower moved or
+// tilted, the node above the tower moved or tilted).
+TEST_F(BotTest, TheWindowAheadIsTheOneWorkedOutAfreshThroughEveryChange) {
+    AddLevel(Spiral(1));
+    AddLevel(Spiral(5));
+    Load();
+    TowerBot* bot = TowerBot::Install(engine, {});
+    bot->SetEnabled(false);  // it only reads: the game waits at the menu while the tower turns
+    eng::Transform* ballNode = ball().playerTransform.Get();
+    eng::Transform* container = tower().platformsQueue[0].Get()->transform().parent();
+    ASSERT_NE(container, nullptr);
+    eng::Transform* above = container->parent();
+    ASSERT_NE(above, nullptr);
+    int asked = 0, obstacles = 0;
+    auto compare = [&](const char* when) {
+        for (size_t k = 0; k < 3 && k < tower().platformsQueue.size(); ++k) {
+            const Platform& ring = *tower().platformsQueue[k].Get();
+            const glm::vec3 at = ballNode->position();
+            for (float ahead : {0.0f, 8.0f, 19.5f}) {
+                const bool fresh =
+                    TowerBot::ObstacleInWindow(ring, at, -TowerBot::kFootprint, ahead + TowerBot::kFootprint, tower());
+                ASSERT_EQ(bot->ObstacleAhead(ring, at, ahead, tower()), fresh)
+                    << when << ", ring " << k << ", ahead " << ahead << ", turn " << container->localEulerAngles().y;
+                ++asked;
+                obstacles += fresh;
+            }
+        }
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing", [] {}},
+        {"ring moved",
+         [&] {
+             tower().platformsQueue[0].Get()->transform().Translate({0.0f, 0.25f, 0.0f});
+         }},
+        {"ring turned",
+         [&] {
+             tower().platformsQueue[1].Get()->transform().Rotate({0.0f, 40.0f, 0.0f});
+         }},
+        {"ring bumped",
+         [&] {
+             tower().platformsQueue[0].Get()->transform().SetLocalScale({1.3f, 1.0f, 1.3f});
+         }},
+        {"ring pushed off the axis",
+         [&] {
+             tower().platformsQueue[2].Get()->transform().SetLocalPosition({0.3f, -1.0f, 0.0f});
+         }},
+        {"ball moved along x",
+         [&] {
+             ballNode->Translate({0.2f, 0.0f, 0.0f});
+         }},
+        {"ball moved along z",
+         [&] {
+             ballNode->Translate({0.0f, 0.0f, 1.5f});  // off the axis now: the angle moves
+         }},
+        {"ball moved down",
+         [&] {
+             ballNode->Translate({0.0f, -0.3f, 0.0f});
+         }},
+        {"tower moved",
+         [&] {
+             container->Translate({0.0f, 0.5f, 0.0f});
+         }},
+        {"tower tilted",
+         [&] {
+             container->Rotate({6.0f, 0.0f, 0.0f});
+         }},
+        {"tower upright", [&] { container->SetLocalRotation(glm::quat(1, 0, 0, 0)); }},
+        {"above turned",
+         [&] {
+             above->Rotate({0.0f, 25.0f, 0.0f});
+         }},
+        {"above tilted",
+         [&] {
+             above->Rotate({0.0f, 0.0f, 4.0f});
+         }},
+        {"above upright", [&] { above->SetLocalRotation(glm::quat(1, 0, 0, 0)); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        for (int step = 0; step < 150; ++step) {  // three seconds of turning
+            compare(what);
+            Frames(1);
+        }
+    }
+    EXPECT_GT(obstacles, asked / 20);  // windows with obstacles and without
+    EXPECT_LT(obstacles, asked - asked / 20);
+    // The kept angle served most readings.
+    EXPECT_LT(bot->anglesWorkedOut(), bot->anglesAsked() / 2);
 }

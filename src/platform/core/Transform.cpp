@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/GameObject.h"
 #include "platform/base/MathUtil.h"
@@ -8,6 +9,15 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace eng {
+
+uint64_t Transform::NextStamp() {
+    // Each thread hands out stamps from a range of its own, so that a node made on one
+    // thread and moved on another never gets a stamp twice.
+    static std::atomic<uint64_t> ranges{0};
+    thread_local uint64_t last = 0;
+    if (last == 0) last = (ranges.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+    return ++last;
+}
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_ || newParent == this) return;
@@ -31,6 +41,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 void Transform::DetachChild(Transform* child) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
+    if (child->listed_) {
+        child->listed_ = false;
+        auto v = std::find(validChildren_.begin(), validChildren_.end(), child);
+        if (v != validChildren_.end()) {
+            *v = validChildren_.back();
+            validChildren_.pop_back();
+        }
+    }
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -83,7 +101,12 @@ glm::vec3 Transform::lossyScale() const {
 void Transform::InvalidateTree() {
     worldValid_ = false;
     inverseValid_ = false;
-    for (Transform* c : children_) c->Invalidate();
+    // Invalidate never lists a node, so the list does not change while it is walked.
+    for (Transform* c : validChildren_) {
+        c->listed_ = false;
+        c->Invalidate();
+    }
+    validChildren_.clear();
 }
 
 const glm::mat4& Transform::Local() const {
@@ -99,6 +122,7 @@ const glm::mat4& Transform::ComputeWorld() const {
     const glm::mat4& local = Local();
     world_ = parent_ ? parent_->World() * local : local;
     worldValid_ = true;
+    Listed();
     inverseValid_ = false;
     return world_;
 }
@@ -130,6 +154,7 @@ glm::vec3 Transform::ComputePosition() const {
         worldPosition_ = glm::vec3(local);
     }
     positionValid_ = true;
+    Listed();
     return worldPosition_;
 }
 

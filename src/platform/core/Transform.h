@@ -97,6 +97,10 @@ public:
     glm::vec3 forward() const { return TransformDirection({0, 0, 1}); }
     glm::vec3 right() const { return TransformDirection({1, 0, 0}); }
 
+    // Changes whenever the local pose or the parent does, and is never handed out twice in
+    // the process: a reader that keeps something worked out from a node can tell it holds.
+    uint64_t changeStamp() const { return changeStamp_; }
+
     // The node's observer and the observer's own index for it (see TransformObserver).
     TransformObserver* observer() const { return observer_; }
     uint32_t observerSlot() const { return observerSlot_; }
@@ -110,17 +114,28 @@ private:
     friend class Engine;
     void DetachChild(Transform* child);
     void Changed(bool parentChanged = false) {
+        changeStamp_ = NextStamp();
         localValid_ = false;
         Invalidate();
         if (observer_) observer_->OnTransformChanged(*this, parentChanged);
     }
     // The cached world matrices of this node and its subtree are stale. A valid node always
-    // has a valid parent, so a subtree that is already stale needs no walk.
+    // has a valid parent, so a subtree that is already stale needs no walk, and only the
+    // children that hold a cached value are visited (a turning tower holds dozens of rings,
+    // of which a step reads a few).
     void Invalidate() {
         positionValid_ = false;
         if (worldValid_) InvalidateTree();
     }
     void InvalidateTree();
+    static uint64_t NextStamp();
+    // Called when this node's world matrix or position becomes valid.
+    void Listed() const {
+        if (parent_ && !listed_) {
+            parent_->validChildren_.push_back(const_cast<Transform*>(this));
+            listed_ = true;
+        }
+    }
     const glm::mat4& World() const {
         if (worldValid_) return world_;
         return ComputeWorld();
@@ -138,11 +153,15 @@ private:
     GameObject* owner_;
     Transform* parent_ = nullptr;
     TransformList children_;
+    // Children that may hold a valid world matrix or position (every one that does is here;
+    // one whose cache went stale on its own may stay till the next walk), each at most once.
+    mutable TransformList validChildren_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 localScale_{1.0f};
     TransformObserver* observer_ = nullptr;
     uint32_t observerSlot_ = 0;
+    uint64_t changeStamp_ = NextStamp();
     // World matrix cache: world queries of tweened segments under a turning tower are the
     // hot path of a physics step.
     mutable glm::mat4 world_{1.0f};
@@ -157,6 +176,7 @@ private:
     mutable bool worldValid_ = false;
     mutable bool inverseValid_ = false;
     mutable bool positionValid_ = false;
+    mutable bool listed_ = false;  // in parent_->validChildren_
 };
 
 }  // namespace eng

@@ -134,6 +134,7 @@ void Collider::SetBox(const glm::vec3& size, const glm::vec3& center) {
 
 void Collider::ShapeChanged() {
     ComputeShapeBound();
+    localBoundStamp_ = 0;
     if (world_) world_->Refresh(*this);
 }
 

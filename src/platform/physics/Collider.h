@@ -112,6 +112,11 @@ private:
     uint32_t pendingSlot_ = 0;        // index in the world's not yet merged entries
     bool placed_ = false;
     bool pending_ = false;  // placed, its entry not yet merged into the sorted list
+    // The world's bound of the shape in the parent's space, as of the transform's change
+    // stamp (0: none; a shape change clears it).
+    uint64_t localBoundStamp_ = 0;
+    glm::vec3 localBoundCenter_{0.0f};
+    float localBoundRadius_ = 0.0f;
 };
 
 // Exact shape tests in the collider's own frame (translation and rotation removed,

@@ -2,7 +2,7 @@
 //
 // Sections:
 //   node records                    Watch, Unwatch, MarkDirty, OnTransformChanged, OnTransformDestroyed
-//   keeping heights current         FlushDirty, Refresh, Recompute, RebuildChainsUnder
+//   keeping heights current         FlushDirty, Reattach, Refresh, Recompute
 //   colliders                       Add, Remove, Refresh, ComputeInterval, LocalBound, Place, Unplace
 //   the query                       OverlapSphere
 //   rigid bodies                    Add, Remove, Step
@@ -136,18 +136,10 @@ void PhysicsWorld::OnTransformDestroyed(Transform& t) {
 // ------------------------------------------------------------------ keeping heights current
 
 void PhysicsWorld::FlushDirty() {
-    if (!structural_.empty()) {
-        // Re-parented nodes: their subtrees' colliders get new chains.
-        structuralScratch_.clear();
-        for (uint32_t slot : structural_) {
-            Node& n = nodes_[slot];
-            if (!n.structural) continue;
-            n.structural = false;
-            if (n.transform) structuralScratch_.push_back(n.transform);
-        }
-        structural_.clear();
-        for (Transform* t : structuralScratch_) RebuildChainsUnder(*t);
-    }
+    // Re-parented nodes first: their records move to the new parent's chain, so that the
+    // rows below are worked out from it.
+    for (uint32_t slot : structural_) Reattach(slot);
+    structural_.clear();
     // dirty_ does not grow while it is walked: nothing here moves a transform.
     for (size_t i = 0; i < dirty_.size(); ++i) Refresh(dirty_[i]);
     dirty_.clear();
@@ -203,20 +195,21 @@ void PhysicsWorld::Recompute(uint32_t slot) {
         }
 }
 
-void PhysicsWorld::RebuildChainsUnder(Transform& root) {
-    rebuild_.clear();
-    // Depth-first over the subtree without recursion limits; the scratch vector is reused.
-    structuralWalk_.clear();
-    structuralWalk_.push_back(&root);
-    while (!structuralWalk_.empty()) {
-        Transform* t = structuralWalk_.back();
-        structuralWalk_.pop_back();
-        for (const auto& comp : t->gameObject().components())
-            if (auto* c = ComponentCast<Collider>(comp.get()); c && c->world_ == this) rebuild_.push_back(c);
-        for (Transform* ch : t->children()) structuralWalk_.push_back(ch);
-    }
-    for (Collider* c : rebuild_) Remove(*c);
-    for (Collider* c : rebuild_) Add(*c);
+void PhysicsWorld::Reattach(uint32_t slot) {
+    if (!nodes_[slot].structural) return;
+    nodes_[slot].structural = false;
+    Transform* t = nodes_[slot].transform;
+    if (!t || t->parent() == nodes_[slot].parent) return;
+    // A record holds one reference on its parent's record: it moves to the new parent's
+    // chain, and the records below it stay as they are.
+    const uint32_t oldParent = nodes_[slot].parentSlot;
+    // The new chain first (Watch may move the records), then the old one is let go.
+    const uint32_t newParent = t->parent() ? Watch(*t->parent()) : kNone;
+    Unwatch(oldParent);
+    Node& n = nodes_[slot];
+    n.parent = t->parent();
+    n.parentSlot = newParent;
+    MarkDirty(slot, true);
 }
 
 // ------------------------------------------------------------------ colliders
@@ -289,9 +282,14 @@ void PhysicsWorld::LocalBound(const Collider& c, glm::vec3& center, float& radiu
 void PhysicsWorld::Place(Collider& c) {
     float lo, hi;
     ComputeInterval(c, nodes_[c.nodeSlot_], lo, hi);
-    glm::vec3 bc;
-    float br;
-    LocalBound(c, bc, br);
+    // The bound in the parent's space follows the collider's own pose and shape only: a ring
+    // taken again from its pool places its segments without working it out.
+    if (c.localBoundStamp_ != c.transform().changeStamp()) {
+        LocalBound(c, c.localBoundCenter_, c.localBoundRadius_);
+        c.localBoundStamp_ = c.transform().changeStamp();
+    }
+    const glm::vec3 bc = c.localBoundCenter_;
+    const float br = c.localBoundRadius_;
     if (c.placed_) {
         if (lo == c.yMin_ && hi == c.yMax_) {
             if (c.pending_) {

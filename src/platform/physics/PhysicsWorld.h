@@ -56,9 +56,9 @@ public:
 private:
     struct Node {
         Transform* transform = nullptr;    // null: a free record
-        Transform* parent = nullptr;       // as last seen (re-parenting rebuilds chains)
+        Transform* parent = nullptr;       // as last seen (a re-parent moves the record)
         uint32_t parentSlot = UINT32_MAX;  // record of the parent, UINT32_MAX for a root
-        uint32_t refs = 0;                 // colliders whose chain passes through this node
+        uint32_t refs = 0;                 // records of children and colliders that hold this one
         glm::vec4 heightRow{0, 1, 0, 0};   // world y = dot(heightRow, (local, 1))
         float scaleBound = 1.0f;           // >= the largest axis of the world scale
         Collider* colliders = nullptr;     // colliders on this very object
@@ -75,6 +75,7 @@ private:
         float boundRadius;
     };
 
+    // A record holds one reference on its parent's record, a collider one on its object's.
     uint32_t Watch(Transform& t);
     void Unwatch(uint32_t slot);
     void MarkDirty(uint32_t slot, bool force);
@@ -82,7 +83,8 @@ private:
     void Refresh(uint32_t slot);
     void Recompute(uint32_t slot);
     void LocalBound(const Collider& c, glm::vec3& center, float& radius) const;
-    void RebuildChainsUnder(Transform& t);
+    // A re-parented node's record joins its new parent's chain.
+    void Reattach(uint32_t slot);
     void Place(Collider& c);
     void Unplace(Collider& c);
     // Brings the entries placed since the last merge into sorted_ and drops the removed
@@ -96,7 +98,6 @@ private:
     std::vector<uint32_t> freeNodes_;
     std::vector<uint32_t> dirty_;
     std::vector<uint32_t> structural_;
-    std::vector<Transform*> structuralScratch_, structuralWalk_;
     // By yMin; between queries it may hold removed entries (collider null, yMin kept).
     // Entries placed since the last query wait in pending_, in the order they were placed,
     // and are merged before the next query: a spawned ring's dozen segments then cost one
@@ -110,7 +111,6 @@ private:
     // removal goes straight into sorted_ as they come (the list keeps the order it always had).
     bool immediate_ = false;
     std::vector<Collider*> colliders_;
-    std::vector<Collider*> rebuild_;  // scratch
     std::vector<RigidBody*> bodies_;
     float maxExtent_ = 0.0f;  // largest yMax - yMin in sorted_ (bounds the scan)
     bool maxExtentStale_ = false;

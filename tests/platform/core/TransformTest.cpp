@@ -1,10 +1,14 @@
+#include <cstring>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include <glm/gtc/epsilon.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "support/EngineFixture.h"
 #include "platform/base/MathUtil.h"
+#include "platform/base/Random.h"
 
 namespace {
 
@@ -172,11 +176,117 @@ TEST_F(TransformTest, KeptLocalMatrixFollowsEveryPoseChange) {
     };
     for (const auto& [what, change] : changes) {
         (void)t.localToWorldMatrix();
+        const uint64_t stamp = t.changeStamp();
         change();
+        // Every change of the node's own pose or parent is told by its stamp.
+        if (std::string_view(what) != "parent turned") {
+            EXPECT_NE(t.changeStamp(), stamp) << what;
+        }
         const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
                                 glm::scale(glm::mat4(1.0f), t.localScale());
         EXPECT_EQ(t.localToWorldMatrix(), t.parent()->localToWorldMatrix() * local) << what;
     }
+}
+
+// The world matrix of a node worked out afresh from the local poses up its chain, by the
+// products the transform makes (parent's world times T * R * S).
+glm::mat4 FreshWorld(const eng::Transform& t) {
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                            glm::scale(glm::mat4(1.0f), t.localScale());
+    return t.parent() ? FreshWorld(*t.parent()) * local : local;
+}
+
+bool SameBits(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST_F(TransformTest, CachedWorldValuesMatchAFreshComputationThroughTowerTraffic) {
+    // A turning tower of rings with segments, a few of them read in each step (as the bot
+    // and the ground check read them), with the tower turned several times within a step,
+    // rings moved, taken to a pool and back, segments moved and rings destroyed. Every read
+    // must equal a fresh computation to the bit, whatever was cached before.
+    auto* tower = engine.CreateGameObject("tower");
+    std::vector<eng::Transform*> pools;
+    for (int i = 0; i < 3; ++i) {
+        pools.push_back(&engine.CreateGameObject("pool")->transform());
+        pools.back()->SetLocalPosition({5.0f + static_cast<float>(i), 0, 0});
+    }
+    std::vector<eng::GameObject*> nodes;  // rings and segments
+    for (int r = 0; r < 24; ++r) {
+        auto* ring = engine.CreateGameObject("ring", &tower->transform());
+        ring->transform().SetLocalPosition({0, 0.5f * static_cast<float>(r), 0});
+        ring->transform().SetLocalEulerAngles({0, 5.0f * static_cast<float>(r), 0});
+        nodes.push_back(ring);
+        for (int i = 0; i < 3; ++i) {
+            auto* seg = engine.CreateGameObject("seg", &ring->transform());
+            seg->transform().SetLocalPosition({1.1f, 0, -0.3f * static_cast<float>(i)});
+            nodes.push_back(seg);
+        }
+    }
+    eng::Random rng(5);
+    auto pick = [&]() -> eng::GameObject* {
+        for (;;) {
+            auto* o = nodes[static_cast<size_t>(rng.Range(0, static_cast<int>(nodes.size())))];
+            if (!o->destroyed()) return o;
+        }
+    };
+    int reads = 0;
+    for (int step = 0; step < 2000; ++step) {
+        const int changes = rng.Range(0, 4);
+        for (int k = 0; k < changes; ++k) {
+            eng::Transform& t = pick()->transform();
+            switch (rng.Range(0, 6)) {
+                case 0:
+                    tower->transform().Rotate({0, 1.2f, 0});
+                    break;
+                case 1:
+                    t.SetLocalPosition(t.localPosition() + glm::vec3(0, 0.25f, 0));
+                    break;
+                case 2: {
+                    const int to = rng.Range(0, 4);
+                    t.SetParent(to < 3 ? pools[static_cast<size_t>(to)] : &tower->transform(), rng.Range(0, 2) == 0);
+                    break;
+                }
+                case 3: {  // a pool moves, or goes under the tower or to the root
+                    eng::Transform& pool = *pools[static_cast<size_t>(rng.Range(0, 3))];
+                    const int how = rng.Range(0, 3);
+                    if (how == 0) pool.Translate({0, 0.1f, 0});
+                    if (how == 1) pool.SetParent(&tower->transform(), false);
+                    if (how == 2) pool.SetParent(nullptr, false);
+                    break;
+                }
+                case 4:
+                    t.SetLocalScale(glm::vec3(rng.Range(0.5f, 1.5f)));
+                    break;
+                default:
+                    if (rng.Range(0, 10) == 0 && t.childCount() == 0) engine.Destroy(&t.gameObject());
+                    break;
+            }
+        }
+        tower->transform().Rotate({0, 1.2f, 0});  // the step's turn
+        for (int q = rng.Range(1, 5); q > 0; --q) {
+            const eng::Transform& t = pick()->transform();
+            const glm::mat4 fresh = FreshWorld(t);
+            switch (rng.Range(0, 3)) {
+                case 0:
+                    ASSERT_EQ(t.position(), glm::vec3(fresh[3])) << "step " << step;
+                    break;
+                case 1:
+                    ASSERT_TRUE(SameBits(t.localToWorldMatrix(), fresh)) << "step " << step;
+                    break;
+                default: {
+                    const glm::vec3 p{0.3f, -1.0f, 2.0f};
+                    ASSERT_EQ(t.InverseTransformPoint(p), glm::vec3(glm::inverse(fresh) * glm::vec4(p, 1.0f)))
+                        << "step " << step;
+                    break;
+                }
+            }
+            ++reads;
+        }
+        if (step % 50 == 0) {
+            std::erase_if(nodes, [](const eng::GameObject* o) { return o->destroyed(); });
+            Frames(1);  // frees the destroyed
+        }
+    }
+    EXPECT_GT(reads, 4000);
 }
 
 }  // namespace

@@ -246,6 +246,94 @@ TEST_F(Tower, FollowsReparentingAndMoves) {
     EXPECT_EQ(&hits[0]->gameObject(), &ring->transform().GetChild(0)->gameObject());
 }
 
+// Pool traffic between queries, as a level makes it: rings taken from a pool container
+// and parented to the tower (or to another ring, a deeper chain), sent back, moved,
+// bumped, their segments disabled, and the tower turned and moved (or the pool itself
+// re-parented) several times within one step. Each query must find what an exhaustive test
+// of every collider at its current pose finds: the set of a slightly smaller sphere at
+// least, of a slightly larger one at most (the two routes differ only in float noise).
+TEST_F(Tower, AgreesWithAnExhaustiveCheckThroughPoolTraffic) {
+    MakeTower(6);
+    auto* pool = engine.CreateGameObject("pool");
+    pool->transform().SetLocalPosition({4.0f, -3.0f, 0.0f});
+    for (int i = 0; i < 4; ++i) {
+        auto* ring = MakeRing(10 + i);
+        ring->transform().SetParent(&pool->transform(), false);
+    }
+    std::vector<eng::Collider*> all;
+    for (auto* ring : rings)
+        for (size_t i = 0; i < ring->transform().childCount(); ++i)
+            all.push_back(ring->transform().GetChild(i)->gameObject().GetComponent<eng::Collider>());
+    auto exhaustive = [&](const glm::vec3& c, float r) {
+        std::vector<eng::Collider*> v;
+        for (auto* col : all)
+            if (col->inWorld() && col->OverlapsSphere(c, r)) v.push_back(col);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    eng::Random rng(7);
+    int found = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int ops = rng.Range(1, 6);
+        for (int k = 0; k < ops; ++k) {
+            auto* ring = rings[static_cast<size_t>(rng.Range(0, static_cast<int>(rings.size())))];
+            eng::Transform& t = ring->transform();
+            switch (rng.Range(0, 8)) {
+                case 0:  // taken from the pool onto the tower, at a row
+                    t.SetParent(&container->transform(), rng.Range(0, 2) == 0);
+                    t.SetPosition({0.0f, rng.Range(0, 8) * 0.5f, 0.0f});
+                    break;
+                case 1:  // sent back (kept where it is, or not)
+                    t.SetParent(&pool->transform(), rng.Range(0, 2) == 0);
+                    break;
+                case 2: {  // under another ring (never under its own subtree)
+                    auto* other = rings[static_cast<size_t>(rng.Range(0, static_cast<int>(rings.size())))];
+                    bool below = false;
+                    for (const eng::Transform* p = &other->transform(); p; p = p->parent()) below |= p == &t;
+                    if (!below) t.SetParent(&other->transform(), false);
+                    t.SetLocalPosition({0.0f, 0.5f, 0.0f});
+                    break;
+                }
+                case 3:
+                    t.SetLocalEulerAngles({0.0f, rng.Range(0.0f, 360.0f), 0.0f});
+                    break;
+                case 4: {  // a bump, alike across (the shape test is exact for such scales)
+                    const float s = rng.Range(1.0f, 1.5f);
+                    t.SetLocalScale({s, 1.0f, s});
+                    break;
+                }
+                case 5: {
+                    auto* seg = all[static_cast<size_t>(rng.Range(0, static_cast<int>(all.size())))];
+                    seg->SetEnabled(!seg->enabled());
+                    break;
+                }
+                case 6:  // the tower turns and moves within the step
+                    container->transform().Rotate({0.0f, 1.2f, 0.0f});
+                    container->transform().SetLocalPosition({0.0f, rng.Range(-1.0f, 1.0f), 0.0f});
+                    break;
+                default:  // the pool itself moves under the tower and back
+                    pool->transform().SetParent(rng.Range(0, 2) == 0 ? &container->transform() : nullptr, false);
+                    break;
+            }
+        }
+        for (int q = 0; q < 6; ++q) {
+            const glm::vec3 c{rng.Range(-5.0f, 5.0f), rng.Range(-4.0f, 5.0f), rng.Range(-2.0f, 2.0f)};
+            const float r = rng.Range(0.05f, 1.5f);
+            world.OverlapSphere(c, r, hits);
+            std::vector<eng::Collider*> got = hits;
+            std::sort(got.begin(), got.end());
+            ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << "a collider twice, round " << round;
+            const auto inner = exhaustive(c, r * 0.999f), outer = exhaustive(c, r * 1.001f + 1e-5f);
+            ASSERT_TRUE(std::includes(got.begin(), got.end(), inner.begin(), inner.end())) << "missed, round " << round;
+            ASSERT_TRUE(std::includes(outer.begin(), outer.end(), got.begin(), got.end())) << "extra, round " << round;
+            found += static_cast<int>(got.size());
+        }
+    }
+    EXPECT_GT(found, 500);  // the queries reached the rings
+    EXPECT_EQ(world.colliderCount(),
+              static_cast<size_t>(std::count_if(all.begin(), all.end(), [](auto* c) { return c->inWorld(); })));
+}
+
 TEST_F(Tower, ClonesOfATemplateTakePartAndTheTemplateDoesNot) {
     auto* templ = engine.CreateGameObject("template");
     templ->SetActive(false);
