@@ -149,5 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t frames = 0;
     while (playback.Next()) ++frames;
     if (frames > playback.totalFrames() || frames != playback.framesPlayed()) __builtin_trap();
+    // Frames decoded as they play: every frame counted is played unless a block is malformed.
+    if (!playback.framesDamaged() && frames != playback.totalFrames()) __builtin_trap();
     return 0;
 }

@@ -213,10 +213,12 @@ void RecordingSession::Attach(eng::Engine& engine) {
     eng::RecordingTapOptions o;
     o.systemClock = systemClock_;
     // A windowed session loses at most a quarter of a second to a kill; a headless one
-    // a few simulated seconds, a moment of wall time.
-    o.framesPerBlock = headless_ ? 240 : 16;
+    // its last quarter of a second of wall time (hours of simulated time written in a few
+    // writes instead of one every few seconds).
+    o.framesPerBlock = headless_ ? o.checkpointEvery : 16;
+    o.flushSeconds = headless_ ? 0.25 : 0;
     o.frameCheck = [d = digest_.get()] { return d->FrameCheck(); };
-    o.checkpoint = [d = digest_.get()] { return d->Checkpoint(); };
+    o.checkpoint = [d = digest_.get()](uint64_t frame) { return d->CheckpointAfter(frame); };
     tap_ = std::make_unique<eng::RecordingTap>(engine, *writer_, std::move(o));
     tap_->Attach();
 }

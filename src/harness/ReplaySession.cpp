@@ -179,7 +179,7 @@ bool ReplaySession::Load(const fs::path& file, std::string* error) {
 bool ReplaySession::Prepare(const fs::path& assetsRoot, const fs::path& dir, bool headlessPlayback, std::string* error,
                             const fs::path& ownSettings) {
     headlessPlayback_ = headlessPlayback;
-    const std::string have = Hex64(SessionDigest::AssetsDigest(assetsRoot));
+    const std::string have = Hex64(SessionDigest::AssetsDigest(assetsRoot, reader_.version()));
     const std::string want = start_.value("assets", std::string());
     if (have != want) {
         if (error)
@@ -308,9 +308,10 @@ fs::path ReplaySession::optionFile(const std::string& option) const {
 }
 
 void ReplaySession::Attach(eng::Engine& engine) {
-    digest_ = std::make_unique<SessionDigest>(engine, dataDir_);
+    digest_ = std::make_unique<SessionDigest>(engine, dataDir_, reader_.version());
     playback_->Attach(
-        engine, [d = digest_.get()] { return d->FrameCheck(); }, [d = digest_.get()] { return d->Checkpoint(); });
+        engine, [d = digest_.get()] { return d->FrameCheck(); },
+        [d = digest_.get()](uint64_t frame) { return d->CheckpointAfter(frame); });
 }
 
 void ReplaySession::SetAdNetwork(std::shared_ptr<eng::SimulatedAdNetwork> network) {
@@ -396,7 +397,7 @@ int ReplaySession::Compare(eng::Engine& engine, const nlohmann::json& end, const
     const uint64_t frames = end.value("frames", uint64_t{0});
     if (quitEarly_ || played != frames)
         diffs.push_back("the replay ran " + Count(played, "frame") + ", the session " + std::to_string(frames));
-    const nlohmann::json now = SessionDigest::Outputs(dataDir_, engine.store());
+    const nlohmann::json now = SessionDigest::Outputs(dataDir_, engine.store(), reader_.version());
     const auto& rec = end.value("store", nlohmann::json::object());
     const auto& got = now["store"];
     for (const auto& [k, v] : rec.items())

@@ -1,10 +1,15 @@
 #include "harness/SessionDigest.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
-#include <iterator>
+#include <variant>
 
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/core/Engine.h"
@@ -15,6 +20,9 @@
 
 namespace fs = std::filesystem;
 using eng::recording::Fnv1a;
+using eng::recording::kWordSeed;
+using eng::recording::WordHash;
+using eng::recording::WordMix;
 
 namespace {
 
@@ -84,13 +92,114 @@ std::string SqliteRows(const fs::path& file) {
 std::string ReadFile(const fs::path& p, bool* ok = nullptr) {
     std::ifstream in(p, std::ios::binary);
     if (ok) *ok = static_cast<bool>(in);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    // In pieces, not a character at a time: the assets are read for their digest each run.
+    char piece[64 << 10];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) bytes.append(piece, static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 }  // namespace
 
+SessionDigest::SessionDigest(eng::Engine& engine, fs::path dataDir, uint32_t version)
+    : engine_(engine), dataDir_(std::move(dataDir)), version_(version) {
+    if (version_ >= 3) WatchStore();
+}
+
+struct SessionDigest::StoreSum {
+    std::map<std::string, uint64_t, std::less<>> entries;
+    uint64_t sum = 0;
+
+    // One entry's digest: its key, its type and its value.
+    static uint64_t Entry(std::string_view key, const eng::KeyValueStore::Value& value) {
+        const uint64_t h = WordHash(key);
+        if (const auto* i = std::get_if<int32_t>(&value))
+            return WordMix(WordMix(h, 1), static_cast<uint64_t>(static_cast<int64_t>(*i)));
+        return WordHash(std::get<std::string>(value), WordMix(h, 2));
+    }
+    void Set(std::string_view key, const eng::KeyValueStore::Value& value) {
+        const uint64_t digest = Entry(key, value);
+        auto it = entries.find(key);
+        if (it == entries.end()) {
+            entries.emplace(std::string(key), digest);
+        } else {
+            sum -= it->second;
+            it->second = digest;
+        }
+        sum += digest;
+    }
+    void Erase(std::string_view key) {
+        if (auto it = entries.find(key); it != entries.end()) {
+            sum -= it->second;
+            entries.erase(it);
+        }
+    }
+};
+
+void SessionDigest::WatchStore() {
+    auto state = std::make_shared<StoreSum>();
+    eng::KeyValueStore& store = engine_.store();
+    for (const auto& [key, value] : store.All()) state->Set(key, value);
+    store.SetWriteObserver(
+        [state](eng::KeyValueStore::WriteKind kind, std::string_view key, const eng::KeyValueStore::Value* value) {
+            switch (kind) {
+                case eng::KeyValueStore::WriteKind::Set:
+                    state->Set(key, *value);
+                    break;
+                case eng::KeyValueStore::WriteKind::Delete:
+                    state->Erase(key);
+                    break;
+                case eng::KeyValueStore::WriteKind::DeleteAll:
+                    state->entries.clear();
+                    state->sum = 0;
+                    break;
+            }
+        });
+    storeSum_ = std::move(state);
+    watched_ = &store;
+}
+
+uint64_t SessionDigest::StoreValue() const {
+    if (!storeSum_) return 0;
+    return WordMix(WordMix(kWordSeed, storeSum_->sum), storeSum_->entries.size());
+}
+
+struct SessionDigest::DirHandle {
+    DIR* dir = nullptr;
+    ~DirHandle() {
+        if (dir) closedir(dir);
+    }
+};
+
+// The store's observer keeps its own state alive; the engine may be gone here.
+SessionDigest::~SessionDigest() {
+    for (auto& [name, f] : followed_)
+        if (f.fd >= 0) close(f.fd);
+}
+
 uint8_t SessionDigest::FrameCheck() {
-    eng::Random copy = engine_.random();  // the next draw names the state without taking it
+    if (version_ < 3) return LegacyFrameCheck();
+    // The random source's position and each count times its own odd number: a change of
+    // any one of them changes the sum. The position's high bits are its most random.
+    const uint64_t position = engine_.random().position();
+    uint64_t h = (position ^ position >> 32) ^ engine_.objectCount() * 0x9e3779b97f4a7c15ull ^
+                 engine_.pendingMessages() * 0xc2b2ae3d27d4eb4full;
+    if (auto* bridge = engine_.Find<eng::JavaBridge>(); bridge && bridge->inProcess()) {
+        const auto& log = bridge->inProcess()->callLog();
+        if (log.lineCount() != javaLines_) {
+            javaLines_ = log.lineCount();
+            javaLast_ = log.recent().empty() ? 0 : WordHash(log.recent().back());
+        }
+        h ^= javaLines_ * 0x165667b19e3779f9ull + javaLast_;
+    }
+    if (network_) h ^= network_->callLog().lineCount() * 0xd6e8feb86659fd93ull;
+    h ^= h >> 32;
+    h ^= h >> 16;
+    return static_cast<uint8_t>(h ^ (h >> 8));
+}
+
+uint8_t SessionDigest::LegacyFrameCheck() {
+    eng::Random copy = engine_.random();
     uint64_t h = Mix(0xcbf29ce484222325ull, copy.NextU64());
     h = Mix(h, engine_.objectCount());
     h = Mix(h, engine_.pendingMessages());
@@ -108,7 +217,87 @@ uint8_t SessionDigest::FrameCheck() {
     return b;
 }
 
-uint64_t SessionDigest::Checkpoint() {
+bool SessionDigest::ListDataFiles() {
+    names_.clear();
+    if (!dir_) {
+        DIR* d = opendir(dataDir_.c_str());
+        if (!d) return false;  // not there yet
+        dir_ = std::make_unique<DirHandle>();
+        dir_->dir = d;
+    }
+    rewinddir(dir_->dir);
+    while (const dirent* e = readdir(dir_->dir)) {
+        if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
+        names_.emplace_back(e->d_name);
+        if (Volatile(names_.back())) names_.pop_back();
+    }
+    std::sort(names_.begin(), names_.end());
+    return true;
+}
+
+bool SessionDigest::ReadOn(const std::string& name, Followed& f) {
+    const int dir = dirfd(dir_->dir);
+    struct stat st {};
+    if (fstatat(dir, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+    const auto inode = static_cast<uint64_t>(st.st_ino);
+    if (f.fd >= 0 && f.inode != inode) {
+        close(f.fd);  // another file under the name: all of it is new
+        f.fd = -1;
+        f.tail = Tail{};
+    }
+    if (f.fd < 0) {
+        f.fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f.fd < 0) return false;
+        f.inode = inode;
+        f.tail = Tail{};
+    }
+    if (!f.classified) {
+        // A SQLite file is known by its header; a file too short for one is read as it is.
+        char head[16];
+        if (pread(f.fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)) {
+            f.classified = true;
+            f.sqlite = std::memcmp(head, "SQLite format 3\0", sizeof head) == 0;
+        }
+        if (f.sqlite) {
+            close(f.fd);  // a store file: its rows count at the end, its pages do not
+            f.fd = -1;
+            return true;
+        }
+    }
+    Tail& tail = f.tail;
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size < tail.size) tail = Tail{};  // rewritten shorter: all of it again
+    if (tail.size == 0) tail.hash = kWordSeed;
+    // In pieces from where the last look stopped: the same pieces in a replay.
+    piece_.resize(64 << 10);
+    while (tail.size < size) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece_.size(), size - tail.size));
+        const ssize_t got = pread(f.fd, piece_.data(), want, static_cast<off_t>(tail.size));
+        if (got <= 0) break;
+        tail.hash = WordHash(std::string_view(piece_.data(), static_cast<size_t>(got)), tail.hash);
+        tail.size += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+uint64_t SessionDigest::Checkpoint(bool withFiles) {
+    if (version_ < 3) return LegacyCheckpoint();
+    if (watched_ != &engine_.store()) WatchStore();
+    uint64_t h = WordMix(kWordSeed, StoreValue());
+    // Files grow by appends (the call logs) or are rewritten whole (service state): the
+    // bytes past what was digested before are folded in, all of them for a new file.
+    if (dataDir_.empty() || !withFiles || !ListDataFiles()) return h;
+    for (const auto& name : names_) {
+        auto it = followed_.find(name);
+        if (it == followed_.end()) it = followed_.emplace(name, Followed{}).first;
+        Followed& f = it->second;
+        if (f.sqlite || !ReadOn(name, f) || f.sqlite) continue;
+        h = WordMix(WordMix(WordHash(name, h), f.tail.size), f.tail.hash);
+    }
+    return h;
+}
+
+uint64_t SessionDigest::LegacyCheckpoint() {
     uint64_t h = 0xcbf29ce484222325ull;
     for (const auto& [key, value] : engine_.store().All()) {
         h = Fnv1a(key, h);
@@ -201,23 +390,25 @@ std::vector<std::pair<std::string, bool>> SessionDigest::DataFiles(const fs::pat
     return out;
 }
 
-nlohmann::json SessionDigest::Outputs(const fs::path& dataDir, const eng::KeyValueStore& store) {
+nlohmann::json SessionDigest::Outputs(const fs::path& dataDir, const eng::KeyValueStore& store, uint32_t version) {
+    const bool words = version >= 3;
     nlohmann::json files = nlohmann::json::object();
     nlohmann::json entries = nlohmann::json::object();
     for (const auto& [name, sqlite] : DataFiles(dataDir)) {
         const fs::path p = dataDir / name;
-        uint64_t size = 0, h = 0xcbf29ce484222325ull;
+        uint64_t size = 0, h = words ? kWordSeed : 0xcbf29ce484222325ull;
         if (sqlite) {
             const std::string rows = SqliteRows(p);
             size = rows.size();
-            h = Fnv1a(rows);
+            h = words ? WordHash(rows) : Fnv1a(rows);
         } else {
             // A piece at a time: the call logs run to megabytes.
             std::ifstream in(p, std::ios::binary);
             std::string piece(64 << 10, '\0');
             while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
                 const auto n = static_cast<size_t>(in.gcount());
-                h = Fnv1a(std::string_view(piece.data(), n), h);
+                const std::string_view bytes(piece.data(), n);
+                h = words ? WordHash(bytes, h) : Fnv1a(bytes, h);
                 size += n;
             }
         }
@@ -238,9 +429,14 @@ std::string SessionDigest::SummaryText(nlohmann::json summary) {
     return summary.dump();
 }
 
-uint64_t SessionDigest::AssetsDigest(const fs::path& root) {
+uint64_t SessionDigest::AssetsDigest(const fs::path& root, uint32_t version) {
     std::vector<File> files;
     Snapshot(root, files, nullptr);
+    if (version >= 3) {
+        uint64_t h = kWordSeed;
+        for (const auto& f : files) h = WordHash(f.bytes, WordMix(WordHash(f.path, h), f.bytes.size()));
+        return h;
+    }
     uint64_t h = 0xcbf29ce484222325ull;
     for (const auto& f : files) h = Fnv1a(f.bytes, Mix(Fnv1a(f.path, h), f.bytes.size()));
     return h;

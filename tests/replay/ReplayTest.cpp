@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -336,4 +337,86 @@ TEST_F(Recorded, AReplayThatGoesAnotherWayNamesTheFirstFrame) {
     EXPECT_NE(r.out.find("differs first"), std::string::npos) << r.out;
     EXPECT_GE(frame, 900);
     EXPECT_LT(frame, 900 + 600);  // within a checkpoint's span of the change
+}
+
+namespace {
+
+// `from` rewritten frame by frame through `change` (frame index, frame), records and
+// checksums good, the header's format version kept.
+void Rewrite(const fs::path& from, const fs::path& to,
+             const std::function<void(uint64_t, eng::recording::RecordingFrame&)>& change) {
+    using namespace eng::recording;
+    eng::RecordingReader reader;
+    ASSERT_TRUE(reader.Load(from)) << reader.problem();
+    std::string err;
+    auto w = eng::RecordingWriter::Create(to, &err);
+    ASSERT_TRUE(w) << err;
+    RecordingFrame readPrev, writePrev;
+    eng::RecordingReader::Record rec;
+    while (reader.Next(rec)) {
+        if (rec.type != RecordType::Frames) {
+            w->Append(rec.type, rec.payload);
+            continue;
+        }
+        uint64_t first = 0;
+        std::vector<RecordingFrame> frames;
+        ASSERT_TRUE(DecodeFrames(rec.payload, first, frames, readPrev));
+        for (size_t i = 0; i < frames.size(); ++i) change(first + i, frames[i]);
+        std::string payload;
+        EncodeFrames(payload, first, frames, writePrev);
+        w->Append(RecordType::Frames, payload);
+    }
+    w->Flush();
+    w.reset();
+    std::string bytes = ReadAll(to), head = ReadAll(from).substr(0, kHeaderSize);
+    bytes.replace(0, kHeaderSize, head);
+    WriteAll(to, bytes);
+}
+
+}  // namespace
+
+TEST(ReplayTest, ARecordingOfTheOlderFormatReplaysWithItsOwnChecks) {
+    // Made by the build before the check values went word-wise (format version 2): a
+    // headless session of 30 s over a data directory an earlier session filled. As it is,
+    // it replays identical; with one frame's check byte or time changed, the replay names
+    // the frame, so its checks are really computed the old way.
+    const fs::path fixture = fs::path(ZINDLE_SOURCE_DIR) / "tests" / "replay" / "data" / "v2-session.zrec";
+    eng::RecordingReader reader;
+    ASSERT_TRUE(reader.Load(fixture)) << reader.problem();
+    ASSERT_EQ(reader.version(), 2u);
+    ASSERT_LT(reader.version(), eng::recording::kFormatVersion);
+    struct Case {
+        const char* name;
+        std::function<void(uint64_t, eng::recording::RecordingFrame&)> change;
+        int exitCode;
+        long long firstFrame;  // the frame named first, -1 none
+    };
+    const Case cases[] = {
+        {"as recorded", [](uint64_t, eng::recording::RecordingFrame&) {}, 0, -1},
+        {"a check byte changed",
+         [](uint64_t i, eng::recording::RecordingFrame& f) {
+             if (i == 100) f.check ^= 0x21;
+         },
+         1, 100},
+        {"a frame's time changed",
+         [](uint64_t i, eng::recording::RecordingFrame& f) {
+             if (i == 900) f.dt = 0.1f;
+         },
+         1, 900},
+    };
+    TempDir tmp("zindle-replay-v2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = tmp / "v2.zrec";
+        Rewrite(fixture, file, c.change);
+        Outcome r = Zindle({"--replay", file.string(), "--headless"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        if (c.exitCode == 0) {
+            EXPECT_NE(r.out.find("replay identical (1800 frames, 3 checkpoints"), std::string::npos) << r.out;
+            continue;
+        }
+        const long long frame = NumberAfter(r.out, "replay differs: frame ");
+        EXPECT_GE(frame, c.firstFrame) << r.out;
+        EXPECT_LT(frame, c.firstFrame + 600) << r.out;
+    }
 }

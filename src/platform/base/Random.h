@@ -15,6 +15,8 @@ public:
     // Uniform float in [minInclusive, maxInclusive].
     float Range(float minInclusive, float maxInclusive);
     float value();  // [0, 1]
+    // The generator's position in its sequence, drawing nothing (a replay's check of sameness).
+    uint64_t position() const { return state_; }
 
 private:
     uint64_t state_ = 0;

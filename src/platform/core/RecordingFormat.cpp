@@ -2,33 +2,12 @@
 
 #include <cstring>
 
+#include "platform/core/RecordingFrameDecoder.h"
+#include "platform/core/RecordingFrameEncoder.h"
+
 #include <zlib.h>
 
 namespace eng::recording {
-
-namespace {
-
-constexpr uint8_t kRunBit = 0x80;
-constexpr uint8_t kNewDt = 0x01, kInputs = 0x02, kClock = 0x04, kOffset = 0x08, kNewCheck = 0x10;
-constexpr size_t kMaxRun = 128;
-
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-float BitsFloat(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-
-bool Plain(const RecordingFrame& f, const RecordingFrame& prev) {
-    return FloatBits(f.dt) == FloatBits(prev.dt) && f.inputs.empty() && !f.hasClock && f.check == prev.check;
-}
-
-}  // namespace
 
 uint32_t MaxPayload(RecordType type) {
     switch (type) {
@@ -160,6 +139,19 @@ uint64_t Fnv1a(std::string_view bytes, uint64_t h) {
     return h;
 }
 
+uint64_t WordHash(std::string_view bytes, uint64_t h) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t n = bytes.size();
+    // Little-endian by its shifts on every machine; the compilers make one load of it.
+    const auto word = [](const unsigned char* q, size_t count) {
+        uint64_t w = 0;
+        for (size_t i = 0; i < count; ++i) w |= static_cast<uint64_t>(q[i]) << (8 * i);
+        return w;
+    };
+    for (; n >= 8; n -= 8, p += 8) h = WordMix(h, word(p, 8));
+    return WordMix(h, word(p, n) | static_cast<uint64_t>(n) << 56);
+}
+
 std::string Hex64(uint64_t v) {
     static const char* digits = "0123456789abcdef";
     std::string s(16, '0');
@@ -169,118 +161,31 @@ std::string Hex64(uint64_t v) {
 
 void EncodeFrames(std::string& out, uint64_t firstFrame, const std::vector<RecordingFrame>& frames,
                   RecordingFrame& previous) {
-    PutVarint(out, firstFrame);
-    PutVarint(out, frames.size());
-    RecordingFrame& prev = previous;
-    prev.inputs.clear();
-    for (size_t i = 0; i < frames.size();) {
-        const RecordingFrame& f = frames[i];
-        if (Plain(f, prev)) {
-            size_t run = 1;
-            while (run < kMaxRun && i + run < frames.size() && Plain(frames[i + run], prev)) ++run;
-            PutU8(out, static_cast<uint8_t>(kRunBit | (run - 1)));
-            i += run;
-            continue;
-        }
-        uint8_t flags = 0;
-        if (FloatBits(f.dt) != FloatBits(prev.dt)) flags |= kNewDt;
-        if (!f.inputs.empty()) flags |= kInputs;
-        if (f.hasClock) flags |= kClock;
-        if (f.hasClock && f.utcOffset != prev.utcOffset) flags |= kOffset;
-        if (f.check != prev.check) flags |= kNewCheck;
-        PutU8(out, flags);
-        if (flags & kNewDt) PutU32(out, FloatBits(f.dt));
-        if (flags & kInputs) {
-            PutVarint(out, f.inputs.size());
-            for (const RecordedInput& in : f.inputs) {
-                PutU8(out, static_cast<uint8_t>(in.kind));
-                PutZigzag(out, in.finger);
-                PutU32(out, FloatBits(in.x));
-                PutU32(out, FloatBits(in.y));
-            }
-        }
-        if (flags & kClock) {
-            PutZigzag(out, f.utcTicks - prev.utcTicks);
-            PutZigzag(out,
-                      static_cast<int64_t>(static_cast<uint64_t>(f.bootTicks) - static_cast<uint64_t>(prev.bootTicks)));
-        }
-        if (flags & kOffset) PutZigzag(out, f.utcOffset);
-        if (flags & kNewCheck) PutU8(out, f.check);
-        prev.dt = f.dt;
-        prev.check = f.check;
-        if (f.hasClock) {
-            prev.utcTicks = f.utcTicks;
-            prev.utcOffset = f.utcOffset;
-            prev.bootTicks = f.bootTicks;
-        }
-        ++i;
+    RecordingFrameEncoder encoder;
+    encoder.previous() = previous;
+    for (size_t i = 0; i < frames.size(); ++i) encoder.Add(frames[i], firstFrame + i);
+    if (frames.empty()) {
+        PutVarint(out, firstFrame);
+        PutVarint(out, 0);
+    } else {
+        encoder.Take(out);
     }
+    previous = encoder.previous();
+    previous.inputs.clear();
 }
 
 bool DecodeFrames(std::string_view payload, uint64_t& firstFrame, std::vector<RecordingFrame>& frames,
                   RecordingFrame& prev) {
-    Cursor c(payload);
-    uint64_t count;
-    if (!c.Varint(firstFrame) || !c.Varint(count) || count > kMaxFramesPerRecord) return false;
-    for (uint64_t n = 0; n < count;) {
-        uint8_t b;
-        if (!c.U8(b)) return false;
-        RecordingFrame f;
-        f.dt = prev.dt;
-        f.check = prev.check;
-        if (b & kRunBit) {
-            const uint64_t run = (b & 0x7f) + 1u;
-            if (n + run > count) return false;
-            for (uint64_t k = 0; k < run; ++k) frames.push_back(f);
-            n += run;
-            continue;
-        }
-        if (b & ~(kNewDt | kInputs | kClock | kOffset | kNewCheck)) return false;
-        if ((b & kOffset) && !(b & kClock)) return false;
-        uint32_t u;
-        if ((b & kNewDt) && c.U32(u)) f.dt = BitsFloat(u);
-        if (b & kInputs) {
-            uint64_t k;
-            if (!c.Varint(k) || k > payload.size()) return false;
-            for (uint64_t j = 0; j < k; ++j) {
-                uint8_t kind;
-                int64_t finger;
-                uint32_t x, y;
-                if (!c.U8(kind) || !c.Zigzag(finger) || !c.U32(x) || !c.U32(y)) return false;
-                if (kind > static_cast<uint8_t>(RecordedInputKind::FocusLost) || finger < -1000 || finger > 1000)
-                    return false;
-                f.inputs.push_back(
-                    {static_cast<RecordedInputKind>(kind), static_cast<int32_t>(finger), BitsFloat(x), BitsFloat(y)});
-            }
-        }
-        if (b & kClock) {
-            int64_t delta, bootDelta;
-            if (!c.Zigzag(delta) || !c.Zigzag(bootDelta)) return false;
-            f.hasClock = true;
-            f.utcTicks = prev.utcTicks + delta;
-            f.utcOffset = prev.utcOffset;
-            // Wrapping: a damaged delta must not overflow.
-            f.bootTicks =
-                static_cast<int64_t>(static_cast<uint64_t>(prev.bootTicks) + static_cast<uint64_t>(bootDelta));
-        }
-        if (b & kOffset) {
-            int64_t off;
-            if (!c.Zigzag(off) || off < -24 * 3600 || off > 24 * 3600) return false;
-            f.utcOffset = static_cast<int32_t>(off);
-        }
-        if ((b & kNewCheck) && !c.U8(f.check)) return false;
-        if (!c.ok()) return false;
-        prev.dt = f.dt;
-        prev.check = f.check;
-        if (f.hasClock) {
-            prev.utcTicks = f.utcTicks;
-            prev.utcOffset = f.utcOffset;
-            prev.bootTicks = f.bootTicks;
-        }
-        frames.push_back(std::move(f));
-        ++n;
-    }
-    return c.ok() && c.atEnd();
+    RecordingFrameDecoder decoder;
+    decoder.previous() = prev;
+    uint64_t count = 0, repeat = 0;
+    if (!decoder.Begin(payload, firstFrame, count)) return false;
+    RecordingFrame f;
+    while (decoder.Next(f, repeat))
+        for (uint64_t k = 0; k < repeat; ++k) frames.push_back(f);
+    if (decoder.malformed()) return false;
+    prev = decoder.previous();
+    return true;
 }
 
 }  // namespace eng::recording

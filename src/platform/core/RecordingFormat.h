@@ -5,7 +5,7 @@
 //   record  := u32 payload length | u8 type | payload | u32 CRC-32 of type and payload
 //
 // Every number is little-endian; "varint" is LEB128, "zigzag" maps signed to unsigned.
-// Records are appended as the session runs and flushed every block of frames, so a
+// Records are appended as the session runs and flushed every block or few blocks of frames, so a
 // killed session leaves a file whose complete records replay as a prefix; a record cut
 // short or failing its checksum ends what can be trusted.
 //
@@ -32,7 +32,11 @@ namespace eng::recording {
 
 inline constexpr std::string_view kMagic = "ZINDLREC";
 // 2: the boot-time clock and the boot id enter the Launch record and the frames.
-inline constexpr uint32_t kFormatVersion = 2;
+// 3: the check values are word-wise digests (WordMix, WordHash) and the checkpoint's store
+//    part a running digest of its writes; the records are those of version 2.
+inline constexpr uint32_t kFormatVersion = 3;
+// The oldest version a replay still reads (and checks with that version's digests).
+inline constexpr uint32_t kOldestReadableVersion = 2;
 inline constexpr size_t kHeaderSize = 12;
 // A record longer than this is damage, not data (the largest is a deflated data file).
 inline constexpr uint32_t kMaxRecordSize = 64u << 20;
@@ -41,7 +45,7 @@ inline constexpr uint32_t kMaxRecordSize = 64u << 20;
 // refuses larger files, so that whatever it writes can be replayed.
 inline constexpr uint64_t kMaxFileBytes = 64u << 20;
 inline constexpr uint64_t kMaxStartStateBytes = 256u << 20;
-// Frames in one Frames record (a writer flushes every 240 at most): more is damage.
+// Frames in one Frames record (a writer writes 600 at most): more is damage.
 inline constexpr uint64_t kMaxFramesPerRecord = 1u << 16;
 
 enum class RecordType : uint8_t { Start = 1, File = 2, Launch = 3, Frames = 4, Checkpoint = 5, End = 6 };
@@ -61,6 +65,15 @@ struct RecordingFrame {
     int64_t bootTicks = 0;  // the boot-time clock, read with the UTC ticks
     uint8_t check = 0;
 };
+
+// A frame's first byte in a Frames payload: a run of frames like the one before
+// (kRun | length - 1), or the flags of what follows it.
+namespace frame_bits {
+inline constexpr uint8_t kRun = 0x80;
+inline constexpr uint8_t kNewDt = 0x01, kInputs = 0x02, kClock = 0x04, kOffset = 0x08, kNewCheck = 0x10;
+inline constexpr uint8_t kFlags = kNewDt | kInputs | kClock | kOffset | kNewCheck;
+inline constexpr size_t kMaxRun = 128;
+}  // namespace frame_bits
 
 // --- encoding helpers ---
 void PutU8(std::string& out, uint8_t v);
@@ -98,8 +111,19 @@ uint32_t Crc32(std::string_view a, std::string_view b = {});
 // would pass `size`, the input ends early or holds more, or `sink` says false. The caller
 // bounds `size` before calling: nothing is allocated for it here.
 bool InflateExactly(std::string_view packed, uint64_t size, const std::function<bool(std::string_view)>& sink);
-// FNV-1a, 64 bits: the digests compared by a replay (a check of sameness, not a seal).
+// FNV-1a, 64 bits: the digests compared by a replay of a version 2 recording (a check of
+// sameness, not a seal).
 uint64_t Fnv1a(std::string_view bytes, uint64_t seed = 0xcbf29ce484222325ull);
+// From version 3: one multiply a word instead of one a byte (also a check of sameness, not
+// a seal). WordMix folds a value into a digest; WordHash folds bytes, eight at a time (the
+// last few as one word with their count), and continues from `seed`, so a file that grows
+// is digested by its new bytes only.
+inline constexpr uint64_t kWordSeed = 0x243f6a8885a308d3ull;
+inline uint64_t WordMix(uint64_t h, uint64_t v) {
+    h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+    return h ^ (h >> 29);
+}
+uint64_t WordHash(std::string_view bytes, uint64_t seed = kWordSeed);
 std::string Hex64(uint64_t v);
 
 // Frames: consecutive frames with the previous frame's time, no input, no clock reading

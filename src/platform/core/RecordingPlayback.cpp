@@ -45,17 +45,16 @@ RecordingPlayback::RecordingPlayback(RecordingReader& reader)
     if (framesDamaged_) end_.reset();  // the outputs of frames we do not have
 }
 
-RecordingPlayback::~RecordingPlayback() = default;  // the hook holds it weakly
+RecordingPlayback::~RecordingPlayback() { *alive_ = nullptr; }
 
 void RecordingPlayback::Attach(Engine& engine, std::function<uint8_t()> frameCheck,
-                               std::function<uint64_t()> checkpoint) {
+                               std::function<uint64_t(uint64_t)> checkpoint) {
     engine_ = &engine;
     frameCheck_ = std::move(frameCheck);
     checkpoint_ = std::move(checkpoint);
     if (launch_) engine.clock().Hold(launch_->clock);
-    std::weak_ptr<RecordingPlayback*> weak = alive_;
-    engine.AddHook(EnginePhase::EndOfFrame, [weak] {
-        if (auto p = weak.lock()) (*p)->OnFrameEnd();
+    engine.AddHook(EnginePhase::EndOfFrame, [cell = alive_] {
+        if (RecordingPlayback* p = *cell) p->OnFrameEnd();
     });
 }
 
@@ -81,7 +80,7 @@ void RecordingPlayback::ReadAhead() {
 void RecordingPlayback::EndFrames() {
     // A block that passed its checksum but does not decode: the frames end here.
     framesDamaged_ = true;
-    frames_.clear();
+    repeat_ = 0;
     haveNext_ = false;
     total_ = played_;
     end_.reset();
@@ -94,14 +93,22 @@ bool RecordingPlayback::DecodeNextBlock() {
         ReadAhead();
     }
     if (!haveNext_ || framesDamaged_) return false;
-    frames_.clear();
-    inBlock_ = 0;
-    uint64_t first = 0;
-    if (!DecodeFrames(nextBlock_, first, frames_, previous_) || first != decoded_ || frames_.empty()) {
+    // The whole block is checked before a frame of it is played: a malformed one ends the
+    // frames where it starts.
+    RecordingFrameDecoder check;
+    check.previous() = decoder_.previous();
+    uint64_t first = 0, count = 0, repeat = 0;
+    bool ok = check.Begin(nextBlock_, first, count) && first == decoded_ && count > 0;
+    while (ok && check.Next(frame_, repeat)) {
+    }
+    if (!ok || check.malformed()) {
         EndFrames();
         return false;
     }
-    decoded_ += frames_.size();
+    block_.swap(nextBlock_);
+    decoder_.Begin(block_, first, count);
+    repeat_ = 0;
+    decoded_ += count;
     checkpoints_.erase(checkpoints_.begin(), checkpoints_.lower_bound(played_));
     ReadAhead();
     return true;
@@ -109,13 +116,14 @@ bool RecordingPlayback::DecodeNextBlock() {
 
 const RecordingFrame* RecordingPlayback::Next() {
     if (played_ >= total_) return nullptr;
-    if (inBlock_ >= frames_.size() && !DecodeNextBlock()) return nullptr;
-    const RecordingFrame& f = frames_[inBlock_++];
+    if (repeat_ == 0 && !decoder_.Next(frame_, repeat_) && (!DecodeNextBlock() || !decoder_.Next(frame_, repeat_)))
+        return nullptr;
+    --repeat_;
     ++played_;
-    lastCheck_ = f.check;
-    if (f.hasClock && engine_) engine_->clock().Hold({f.utcTicks, f.utcOffset, f.bootTicks});
+    lastCheck_ = frame_.check;
+    if (frame_.hasClock && engine_) engine_->clock().Hold({frame_.utcTicks, frame_.utcOffset, frame_.bootTicks});
     inFrame_ = true;
-    return &f;
+    return &frame_;
 }
 
 void RecordingPlayback::OnFrameEnd() {
@@ -134,7 +142,7 @@ void RecordingPlayback::OnFrameEnd() {
     }
     if (auto it = checkpoints_.find(frame); it != checkpoints_.end() && checkpoint_) {
         ++checkpointsCompared_;
-        if (checkpoint_() != it->second) {
+        if (checkpoint_(frame) != it->second) {
             firstDiff_ = frame;
             firstDiffWhat_ = "the store or the data files at its checkpoint are not the recorded ones";
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The engine side of a replay: walks the frames of a recording (read by RecordingReader)
-// one at a time, streamed a record at a time from the file, holds the device clock at each frame's reading, and after each frame
+// one at a time, streamed a record at a time from the file and decoded as they are played
+// (each block checked whole first), holds the device clock at each frame's reading, and after each frame
 // compares the check byte and the checkpoints with the recording, keeping the first
 // frame that differs. The caller makes the frame's input calls and runs engine.Frame(dt).
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "platform/base/DeviceClock.h"
 #include "platform/core/RecordingFormat.h"
+#include "platform/core/RecordingFrameDecoder.h"
 #include "platform/core/RecordingReader.h"
 
 namespace eng {
@@ -34,7 +36,7 @@ public:
     // Holds the clock at the launch reading (when the recording has one; an engine made with
     // launch() holds it already) and hooks the
     // comparison after each frame. frameCheck and checkpoint as in RecordingTapOptions.
-    void Attach(Engine& engine, std::function<uint8_t()> frameCheck, std::function<uint64_t()> checkpoint);
+    void Attach(Engine& engine, std::function<uint8_t()> frameCheck, std::function<uint64_t(uint64_t)> checkpoint);
     // The next frame, or null at the end of the recorded frames; holds its clock reading.
     const recording::RecordingFrame* Next();
 
@@ -67,18 +69,19 @@ private:
     bool streaming_ = false;
     bool haveNext_ = false;
     std::string nextBlock_;
-    uint64_t decoded_ = 0;                           // frames decoded so far
-    std::vector<recording::RecordingFrame> frames_;  // the current block
-    size_t inBlock_ = 0;
-    recording::RecordingFrame previous_;
+    std::string block_;     // the payload being played, which decoder_ reads
+    uint64_t decoded_ = 0;  // frames of the blocks begun so far
+    recording::RecordingFrameDecoder decoder_;
+    recording::RecordingFrame frame_;  // the frame being played
+    uint64_t repeat_ = 0;              // times frame_ is still to be played
     uint64_t total_ = 0;
     uint8_t lastCheck_ = 0;
     std::map<uint64_t, uint64_t> checkpoints_;
     std::optional<std::string> end_;
     std::optional<DeviceClock::LaunchReading> launch_;
     std::function<uint8_t()> frameCheck_;
-    std::function<uint64_t()> checkpoint_;
-    std::shared_ptr<RecordingPlayback*> alive_;
+    std::function<uint64_t(uint64_t)> checkpoint_;
+    std::shared_ptr<RecordingPlayback*> alive_;  // held by the engine's hook, emptied when this goes
     uint64_t played_ = 0;
     bool inFrame_ = false;
     bool framesDamaged_ = false;

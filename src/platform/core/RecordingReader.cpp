@@ -91,10 +91,10 @@ bool RecordingReader::Start() {
     }
     Cursor c(std::string_view(header + kMagic.size(), 4));
     c.U32(version_);
-    if (version_ != kFormatVersion) {
+    if (version_ < kOldestReadableVersion || version_ > kFormatVersion) {
         status_ = Status::Unreadable;
-        problem_ = "The recording has format version " + std::to_string(version_) + " and this build reads version " +
-                   std::to_string(kFormatVersion) + " only.";
+        problem_ = "The recording has format version " + std::to_string(version_) + " and this build reads versions " +
+                   std::to_string(kOldestReadableVersion) + " to " + std::to_string(kFormatVersion) + " only.";
         in_.reset();
         return false;
     }

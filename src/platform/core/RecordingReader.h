@@ -1,6 +1,6 @@
 #pragma once
 // Reads a session recording one checked record at a time, never more than one record in
-// memory, and never trusts the file: a wrong magic or format version, a record running
+// memory, and never trusts the file: a wrong magic or a format version it does not read, a record running
 // past the end (a cut or a killed session), a length over its type's limit, a bad type or
 // checksum stops the reading there, and the records before that point stay usable as a
 // prefix. A length is checked against its type's limit and the bytes left in the file
@@ -54,6 +54,7 @@ public:
     // Where the good records end (the byte offset of the first bad or cut record).
     uint64_t goodBytes() const { return goodBytes_; }
     uint64_t fileBytes() const { return fileBytes_; }
+    // The file's format version (the check values a replay computes depend on it).
     uint32_t version() const { return version_; }
     // Good records in the file (known after Load).
     uint64_t recordCount() const { return recordCount_; }

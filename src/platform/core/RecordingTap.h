@@ -3,8 +3,10 @@
 // time, the window's input queued before it and (on the machine's clock) one clock
 // reading per frame that the frame then sees; after each frame it keeps a check byte of
 // cheap state, and every few seconds a checkpoint digest, so that a replay can name the
-// first frame that went another way. Frames are written in blocks and flushed with each,
-// so a killed session loses at most one block.
+// first frame that went another way. Frames are written in blocks and flushed with each
+// (or those of flushSeconds of wall time together), so a killed session loses at most
+// what was not flushed.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +15,7 @@
 
 #include "platform/base/DeviceClock.h"
 #include "platform/core/RecordingFormat.h"
+#include "platform/core/RecordingFrameEncoder.h"
 #include "platform/core/RecordingWriter.h"
 
 namespace eng {
@@ -21,14 +24,16 @@ class Engine;
 
 struct RecordingTapOptions {
     size_t framesPerBlock = 16;      // a windowed run: a kill loses at most ~1/4 s
+    double flushSeconds = 0;         // wall time between handing blocks to the system (0: each)
     uint64_t checkpointEvery = 600;  // frames between checkpoints
     bool systemClock = false;        // read and hold the machine's clock each frame
     // Reads the machine's clocks once a frame (DeviceClock::ReadSystem unless replaced).
     std::function<DeviceClock::SystemReading()> readClock;
-    // A byte of cheap state after a frame, and a stronger digest at a checkpoint; both
-    // must be the same functions in the recording and the replay.
+    // A byte of cheap state after a frame, and a stronger digest at a checkpoint (after the
+    // frame given, counted from 0); both must be the same functions in the recording and
+    // the replay.
     std::function<uint8_t()> frameCheck;
-    std::function<uint64_t()> checkpoint;
+    std::function<uint64_t(uint64_t frame)> checkpoint;
 };
 
 class RecordingTap {
@@ -57,12 +62,14 @@ private:
     Engine& engine_;
     RecordingWriter& writer_;
     RecordingTapOptions options_;
-    std::shared_ptr<RecordingTap*> alive_;  // the engine's hook holds it weakly
+    // The engine's hook holds this cell, emptied when the tap goes (no atomic per frame).
+    std::shared_ptr<RecordingTap*> alive_;
     std::vector<RecordedInput> pending_;
-    std::vector<recording::RecordingFrame> block_;
-    recording::RecordingFrame previous_;
-    uint64_t blockFirst_ = 0;
-    uint64_t frameIndex_ = 0;  // frames begun so far
+    recording::RecordingFrame current_;  // the frame under way
+    recording::RecordingFrameEncoder encoder_;
+    uint64_t frameIndex_ = 0;    // frames begun so far
+    uint64_t toCheckpoint_ = 0;  // frames left before the next checkpoint
+    std::chrono::steady_clock::time_point flushedAt_{};
     bool inFrame_ = false;
     bool finished_ = false;
     std::string scratch_;

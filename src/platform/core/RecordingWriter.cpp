@@ -15,6 +15,9 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::filesystem::
         if (error) *error = "Cannot create the recording " + file.string() + ": " + std::strerror(errno);
         return nullptr;
     }
+    // Records are small (a block of frames is tens of bytes): the system gets them in
+    // pieces of 64 KiB, or at a Flush.
+    std::setvbuf(w->file_, nullptr, _IOFBF, 64 << 10);
     std::string header(kMagic);
     PutU32(header, kFormatVersion);
     if (std::fwrite(header.data(), 1, header.size(), w->file_) != header.size() || std::fflush(w->file_) != 0) {

@@ -197,6 +197,7 @@ struct KeyValueStore::Impl {
     size_t errors = 0;
     std::string lastError;
     std::function<void()> beforeCommit;
+    WriteObserver observer;
     int groupDepth = 0;
     bool flushAfterGroup = false;
 
@@ -581,6 +582,10 @@ void KeyValueStore::SetInt(std::string_view key, int32_t value) {
     c.kind = Impl::Cached::Kind::Int;
     c.i = value;
     impl_->Write("SetInt", key, std::move(c));
+    if (impl_->observer) {
+        const Value v = value;
+        impl_->observer(WriteKind::Set, key, &v);
+    }
 }
 
 std::string KeyValueStore::GetString(std::string_view key, std::string_view defaultValue) const {
@@ -594,6 +599,10 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
     c.kind = Impl::Cached::Kind::String;
     c.s.assign(value);
     impl_->Write("SetString", key, std::move(c));
+    if (impl_->observer) {
+        const Value v = std::string(value);
+        impl_->observer(WriteKind::Set, key, &v);
+    }
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const {
@@ -601,7 +610,10 @@ bool KeyValueStore::HasKey(std::string_view key) const {
     return c && c->kind != Impl::Cached::Kind::Absent;
 }
 
-void KeyValueStore::DeleteKey(std::string_view key) { impl_->Write("DeleteKey", key, Impl::Cached{}); }
+void KeyValueStore::DeleteKey(std::string_view key) {
+    impl_->Write("DeleteKey", key, Impl::Cached{});
+    if (impl_->observer) impl_->observer(WriteKind::Delete, key, nullptr);
+}
 
 void KeyValueStore::DeleteAll() {
     Impl& impl = *impl_;
@@ -610,6 +622,7 @@ void KeyValueStore::DeleteAll() {
     impl.pending.clear();
     impl.wipe = true;
     impl.CommitOrDefer("DeleteAll", "");
+    if (impl.observer) impl.observer(WriteKind::DeleteAll, {}, nullptr);
 }
 
 bool KeyValueStore::Retry() { return impl_->Commit("", ""); }
@@ -620,6 +633,7 @@ bool KeyValueStore::Commit() {
 }
 
 void KeyValueStore::SetBeforeCommit(std::function<void()> fn) { impl_->beforeCommit = std::move(fn); }
+void KeyValueStore::SetWriteObserver(WriteObserver fn) { impl_->observer = std::move(fn); }
 
 size_t KeyValueStore::uncommitted() const { return impl_->pending.size() + (impl_->wipe ? 1 : 0); }
 bool KeyValueStore::failing() const { return impl_->failing; }

@@ -71,6 +71,12 @@ public:
 
     // Every entry, ordered by key (for `zindle prefs` and tests).
     std::vector<std::pair<std::string, Value>> All() const;
+    // Told of every write as the readers see it from then on (a set with its value, a
+    // deleted key, every key deleted), committed or not: a running digest of the entries
+    // (a session recording's) needs no reading back. One observer; empty removes it.
+    enum class WriteKind : uint8_t { Set, Delete, DeleteAll };
+    using WriteObserver = std::function<void(WriteKind kind, std::string_view key, const Value* value)>;
+    void SetWriteObserver(WriteObserver fn);
     const std::filesystem::path& path() const { return path_; }
 
     // A write or read that failed after a successful Open (disk full, I/O error, the file

@@ -378,7 +378,7 @@ TEST(RecordingTapTest, AWindowedSessionOnTheMachineClockPlaysBackAsRecorded) {
         to.checkpointEvery = 3;
         // A check that changes each frame and a checkpoint of the objects made so far.
         to.frameCheck = [&e] { return static_cast<uint8_t>(e.objectCount() * 5 + e.time().frameCount()); };
-        to.checkpoint = [&e] { return e.objectCount(); };
+        to.checkpoint = [&e](uint64_t) { return e.objectCount(); };
         RecordingTap tap(e, *w, to);
         tap.Attach();
         const int64_t atLaunch = e.clock().UnixMillis();
@@ -409,7 +409,7 @@ TEST(RecordingTapTest, AWindowedSessionOnTheMachineClockPlaysBackAsRecorded) {
     Engine e(opt);
     playback.Attach(
         e, [&e] { return static_cast<uint8_t>(e.objectCount() * 5 + e.time().frameCount()); },
-        [&e] { return static_cast<uint64_t>(e.objectCount()); });
+        [&e](uint64_t) { return static_cast<uint64_t>(e.objectCount()); });
     Observe(e, replayed);
     std::vector<std::vector<RecordedInput>> inputs;
     while (const auto* f = playback.Next()) {
@@ -503,7 +503,7 @@ TEST(RecordingTapTest, TheTrustedClockReplaysItsAnchorAndBootClockNotTheMachines
         to.systemClock = true;
         to.checkpointEvery = 50;
         to.frameCheck = [&] { return check(e); };
-        to.checkpoint = [&] { return checkpoint(e); };
+        to.checkpoint = [&](uint64_t) { return checkpoint(e); };
         int frame = 0;
         to.readClock = [&] {
             ++frame;
@@ -539,7 +539,7 @@ TEST(RecordingTapTest, TheTrustedClockReplaysItsAnchorAndBootClockNotTheMachines
     Engine e(opt);
     EXPECT_EQ(anchorText(e), recordedAnchor);
     playback.Attach(
-        e, [&] { return check(e); }, [&] { return checkpoint(e); });
+        e, [&] { return check(e); }, [&](uint64_t) { return checkpoint(e); });
     Seen replayed;
     observe(e, replayed);
     while (const auto* f = playback.Next()) e.Frame(f->dt);
