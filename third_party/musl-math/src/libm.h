@@ -29,7 +29,7 @@
 #define __rem_pio2f zindle_musl___rem_pio2f
 #define __rem_pio2_large zindle_musl___rem_pio2_large
 
-#include "zindle_musl_math.h"
+#include "../zindle_musl_math.h"
 
 #define hidden __attribute__((__visibility__("hidden")))
 
