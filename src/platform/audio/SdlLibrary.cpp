@@ -1,7 +1,7 @@
 #include "platform/audio/SdlLibrary.h"
 
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
+#include "platform/base/RuntimeLibrary.h"
 #endif
 
 #include <atomic>
@@ -34,20 +34,14 @@ const SdlLibrary* SdlLibrary::Load(std::string* error) {
         g_loaded.store(&table, std::memory_order_release);
 #else
         // Global: the mixer and the font library, loaded later, link against these symbols.
-        void* lib = ::dlopen(kLibraryName, RTLD_NOW | RTLD_GLOBAL);
-        if (!lib) {
-            const char* why = ::dlerror();
-            failure = std::string(kLibraryName) + " cannot be loaded: " + (why ? why : "unknown error");
-            return;
-        }
+        RuntimeLibrary lib = RuntimeLibrary::Open(kLibraryName, true, failure);
+        if (!lib.IsOpen()) return;
         SdlLibrary s;
-#define ZINDLE_SDL_RESOLVE(name)                                             \
-    s.name = reinterpret_cast<decltype(s.name)>(::dlsym(lib, "SDL_" #name)); \
-    if (!s.name && failure.empty()) failure = std::string(kLibraryName) + " has no SDL_" #name;
+#define ZINDLE_SDL_RESOLVE(name) lib.Resolve("SDL_" #name, s.name, failure);
         ZINDLE_SDL_FUNCTIONS(ZINDLE_SDL_RESOLVE)
 #undef ZINDLE_SDL_RESOLVE
         if (!failure.empty()) {
-            ::dlclose(lib);
+            lib.Close();
             return;
         }
         table = s;  // the library stays loaded for the process's life

@@ -1,12 +1,11 @@
 #include "platform/render/TtfLibrary.h"
 
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#endif
-
 #include <mutex>
 
 #include "platform/audio/SdlLibrary.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/base/RuntimeLibrary.h"
+#endif
 
 namespace eng::render {
 
@@ -36,20 +35,14 @@ const TtfLibrary* TtfLibrary::Load(std::string* error) {
     static std::string failure;
     std::call_once(once, [] {
         if (!SdlLibrary::Load(&failure)) return;
-        void* lib = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = ::dlerror();
-            failure = std::string(kLibraryName) + " cannot be loaded: " + (why ? why : "unknown error");
-            return;
-        }
+        RuntimeLibrary lib = RuntimeLibrary::Open(kLibraryName, false, failure);
+        if (!lib.IsOpen()) return;
         TtfLibrary t;
-#define ZINDLE_TTF_RESOLVE(name)                                             \
-    t.name = reinterpret_cast<decltype(t.name)>(::dlsym(lib, "TTF_" #name)); \
-    if (!t.name && failure.empty()) failure = std::string(kLibraryName) + " has no TTF_" #name;
+#define ZINDLE_TTF_RESOLVE(name) lib.Resolve("TTF_" #name, t.name, failure);
         ZINDLE_TTF_FUNCTIONS(ZINDLE_TTF_RESOLVE)
 #undef ZINDLE_TTF_RESOLVE
         if (!failure.empty()) {
-            ::dlclose(lib);
+            lib.Close();
             return;
         }
         table = t;  // the library stays loaded for the process's life

@@ -119,6 +119,31 @@ void SimulatedAdNetwork::Emit(Format format, Event event, const std::string& adU
     auto error = [&](const AdErrorCallback& cb) {
         if (AdErrorCallback f = cb) f(adUnitId, code);
     };
+    // Interstitial and rewarded ads share every event but the reward.
+    auto fullScreen = [&](const auto& c) {
+        switch (event) {
+            case Event::Loaded:
+                unit(c.OnAdLoaded);
+                break;
+            case Event::LoadFailed:
+                error(c.OnAdLoadFailed);
+                break;
+            case Event::Displayed:
+                unit(c.OnAdDisplayed);
+                break;
+            case Event::DisplayFailed:
+                error(c.OnAdDisplayFailed);
+                break;
+            case Event::Clicked:
+                unit(c.OnAdClicked);
+                break;
+            case Event::Hidden:
+                unit(c.OnAdHidden);
+                break;
+            case Event::Reward:
+                break;
+        }
+    };
     switch (format) {
         case Format::Banner: {
             const auto& c = bannerCallbacks_;
@@ -130,60 +155,15 @@ void SimulatedAdNetwork::Emit(Format format, Event event, const std::string& adU
                 unit(c.OnAdClicked);
             break;
         }
-        case Format::Interstitial: {
-            const auto& c = interstitialCallbacks_;
-            switch (event) {
-                case Event::Loaded:
-                    unit(c.OnAdLoaded);
-                    break;
-                case Event::LoadFailed:
-                    error(c.OnAdLoadFailed);
-                    break;
-                case Event::Displayed:
-                    unit(c.OnAdDisplayed);
-                    break;
-                case Event::DisplayFailed:
-                    error(c.OnAdDisplayFailed);
-                    break;
-                case Event::Clicked:
-                    unit(c.OnAdClicked);
-                    break;
-                case Event::Hidden:
-                    unit(c.OnAdHidden);
-                    break;
-                case Event::Reward:
-                    break;
-            }
+        case Format::Interstitial:
+            fullScreen(interstitialCallbacks_);
             break;
-        }
-        case Format::Rewarded: {
-            const auto& c = rewardedCallbacks_;
-            switch (event) {
-                case Event::Loaded:
-                    unit(c.OnAdLoaded);
-                    break;
-                case Event::LoadFailed:
-                    error(c.OnAdLoadFailed);
-                    break;
-                case Event::Displayed:
-                    unit(c.OnAdDisplayed);
-                    break;
-                case Event::DisplayFailed:
-                    error(c.OnAdDisplayFailed);
-                    break;
-                case Event::Clicked:
-                    unit(c.OnAdClicked);
-                    break;
-                case Event::Hidden:
-                    unit(c.OnAdHidden);
-                    break;
-                case Event::Reward:
-                    if (AdRewardCallback f = c.OnAdReceivedReward)
-                        f(adUnitId, AdReward{options_.rewardLabel, options_.rewardAmount});
-                    break;
-            }
+        case Format::Rewarded:
+            if (event != Event::Reward)
+                fullScreen(rewardedCallbacks_);
+            else if (AdRewardCallback f = rewardedCallbacks_.OnAdReceivedReward)
+                f(adUnitId, AdReward{options_.rewardLabel, options_.rewardAmount});
             break;
-        }
     }
 }
 
