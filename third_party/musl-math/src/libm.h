@@ -52,23 +52,43 @@ static inline void fp_force_eval(double x) {
     y = x;
     (void)y;
 }
-#define FORCE_EVAL(x)                         \
-    do {                                      \
-        if (sizeof(x) == sizeof(float)) {     \
-            fp_force_evalf((float)(x));       \
-        } else {                              \
-            fp_force_eval((double)(x));       \
-        }                                     \
+#define FORCE_EVAL(x)                     \
+    do {                                  \
+        if (sizeof(x) == sizeof(float)) { \
+            fp_force_evalf((float)(x));   \
+        } else {                          \
+            fp_force_eval((double)(x));   \
+        }                                 \
     } while (0)
 
-#define asuint(f) ((union {float _f; uint32_t _i;}){f})._i
-#define asfloat(i) ((union {uint32_t _i; float _f;}){i})._f
-#define asuint64(f) ((union {double _f; uint64_t _i;}){f})._i
-#define asdouble(i) ((union {uint64_t _i; double _f;}){i})._f
+#define asuint(f)    \
+    ((union {        \
+        float _f;    \
+        uint32_t _i; \
+    }){f})           \
+        ._i
+#define asfloat(i)   \
+    ((union {        \
+        uint32_t _i; \
+        float _f;    \
+    }){i})           \
+        ._f
+#define asuint64(f)  \
+    ((union {        \
+        double _f;   \
+        uint64_t _i; \
+    }){f})           \
+        ._i
+#define asdouble(i)  \
+    ((union {        \
+        uint64_t _i; \
+        double _f;   \
+    }){i})           \
+        ._f
 
-#define GET_HIGH_WORD(hi, d)          \
-    do {                              \
-        (hi) = asuint64(d) >> 32;     \
+#define GET_HIGH_WORD(hi, d)      \
+    do {                          \
+        (hi) = asuint64(d) >> 32; \
     } while (0)
 
 #define GET_FLOAT_WORD(w, d) \
