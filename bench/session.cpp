@@ -1,7 +1,8 @@
 // A headless session as the command line runs it (the start scene, the game, the bot, the
 // simulated ad network and Java side), in an in-memory store: simulated seconds per wall
 // (and processor) second, and a level restart in the running game (time and heap allocations of one
-// load of the game scene, after a warm-up that lets every cache reach its working size).
+// load of the game scene and of the frame that starts its level, after a warm-up that lets
+// every cache and pool reach its working size).
 #include <chrono>
 #include <ctime>
 
@@ -13,6 +14,7 @@
 #include "harness/TowerBot.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PoolManager.h"
 #include "platform/core/SceneManager.h"
 #include "platform/java/standins/JavaSide.h"
 #include "scenes/GameScene.h"
@@ -73,22 +75,31 @@ void BM_HeadlessSession(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessSession)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One load of the game scene in a session that has played a while (a level restart).
+// One load of the game scene in a session that has played a while (a level restart): the
+// load itself, then the frame that starts the level (the game flow's start fills the ring
+// pool), with the heap allocations of each and the rings made per restart.
 void BM_LevelRestart(benchmark::State& state) {
     Session s;
     s.engine.RunHeadless(120.0);
-    for (int i = 0; i < 5; ++i) s.engine.scenes().LoadSceneNow(GameController::GAME_SCENE_NAME);
-    long long allocations = 0;
+    for (int i = 0; i < 5; ++i) {
+        s.engine.scenes().LoadSceneNow(GameController::GAME_SCENE_NAME);
+        s.engine.Frame(1.0f / 60.0f);
+    }
+    long long allocations = 0, startAllocations = 0;
+    const uint64_t ringsBefore = s.engine.pools().clonesMade(GameController::PLATFORM_POOL_NAME);
     for (auto _ : state) {
         const long long before = g_allocations.load();
         s.engine.scenes().LoadSceneNow(GameController::GAME_SCENE_NAME);
         allocations += g_allocations.load() - before;
-        state.PauseTiming();
+        const long long beforeStart = g_allocations.load();
         s.engine.Frame(1.0f / 60.0f);  // the load's starts and frees, as the next frame has them
-        state.ResumeTiming();
+        startAllocations += g_allocations.load() - beforeStart;
     }
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    const auto perRestart = [](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
+    state.counters["allocations"] = perRestart(static_cast<double>(allocations));
+    state.counters["start_allocations"] = perRestart(static_cast<double>(startAllocations));
+    state.counters["rings_made"] =
+        perRestart(static_cast<double>(s.engine.pools().clonesMade(GameController::PLATFORM_POOL_NAME) - ringsBefore));
 }
 BENCHMARK(BM_LevelRestart)->Unit(benchmark::kMicrosecond);
 

@@ -2,8 +2,9 @@
 // broken apart at once, each segment with a world move in x and in y (1 s) and a local
 // rotation (0.4 s), all visual only; a broken ring is broken again as its first move
 // completes, so the load holds steady. Visual tweens drawn (a window) and skipped
-// (headless) side by side; a second pair adds 20 rule-bearing tweens (a ring scale bump)
-// visited every step either way.
+// (headless) side by side, and skipped as a headless ring does it (a wait group in the
+// tweens' slots: skip_visual 2); a second set adds 20 rule-bearing tweens (a ring scale
+// bump) visited every step either way.
 #include <cmath>
 #include <vector>
 
@@ -22,9 +23,11 @@ struct Rig {
     eng::Engine engine;
     std::vector<eng::GameObject*> rings;
     std::vector<int> pending;  // rings whose first move completed, to break again
+    bool grouped = false;
+    std::vector<eng::TweenManager::Group> groups;
 
-    explicit Rig(bool skip) {
-        engine.tweens().SetSkipVisual(skip);
+    explicit Rig(int mode) : grouped(mode == 2), groups(kRings) {
+        engine.tweens().SetSkipVisual(mode != 0);
         for (int r = 0; r < kRings; ++r) {
             eng::GameObject* ring = engine.CreateGameObject("Ring");
             ring->transform().SetPosition({0.0f, static_cast<float>(r), 0.0f});
@@ -43,6 +46,19 @@ struct Rig {
     void Break(int r) {
         eng::TweenManager& tw = engine.tweens();
         eng::GameObject* ring = rings[static_cast<size_t>(r)];
+        if (grouped) {
+            eng::TweenManager::Group& g = groups[static_cast<size_t>(r)];
+            tw.KillGroup(g);
+            g = tw.BeginWaitGroup(*ring, [this, r] { pending.push_back(r); });
+            bool first = true;
+            for (size_t k = 0; k < ring->transform().children().size(); ++k) {
+                tw.AddWait(g, 1.0f, first);
+                tw.AddWait(g, 1.0f, false);
+                tw.AddWait(g, 0.4f, false);
+                first = false;
+            }
+            return;
+        }
         bool first = true;
         for (eng::Transform* part : ring->transform().children()) {
             part->SetLocalPosition(part->localPosition());
@@ -61,7 +77,7 @@ struct Rig {
 };
 
 void BM_BreakApartStep(benchmark::State& state) {
-    Rig rig(state.range(0) != 0);
+    Rig rig(static_cast<int>(state.range(0)));
     for (int i = 0; i < 200; ++i) rig.Advance();  // slots at their working size
     const long long before = g_allocations.load();
     for (auto _ : state) {
@@ -81,8 +97,10 @@ BENCHMARK(BM_BreakApartStep)
     ->ArgNames({"skip_visual", "rule_tweens"})
     ->Args({0, 0})
     ->Args({1, 0})
+    ->Args({2, 0})
     ->Args({0, 1})
-    ->Args({1, 1});
+    ->Args({1, 1})
+    ->Args({2, 1});
 
 }  // namespace
 

@@ -101,7 +101,8 @@ void GameController::StartLevel() {
         return;
     }
 
-    e.pools().CreatePool(PLATFORM_POOL_NAME, *ringTemplate, PLATFORMS_ON_START, 1);
+    // The rings of the last level are reset and used again (see PoolManager).
+    e.pools().CreatePool(PLATFORM_POOL_NAME, *ringTemplate, PLATFORMS_ON_START, 1, nullptr, true);
 
     LevelController* lc = levelController.Get();
     if (lc) {

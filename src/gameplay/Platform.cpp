@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <typeinfo>
 
 #include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
@@ -26,6 +27,25 @@ void Platform::RemapAfterClone(const eng::CloneMap& map) {
         eng::GameObject* clone = part ? map.Find(&part->gameObject()) : nullptr;
         part = clone ? &clone->transform() : nullptr;
     }
+}
+
+bool Platform::ResetAsCloneOf(const eng::Component& original) {
+    // The part list stays: it names this ring's own segments, as a clone's remapped list would.
+    if (typeid(original) != typeid(*this)) return false;
+    const auto* o = static_cast<const Platform*>(&original);
+    if (o->platformParts.size() != platformParts.size()) return false;
+    platformIndex = 0;
+    platformColliders.clear();
+    platformRenderer.clear();
+    defaultPositions.clear();
+    defaultRotations.clear();
+    materialPropertyBlock.Clear();
+    pitchValue = 0.0f;
+    isInitted = false;
+    breakTweens_.clear();  // their rings' lives ended: the tween manager drops them
+    initialized_ = false;
+    layoutSerial_ = 0;
+    return true;
 }
 
 void Platform::Awake() {
@@ -105,19 +125,36 @@ void Platform::DestructObject() {
     eng::Engine& e = engine();
     eng::TweenManager& tweens = e.tweens();
     eng::Random& random = e.random();
-    // Where the pieces fly only shows on screen: headless, the tweens get their slots and
-    // the random draws are made as ever, but no target is worked out.
-    const bool drawn = !tweens.skipVisual();
-    const glm::vec3 ringPos = drawn ? transform().position() : glm::vec3(0.0f);
     KillBreakTweens();
+    // Where the pieces fly only shows on screen. Headless, each piece's tweens are stand-ins
+    // that move nothing but take the same slots and complete on the same steps (the first
+    // landing sends the ring back to the pool), and the random draws are made as ever.
+    if (tweens.skipVisual()) {
+        breakWaits_ = tweens.BeginWaitGroup(gameObject(), [this] { gameObject().SetActive(false); });
+        size_t pieces = 0;
+        for (const eng::Transform* part : platformParts) {
+            if (!part) continue;
+            ++pieces;
+            random.Range(-2, 2);
+            for (int k = 0; k < 3; ++k) random.Range(-40, 40);
+        }
+        // Each piece's moves in x and y, then its tumble, as the tweens below are made.
+        if (breakWaitList_.size() != 3 * pieces) {
+            breakWaitList_.clear();
+            for (size_t k = 0; k < pieces; ++k)
+                breakWaitList_.insert(
+                    breakWaitList_.end(),
+                    {{DESTRUCT_MOVE_TIME, true}, {DESTRUCT_MOVE_TIME, false}, {DESTRUCT_ROTATE_TIME, false}});
+        }
+        tweens.AddWaits(breakWaits_, breakWaitList_);
+        return;
+    }
+    const glm::vec3 ringPos = transform().position();
     for (eng::Transform* part : platformParts) {
         if (!part) continue;
-        glm::vec3 target(0.0f, 10.0f, 0.0f);
-        if (drawn) {
-            const glm::vec3 partPos = part->position();
-            const float side = (ringPos.x - partPos.x) >= 0 ? -10.0f : 10.0f;
-            target = ringPos + glm::vec3(side, 10.0f, 0.0f);
-        }
+        const glm::vec3 partPos = part->position();
+        const float side = (ringPos.x - partPos.x) >= 0 ? -10.0f : 10.0f;
+        const glm::vec3 target = ringPos + glm::vec3(side, 10.0f, 0.0f);
         const auto r = static_cast<float>(random.Range(-2, 2));
         // The pieces fly off with their colliders disabled, and a reuse puts them back: no
         // rule reads where they are, so their moves are visual only.
@@ -133,17 +170,19 @@ void Platform::DestructObject() {
                                    .SetVisualOnly());
         const glm::vec3 tumble(static_cast<float>(random.Range(-40, 40)), static_cast<float>(random.Range(-40, 40)),
                                static_cast<float>(random.Range(-40, 40)));
-        const glm::quat to = drawn ? eng::QuatFromEuler(part->eulerAngles() + tumble) : glm::quat(1, 0, 0, 0);
-        breakTweens_.push_back(tweens.LocalRotate(*part, to, DESTRUCT_ROTATE_TIME)
-                                   .SetEase(eng::Ease::Linear)
-                                   .SetLink(gameObject())
-                                   .SetVisualOnly());
+        breakTweens_.push_back(
+            tweens.LocalRotate(*part, eng::QuatFromEuler(part->eulerAngles() + tumble), DESTRUCT_ROTATE_TIME)
+                .SetEase(eng::Ease::Linear)
+                .SetLink(gameObject())
+                .SetVisualOnly());
     }
 }
 
 void Platform::KillBreakTweens() {
     for (eng::TweenHandle& h : breakTweens_) h.Kill();
     breakTweens_.clear();
+    if (breakWaits_.generation != 0) engine().tweens().KillGroup(breakWaits_);
+    breakWaits_ = {};
 }
 
 void Platform::ResetPositions() {

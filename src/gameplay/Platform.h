@@ -57,12 +57,15 @@ public:
 
     void Awake() override;
     void RemapAfterClone(const eng::CloneMap& map) override;
+    bool ResetAsCloneOf(const eng::Component& original) override;
 
 private:
     void KillBreakTweens();
     // The break-apart tweens of the last DestructObject, so a reuse from the pool can stop
     // any that still run before it puts the segments back.
     std::vector<eng::TweenHandle> breakTweens_;
+    eng::TweenManager::Group breakWaits_;  // headless: what stands in for them
+    std::vector<eng::TweenManager::Wait> breakWaitList_;
     bool initialized_ = false;
     uint64_t layoutSerial_ = 0;
 };

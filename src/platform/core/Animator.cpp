@@ -8,6 +8,7 @@ namespace eng {
 
 void Animator::AddState(std::string name, float length, bool loop) {
     states_.push_back({std::move(name), std::max(0.0f, length), loop, {}});
+    nextCheck_ = kCheckNow;
     if (current_.empty()) current_ = states_.back().name;
     // The first state of that name stays the current one; a state named by a transition
     // before it existed becomes current once added.
@@ -33,6 +34,7 @@ Animator::State* Animator::FindState(std::string_view name) {
 
 void Animator::AddEvent(std::string_view state, float time, std::function<void()> fn) {
     if (State* s = FindState(state)) s->events.push_back({time, std::move(fn)});
+    nextCheck_ = kCheckNow;
 }
 
 void Animator::AddTransition(std::string_view from, std::string_view to, std::string_view param, bool value) {
@@ -47,6 +49,7 @@ void Animator::Play(std::string_view state) {
     current_ = std::string(state);
     currentIndex_ = IndexOf(current_);
     stateTime_ = 0;
+    nextCheck_ = kCheckNow;
     // Events at time 0 fire on the first update, as a played clip's would.
 }
 
@@ -73,6 +76,7 @@ void Animator::CheckTransitions() {
             current_ = t.to;
             currentIndex_ = IndexOf(current_);
             stateTime_ = 0;
+            nextCheck_ = kCheckNow;
             return;
         }
 }
@@ -90,12 +94,20 @@ bool Animator::finished() const {
 }
 
 void Animator::Update() {
+    const float dt = engine().time().deltaTime();
+    if (dt >= 0) {
+        const float sum = stateTime_ + dt;
+        if (sum < nextCheck_) {
+            stateTime_ = sum;
+            return;
+        }
+    }
     State* s = Current();
     if (!s) return;
     // Distinct names are distinct first states: the index tells whether an event changed state.
     const size_t playing = currentIndex_;
     const float before = stateTime_;
-    stateTime_ += engine().time().deltaTime();
+    stateTime_ += dt;
     float after = stateTime_;
     bool wrapped = false;
     if (s->loop && s->length > 0 && after >= s->length) {
@@ -116,6 +128,26 @@ void Animator::Update() {
         }
     }
     if (wrapped) stateTime_ -= s->length;
+    PlanNextCheck();
+}
+
+void Animator::PlanNextCheck() {
+    const State* s = Current();
+    if (!s) {
+        nextCheck_ = kCheckNow;
+        return;
+    }
+    // Time only grows until then: an event fires once the time reaches it (one at 0 on an
+    // update from 0), a loop wraps at its end.
+    float next = s->loop && s->length > 0 ? s->length : std::numeric_limits<float>::infinity();
+    for (const Event& e : s->events) {
+        if (e.time == 0 && stateTime_ == 0) {
+            next = kCheckNow;
+            break;
+        }
+        if (e.time > stateTime_) next = std::min(next, e.time);
+    }
+    nextCheck_ = next;
 }
 
 }  // namespace eng

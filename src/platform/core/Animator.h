@@ -1,8 +1,12 @@
 #pragma once
 // A minimal animator: named states with a length, reset-and-play, bool parameters with
 // transitions (state -> state when a parameter takes a value), and events at times.
+// Between an update that finds something to do and the state time of the next event or
+// loop end, an update only adds the frame's time (the same sums): the ball bounces all
+// session and its contact events sound and buzz, so most of its updates have nothing else.
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +53,9 @@ private:
     State* Current();
     const State* Current() const;
     void CheckTransitions();
+    // Works out nextCheck_ for the current state and time.
+    void PlanNextCheck();
+    static constexpr float kCheckNow = -std::numeric_limits<float>::infinity();
 
     std::vector<State> states_;
     std::vector<Transition> transitions_;
@@ -56,6 +63,8 @@ private:
     std::string current_;
     size_t currentIndex_ = kNoState;  // IndexOf(current_), kept with it
     float stateTime_ = 0;
+    // An update whose new time stays below this has no event to fire and no loop to wrap.
+    float nextCheck_ = kCheckNow;
 };
 
 }  // namespace eng

@@ -65,6 +65,12 @@ public:
     // RemapAfterClone (the map gives the clone of each object of the template).
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
     virtual void RemapAfterClone(const CloneMap& /*map*/) {}
+    // Makes this component, a clone of an earlier copy of `original` put back by its pool,
+    // what Clone() of `original` (remapped) would give, before its Awake: a pool that
+    // keeps its clones across scene loads reuses them instead of making new ones. The
+    // engine's own flags are reset by the pool. False: the type cannot be reset (the pool
+    // then makes a fresh clone).
+    virtual bool ResetAsCloneOf(const Component& /*original*/) { return false; }
 
     // --- timed routines: stopped when this object is deactivated or destroyed ---
     RoutineHandle StartCoroutine(Routine routine);
@@ -93,6 +99,7 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class PoolManager;
     GameObject* owner_ = nullptr;
     std::shared_ptr<LifeToken> life_;
     bool enabled_ = true;

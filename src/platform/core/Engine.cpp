@@ -111,8 +111,11 @@ Engine::~Engine() {
     // Objects go first (their OnDestroy may still use facilities), then routines and the
     // registered facilities in reverse order of creation.
     for (auto& o : objects_) o->life_->alive = false;
+    for (auto& o : shelved_)
+        if (o) o->life_->alive = false;
     routines_.Clear();
     objects_.clear();
+    shelved_.clear();
     tweens_->Clear();
     while (!facilities_.empty()) {
         // Out of the lookup table before it goes: its tear-down may look for the others.
@@ -290,6 +293,7 @@ void Engine::Destroy(Component* c) {
     c->RefreshStepReady();
     c->life_->alive = false;
     anyDestroyed_ = true;
+    anyLoneComponentDestroyed_ = true;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* o) {
@@ -355,9 +359,56 @@ void Engine::DestroyAllExceptKept() {
     for (const auto& o : objects_)
         if (!o->destroyed_ && !o->transform_.parent()) roots.push_back(o.get());
     for (GameObject* r : roots)
-        if (!r->keep_) Destroy(r);
+        if (!r->keep_ && !r->shelved_) Destroy(r);
     rootsScratch_ = std::move(roots);
     FreeDestroyed();
+}
+
+void Engine::Shelve(const std::vector<GameObject*>& roots) {
+    std::vector<GameObject*>& walk = destroyScratch_;
+    walk.clear();
+    for (GameObject* r : roots)
+        if (r && !r->destroyed_ && !r->shelved_ && !r->activeInHierarchy_) walk.push_back(r);
+    if (walk.empty()) return;
+    while (!walk.empty()) {
+        GameObject* g = walk.back();
+        walk.pop_back();
+        g->shelved_ = true;
+        for (Transform* ch : g->transform_.children()) walk.push_back(&ch->gameObject());
+    }
+    anyShelving_ = true;
+    anyDestroyed_ = true;  // the free pass takes them off the lists
+}
+
+size_t Engine::shelvedCount() const {
+    return static_cast<size_t>(
+        std::count_if(shelved_.begin(), shelved_.end(), [](const auto& o) { return o != nullptr; }));
+}
+
+void Engine::Unshelve(const std::vector<GameObject*>& roots) {
+    std::vector<GameObject*>& walk = destroyScratch_;
+    walk.clear();
+    for (GameObject* r : roots)
+        if (r && r->shelved_) walk.push_back(r);
+    if (walk.empty()) return;
+    shelfSlots_.clear();
+    while (!walk.empty()) {
+        GameObject* g = walk.back();
+        walk.pop_back();
+        g->shelved_ = false;
+        shelfSlots_.push_back(g->shelfSlot_);
+        for (Transform* ch : g->transform_.children()) walk.push_back(&ch->gameObject());
+    }
+    // Back in the order they were taken off (a clone's objects as Instantiate made them),
+    // each component registered as a new one is; the holes are closed at the next shelving.
+    std::sort(shelfSlots_.begin(), shelfSlots_.end());
+    for (const size_t slot : shelfSlots_) {
+        GameObject* g = shelved_[slot].get();
+        objects_.push_back(std::move(shelved_[slot]));
+        for (const auto& c : g->components_)
+            if (!c->destroyed_) RegisterComponent(c.get());
+    }
+    shelfSlots_.clear();
 }
 
 // ---------------------------------------------------------------- messages and timers
@@ -595,26 +646,50 @@ void Engine::FreeDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
     ++freePasses_;
-    auto gone = [](const Component* c) { return c->destroyed_; };
+    const bool shelving = anyShelving_;
+    anyShelving_ = false;
+    // A shelved object's components leave the lists as a destroyed one's do (the owner of a
+    // destroyed component may already be freed: its flag is read first).
+    auto gone = [shelving](const Component* c) { return c->destroyed_ || (shelving && c->owner_->shelved_); };
     for (auto* list : {&components_, &fixedList_, &updateList_, &lateList_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    if (shelving)
+        for (Component* c : pendingStart_)
+            if (!c->destroyed_ && c->owner_->shelved_) c->startQueued_ = false;
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone), pendingStart_.end());
     // The owner may already be freed: only its life token is safe to read.
     for (auto& d : delayed_)
         if (d.life && !d.life->alive) d.cancelled = true;
     // Components destroyed on their own (object alive).
-    for (auto& o : objects_) {
-        if (o->destroyed_) continue;
-        auto& cs = o->components_;
-        cs.erase(
-            std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
-            cs.end());
+    if (anyLoneComponentDestroyed_) {
+        anyLoneComponentDestroyed_ = false;
+        for (auto& o : objects_) {
+            if (o->destroyed_) continue;
+            auto& cs = o->components_;
+            cs.erase(
+                std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
+                cs.end());
+        }
     }
-    // Detach destroyed objects from living parents, then free them.
+    // Detach destroyed objects from living parents, then free them; shelved ones move off.
     for (auto& o : objects_) {
         if (!o->destroyed_) continue;
         Transform* p = o->transform_.parent();
         if (p && !p->gameObject().destroyed_) p->DetachChild(&o->transform_);
+    }
+    if (shelving) {
+        shelved_.erase(std::remove(shelved_.begin(), shelved_.end(), nullptr), shelved_.end());
+        for (size_t i = 0; i < shelved_.size(); ++i) shelved_[i]->shelfSlot_ = i;
+        size_t w = 0;
+        for (auto& o : objects_) {
+            if (!o->destroyed_ && o->shelved_) {
+                o->shelfSlot_ = shelved_.size();
+                shelved_.push_back(std::move(o));
+            } else {
+                objects_[w++] = std::move(o);
+            }
+        }
+        objects_.resize(w);
     }
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; }),

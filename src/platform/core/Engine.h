@@ -178,6 +178,13 @@ public:
     void RegisterComponent(Component* c);
     void OnObjectActivated(GameObject& o);
     void DestroyAllExceptKept();  // a scene unload
+    // Takes these inactive roots with their subtrees out of the scene at the next free pass
+    // (a scene unload has one at once): off the object and component lists, so no lookup,
+    // walk or unload sees them, until Unshelve puts them back at the end of the lists,
+    // registered as if just made. A pool keeps its clones so across scene loads.
+    void Shelve(const std::vector<GameObject*>& roots);
+    void Unshelve(const std::vector<GameObject*>& roots);
+    size_t shelvedCount() const;
     void AddDelayedCall(Component* owner, std::string_view name, std::function<void()> fn, float delay, float repeat);
     void CancelDelayedCalls(const Component* owner, std::string_view name, bool all);
     bool HasDelayedCall(const Component* owner, std::string_view name) const;
@@ -258,6 +265,9 @@ private:
     std::vector<std::unique_ptr<CloneScratch>> cloneScratch_;
     size_t cloneDepth_ = 0;
     std::vector<GameObject*> destroyScratch_, rootsScratch_;
+    std::vector<std::unique_ptr<GameObject>> shelved_;  // see Shelve
+    std::vector<size_t> shelfSlots_;
+    bool anyShelving_ = false;
     std::vector<Message> messages_, messagesScratch_;
     std::vector<DelayedCall> delayed_;
     std::vector<ProcessTimer> timers_;
@@ -276,6 +286,7 @@ private:
     bool quit_ = false;
     bool focused_ = true;
     bool anyDestroyed_ = false;
+    bool anyLoneComponentDestroyed_ = false;  // Destroy(Component*) on a living object
     uint64_t freePasses_ = 0;
     bool componentsDirty_ = false;
 };

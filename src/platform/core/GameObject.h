@@ -129,6 +129,7 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Component;
+    friend class PoolManager;
     void Attach(std::unique_ptr<Component> c);
     static void SetMaskOf(Component* c, uint8_t mask);
     bool IsRemoved(const Component* c) const;
@@ -146,6 +147,8 @@ private:
     bool destroyed_ = false;
     bool keep_ = false;
     bool awoken_ = false;
+    bool shelved_ = false;  // see Engine::Shelve
+    size_t shelfSlot_ = 0;  // its place among the shelved objects
     uint64_t order_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "platform/core/PoolManager.h"
 
 namespace eng {
 
@@ -25,6 +26,7 @@ void SceneManager::LoadSceneNow(std::string_view name) {
         return;
     }
     pending_.clear();
+    engine_->pools().TakeBackKeptClones();  // before the walk that would destroy them
     engine_->DestroyAllExceptKept();
     active_ = std::string(name);
     ++loads_;

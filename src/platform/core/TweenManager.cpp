@@ -5,11 +5,13 @@
 //   handle                          IsComplete, IsActive, the Set... options (SetEase and
 //                                   SetVisualOnly in the header), Kill
 //   waiting visual tweens           SetSkipVisual, StepDone, Wake, WakeAll, ClearDue, CheckFrees,
-//                                   VisitsToEnd, MaybeWait, StartFixedPass (visited only on the
-//                                   step they finish)
+//                                   VisitsToEnd, MaybeWait, WaitFromStart, ReadFrom,
+//                                   StartFixedPass (visited only on the step they finish)
 //   slots                           Create, GrowRunning, Free (MarkRunning, ClearRunning and
 //                                   NextRunning are in the header)
 //   kinds                           MoveX, MoveY, MoveLocal, Scale, LocalRotate, Float, KillAll, Clear
+//   wait groups                     BeginWaitGroup, AddWait(s), KillGroup, FreeGroupWait,
+//                                   ReleaseGroup, VisitGroupWait
 //   advancing                       AdvanceFixed, Apply, Advance
 
 #include "platform/core/TweenManager.h"
@@ -123,6 +125,11 @@ TweenManager::TweenManager(Engine& e) : engine_(&e) {
 
 void TweenManager::SetSkipVisual(bool skip) {
     if (!skip && waiting_ > 0) WakeAll();
+    if (!skip && skipVisual_) {
+        // Drawn from here: a visual tween started while skipped moves from where it is now.
+        for (Slot& s : slots_)
+            if (s.inUse && s.started && !s.fromRead) ReadFrom(s);
+    }
     skipVisual_ = skip;
 }
 
@@ -215,10 +222,46 @@ void TweenManager::MaybeWait(uint32_t index) {
     ++dueEntries_;
 }
 
+void TweenManager::WaitFromStart(uint32_t index) {
+    Slot& s = slots_[index];
+    if (s.waiting || !s.inUse || s.completed || s.perFrame || s.delay > 0) return;
+    const float dt = waitDt_[s.unscaled ? 1 : 0];
+    if (!(dt > 0)) return;  // no step length known yet: its first visit works it out
+    // Its first visit is in this pass when the pass has yet to reach its slot (a slot past
+    // the pass's end starts next step, as Advance reads the set), else in the next step.
+    const bool thisPass = inFixedPass_ && index > cursor_ && index < passEnd_;
+    const uint64_t last = thisPass ? fixedStep_ - 1 : fixedStep_;  // the last step it counts as had
+    float before = 0;
+    const uint32_t visits = VisitsToEnd(0.0f, s.duration, dt, before);
+    if (visits == 0) return;
+    const uint64_t step = last + visits;
+    if (step <= fixedStep_) return;  // completes on this pass's visit
+    s.dueElapsed = before;
+    s.syncStep = last;
+    s.waiting = true;
+    ++waiting_;
+    ClearRunning(index);
+    due_[step % kDueBuckets].push_back(Due{step, index, s.generation});
+    ++dueEntries_;
+}
+
+void TweenManager::ReadFrom(Slot& s) {
+    s.fromRead = true;
+    Transform* t = s.target;
+    if (!t) return;
+    // Only the world moves read the world position (its cache fills on demand).
+    if (s.kind == Kind::MoveX) s.from = t->position().x;
+    if (s.kind == Kind::MoveY) s.from = t->position().y;
+    if (s.kind == Kind::MoveLocal) s.fromV = t->localPosition();
+    if (s.kind == Kind::Scale) s.fromV = t->localScale();
+    if (s.kind == Kind::Rotate) s.fromQ = t->localRotation();
+}
+
 void TweenManager::StartFixedPass(float scaledDt, float unscaledDt) {
     ++fixedStep_;
     inFixedPass_ = true;
     cursor_ = 0;
+    passEnd_ = 0;  // set when the pass begins its visits
     if (waiting_ > 0) {
         const uint64_t frees = engine_->freePasses();
         if (frees != freesSeen_ || scaledDt != waitDt_[0] || unscaledDt != waitDt_[1]) {
@@ -273,6 +316,7 @@ TweenHandle TweenManager::Create(Kind k, Transform* t, float duration) {
     s.perFrame = false;
     s.unscaled = false;
     s.started = false;
+    s.fromRead = false;
     s.target = t;
     s.targetLife = t ? t->gameObject().Life() : nullptr;
     s.linkLife.reset();
@@ -295,6 +339,10 @@ void TweenManager::GrowRunning(size_t word) {
 void TweenManager::Free(uint32_t index) {
     Slot& s = slots_[index];
     if (!s.inUse) return;
+    if (s.group != kNoGroup) {
+        FreeGroupWait(index);
+        return;
+    }
     s.inUse = false;
     s.target = nullptr;
     s.targetLife.reset();
@@ -361,6 +409,162 @@ void TweenManager::KillAll(const Transform& t) {
 
 void TweenManager::Clear() {
     for (uint32_t i = 0; i < slots_.size(); ++i) Free(i);
+    for (uint32_t g = 0; g < groups_.size(); ++g)
+        if (groups_[g].inUse) ReleaseGroup(g);
+}
+
+// ---- wait groups
+
+TweenManager::Group TweenManager::BeginWaitGroup(const GameObject& link, std::function<void()> onComplete) {
+    uint32_t index;
+    if (!freeGroups_.empty()) {
+        index = freeGroups_.back();
+        freeGroups_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(groups_.size());
+        groups_.emplace_back();
+    }
+    WaitGroup& g = groups_[index];
+    g.link = link.Life();
+    g.onComplete = std::move(onComplete);
+    g.waits.clear();
+    g.live = 0;
+    g.schedules[0] = g.schedules[1] = {};
+    g.inUse = true;
+    return Group{index, g.generation};
+}
+
+void TweenManager::AddWait(Group group, float duration, bool completes) {
+    const Wait wait{duration, completes};
+    AddWaits(group, std::span<const Wait>(&wait, 1));
+}
+
+void TweenManager::AddWaits(Group group, std::span<const Wait> waits) {
+    if (group.index >= groups_.size()) return;
+    WaitGroup& g = groups_[group.index];
+    if (g.generation != group.generation || !g.inUse) return;
+    g.waits.reserve(g.waits.size() + waits.size());
+    g.live += static_cast<uint32_t>(waits.size());
+    active_ += waits.size();
+    // They move nothing, so they wait from the start whether drawn or not (as WaitFromStart
+    // does), for as many steps as VisitsToEnd gives from 0.
+    const float dt = waitDt_[0];
+    const auto tb = std::bit_cast<uint32_t>(dt);
+    for (const Wait& w : waits) {
+        uint32_t index;
+        if (!free_.empty()) {
+            index = free_.back();
+            free_.pop_back();
+        } else {
+            index = static_cast<uint32_t>(slots_.size());
+            slots_.emplace_back();
+        }
+        // A freed slot holds no target, link, setter or completion: only the rest is set.
+        Slot& s = slots_[index];
+        s.kind = Kind::Wait;
+        s.ease = Ease::Linear;
+        s.inUse = true;
+        s.completed = s.perFrame = s.unscaled = s.started = s.fromRead = false;
+        s.visual = true;
+        s.duration = std::max(0.0f, w.duration);
+        s.elapsed = 0;
+        s.delay = 0;
+        s.group = group.index;
+        s.groupCall = w.completes;
+        g.waits.emplace_back(index, s.generation);
+        if (dt > 0) {
+            const auto db = std::bit_cast<uint32_t>(s.duration);
+            WaitGroup::Schedule* sc = nullptr;
+            for (WaitGroup::Schedule& c : g.schedules)
+                if (c.duration == db && c.dt == tb) sc = &c;
+            if (!sc) {
+                sc = &g.schedules[g.nextSchedule];
+                g.nextSchedule ^= 1;
+                sc->duration = db;
+                sc->dt = tb;
+                sc->visits = VisitsToEnd(0.0f, s.duration, dt, sc->before);
+            }
+            const bool thisPass = inFixedPass_ && index > cursor_ && index < passEnd_;
+            const uint64_t last = thisPass ? fixedStep_ - 1 : fixedStep_;
+            const uint64_t step = last + sc->visits;
+            if (sc->visits != 0 && step > fixedStep_) {
+                s.dueElapsed = sc->before;
+                s.syncStep = last;
+                s.waiting = true;
+                ++waiting_;
+                due_[step % kDueBuckets].push_back(Due{step, index, s.generation});
+                ++dueEntries_;
+                continue;
+            }
+        }
+        MarkRunning(index, false);
+    }
+}
+
+void TweenManager::KillGroup(Group group) {
+    if (group.index >= groups_.size()) return;
+    WaitGroup& g = groups_[group.index];
+    if (g.generation != group.generation || !g.inUse) return;
+    // Freeing the last held wait releases the group (its list is left as it is till reuse).
+    for (const auto& [index, generation] : g.waits) {
+        if (!g.inUse) break;
+        if (slots_[index].inUse && slots_[index].generation == generation) FreeGroupWait(index);
+    }
+    if (g.inUse && g.generation == group.generation) ReleaseGroup(group.index);
+}
+
+void TweenManager::FreeGroupWait(uint32_t index) {
+    // A group's wait holds nothing of its own: the group holds link and completion.
+    Slot& s = slots_[index];
+    const uint32_t gi = s.group;
+    s.group = kNoGroup;
+    s.inUse = false;
+    if (s.waiting) {
+        s.waiting = false;
+        --waiting_;
+    }
+    s.visual = false;
+    ++s.generation;
+    --active_;
+    ClearRunning(index);
+    free_.push_back(index);
+    if (--groups_[gi].live == 0) ReleaseGroup(gi);
+}
+
+void TweenManager::ReleaseGroup(uint32_t index) {
+    WaitGroup& g = groups_[index];
+    g.link.reset();
+    g.onComplete = nullptr;
+    g.inUse = false;
+    ++g.generation;
+    freeGroups_.push_back(index);
+}
+
+void TweenManager::VisitGroupWait(uint32_t i, float dt, bool perFrame) {
+    Slot& s = slots_[i];
+    const uint32_t gi = s.group;
+    if (!groups_[gi].link->alive) {
+        FreeGroupWait(i);  // its object is gone: dropped without completion
+        return;
+    }
+    s.started = true;
+    s.elapsed += dt;
+    if (s.elapsed < s.duration - 1e-6f) {
+        if (!perFrame) MaybeWait(i);
+        return;
+    }
+    s.completed = true;
+    const uint32_t gen = s.generation;
+    if (s.groupCall && groups_[gi].onComplete) {
+        // The completion runs for each wait that has it; it may end the group or start others.
+        const uint32_t groupGen = groups_[gi].generation;
+        auto fn = std::move(groups_[gi].onComplete);
+        groups_[gi].onComplete = nullptr;
+        fn();
+        if (groups_[gi].inUse && groups_[gi].generation == groupGen) groups_[gi].onComplete = std::move(fn);
+        if (!perFrame) CheckFrees();
+    }
+    if (slots_[i].generation == gen) FreeGroupWait(i);
 }
 
 void TweenManager::AdvanceFixed(float scaledDt, float unscaledDt) {
@@ -399,6 +603,8 @@ void TweenManager::Apply(Slot& s, float e) {
         case Kind::Float:
             if (s.setter) s.setter(s.from + (s.to - s.from) * e);
             break;
+        case Kind::Wait:
+            break;
     }
 }
 
@@ -407,11 +613,16 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
     // Tweens created during completions in new slots start next pass; the set is read
     // afresh after each tween, so one freed or reused by a completion is seen as it is now.
     const size_t n = slots_.size();
+    if (!perFrame) passEnd_ = n;
     for (size_t next = NextRunning(perFrame, 0, n); next < n; next = NextRunning(perFrame, next + 1, n)) {
         const auto i = static_cast<uint32_t>(next);
         if (!perFrame) cursor_ = next;
         Slot& s = slots_[i];
         if (!s.inUse || s.completed || s.perFrame != perFrame) continue;
+        if (s.group != kNoGroup) {
+            VisitGroupWait(i, scaledDt, perFrame);
+            continue;
+        }
         if ((s.targetLife && !s.targetLife->alive) || (s.linkLife && !s.linkLife->alive)) {
             Free(i);  // its object is gone: dropped without completion
             continue;
@@ -425,14 +636,8 @@ void TweenManager::Advance(bool perFrame, float scaledDt, float unscaledDt) {
         }
         if (!s.started) {
             s.started = true;
-            if (Transform* t = s.target) {
-                // Only the world moves read the world position (its cache fills on demand).
-                if (s.kind == Kind::MoveX) s.from = t->position().x;
-                if (s.kind == Kind::MoveY) s.from = t->position().y;
-                if (s.kind == Kind::MoveLocal) s.fromV = t->localPosition();
-                if (s.kind == Kind::Scale) s.fromV = t->localScale();
-                if (s.kind == Kind::Rotate) s.fromQ = t->localRotation();
-            }
+            // A skipped visual tween writes nothing: its start value waits till drawing begins.
+            if (!(s.visual && skipVisual_)) ReadFrom(s);
         }
         s.elapsed += dt;
         const bool done = s.elapsed >= s.duration - 1e-6f;

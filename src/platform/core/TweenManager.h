@@ -12,8 +12,18 @@
 // sums of `elapsed` a visit per step makes. It keeps its slot, and its completion runs in
 // slot order in the same step as before, so the order of everything else is unchanged.
 // A change of step length or a freed object wakes the waiting tweens for ordinary visits.
+// One made visual-only while skipping, with no delay, waits from the start: its first visit
+// (this step's, when the pass has yet to reach its slot, else the next one) is counted
+// without being made. Its start value is read once drawing begins (SetSkipVisual(false)).
+//
+// A wait group is what a caller that skips visual work puts in place of many visual-only
+// tweens made together (the pieces of a smashed ring): for each tween a wait in the slot it
+// would take, completing on the step it would, moving nothing; one link and one completion
+// for all. Unlike the tweens, a wait has no target: it goes with the link alone (the
+// pieces are the link's children), and KillAll of a piece does not reach it.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -67,6 +77,21 @@ public:
     TweenHandle MoveLocal(Transform& t, const glm::vec3& local, float duration);
     TweenHandle Scale(Transform& t, const glm::vec3& scale, float duration);
     TweenHandle LocalRotate(Transform& t, const glm::quat& localRotation, float duration);
+    // Waits sharing `link` and `onComplete`: each AddWait takes the slot a tween made then
+    // would and, on the step it would complete, runs onComplete (when `completes`) and frees
+    // the slot; all are dropped without completion when `link` is destroyed. KillGroup frees
+    // the waits still held, in the order they were added.
+    struct Group {
+        uint32_t index = 0, generation = 0;  // generation 0: no group
+    };
+    Group BeginWaitGroup(const GameObject& link, std::function<void()> onComplete);
+    void AddWait(Group group, float duration, bool completes);
+    struct Wait {
+        float duration;
+        bool completes;
+    };
+    void AddWaits(Group group, std::span<const Wait> waits);  // each as AddWait, in order
+    void KillGroup(Group group);
     // A float from `from` to `to` delivered to setter each update (UI fills, counters).
     TweenHandle Float(const GameObject& link, float from, float to, float duration, std::function<void(float)> setter);
     void KillAll(const Transform& t);
@@ -84,13 +109,36 @@ public:
 
 private:
     friend class TweenHandle;
-    enum class Kind : uint8_t { MoveX, MoveY, MoveLocal, Scale, Rotate, Float };
+    enum class Kind : uint8_t { MoveX, MoveY, MoveLocal, Scale, Rotate, Float, Wait };
+    static constexpr uint32_t kNoGroup = UINT32_MAX;
+    struct WaitGroup {
+        std::shared_ptr<const LifeToken> link;
+        std::function<void()> onComplete;
+        std::vector<std::pair<uint32_t, uint32_t>> waits;  // slot and generation, in the order added
+        uint32_t live = 0;                                 // waits holding a slot
+        // The last schedules worked out for its waits (VisitsToEnd from 0), by duration and
+        // step length: a break-apart's waits come in a few durations.
+        struct Schedule {
+            uint32_t duration = 0, dt = 0, visits = 0;
+            float before = 0;
+        } schedules[2];
+        uint32_t nextSchedule = 0;
+        uint32_t generation = 1;
+        bool inUse = false;
+    };
+    void ReleaseGroup(uint32_t index);
+    void FreeGroupWait(uint32_t index);  // Free of a group's wait
+    // A group's wait on its visit: dropped, left waiting, or completed and freed.
+    void VisitGroupWait(uint32_t index, float dt, bool perFrame);
     struct Slot {
         // What every step reads first, together; the rest by kind.
         Kind kind = Kind::MoveX;
         Ease ease = Ease::Linear;
         bool inUse = false, completed = false, perFrame = false, unscaled = false, started = false;
         bool visual = false, waiting = false;
+        bool fromRead = false;      // started with its start value read (a skipped visual one is not)
+        bool groupCall = false;     // a group's wait that runs the group's completion
+        uint32_t group = kNoGroup;  // the wait group it belongs to
         uint32_t generation = 1;
         // While waiting: `elapsed` holds its value after physics step `syncStep`.
         uint64_t syncStep = 0;
@@ -167,6 +215,9 @@ private:
     uint32_t VisitsToEnd(float elapsed, float duration, float dt, float& before);
     // After a visit that left the tween running: wait when nothing is lost by it.
     void MaybeWait(uint32_t index);
+    // A visual-only tween not yet visited: wait from its start when nothing is lost by it.
+    void WaitFromStart(uint32_t index);
+    void ReadFrom(Slot& s);
     // Brings a waiting tween's `elapsed` up to its value after step `step` and puts it back
     // among the running tweens.
     void Wake(Slot& s, uint32_t index, uint64_t step);
@@ -181,6 +232,7 @@ private:
     bool skipVisual_ = true;
     bool inFixedPass_ = false;
     size_t cursor_ = SIZE_MAX;           // the slot a physics-step pass is visiting
+    size_t passEnd_ = 0;                 // the slots a physics-step pass looks at: [0, passEnd_)
     uint64_t fixedStep_ = 0;             // physics steps advanced
     float waitDt_[2] = {0.0f, 0.0f};     // the step length waiting tweens count with (scaled, unscaled)
     uint64_t freesSeen_ = 0;             // Engine::freePasses() when last looked at
@@ -190,6 +242,8 @@ private:
     WaitMemo waitMemos_[kWaitMemos];
 
     Engine* engine_;
+    std::vector<WaitGroup> groups_;
+    std::vector<uint32_t> freeGroups_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     // One bit per slot in use, per kind of update (physics step, frame): a step walks only
@@ -210,6 +264,7 @@ inline TweenHandle& TweenHandle::SetVisualOnly(bool visualOnly) {
     if (s.generation != gen_) return *this;
     if (s.waiting && !visualOnly) mgr_->Wake(s, index_, mgr_->StepDone(index_));
     s.visual = visualOnly;
+    if (visualOnly && mgr_->skipVisual_ && !s.started) mgr_->WaitFromStart(index_);
     return *this;
 }
 

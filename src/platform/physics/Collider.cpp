@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/base/PortableMath.h"
 #include "platform/core/Engine.h"
@@ -224,6 +225,24 @@ void Collider::OnDisable() {
 
 void Collider::OnDestroy() {
     if (world_) world_->Remove(*this);
+}
+
+bool Collider::ResetAsCloneOf(const Component& original) {
+    if (typeid(original) != typeid(*this)) return false;
+    const auto* o = static_cast<const Collider*>(&original);
+    if (world_) return false;
+    shape_ = o->shape_;
+    ring_ = o->ring_;
+    radius_ = o->radius_;
+    size_ = o->size_;
+    center_ = o->center_;
+    edge0_ = o->edge0_;
+    edge1_ = o->edge1_;
+    shapeBoundCenter_ = o->shapeBoundCenter_;
+    shapeBoundRadius_ = o->shapeBoundRadius_;
+    homeEngine_ = o->homeEngine_;
+    home_ = o->home_;
+    return true;
 }
 
 namespace physics {

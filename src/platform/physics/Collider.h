@@ -78,6 +78,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    bool ResetAsCloneOf(const Component& original) override;  // outside the world only
 
 private:
     friend class PhysicsWorld;

@@ -21,10 +21,11 @@ std::map<std::string, std::shared_ptr<Mesh>, std::less<>>& Meshes() {
 
 }  // namespace
 
-std::shared_ptr<Mesh> MeshCache::Get(std::string_view kind, std::initializer_list<float> params,
-                                     const std::function<std::shared_ptr<Mesh>()>& make) {
-    // The key: the kind, then the parameters' bits (two shapes are the same only if every
-    // parameter is the same float). The buffer keeps its room, so a hit allocates nothing.
+namespace {
+
+// The key: the kind, then the parameters' bits (two shapes are the same only if every
+// parameter is the same float). The buffer keeps its room, so a lookup allocates nothing.
+const std::string& KeyOf(std::string_view kind, std::initializer_list<float> params) {
     thread_local std::string key;
     key.assign(kind);
     key.push_back('\0');
@@ -33,10 +34,24 @@ std::shared_ptr<Mesh> MeshCache::Get(std::string_view kind, std::initializer_lis
         std::memcpy(bits, &p, sizeof bits);
         key.append(bits, sizeof bits);
     }
+    return key;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> MeshCache::Find(std::string_view kind, std::initializer_list<float> params) {
+    const std::string& key = KeyOf(kind, params);
     const std::lock_guard<std::mutex> lock(Lock());
     auto& meshes = Meshes();
     if (auto it = meshes.find(std::string_view(key)); it != meshes.end()) return it->second;
-    return meshes.emplace(key, make()).first->second;
+    return nullptr;
+}
+
+std::shared_ptr<Mesh> MeshCache::Insert(std::string_view kind, std::initializer_list<float> params,
+                                        std::shared_ptr<Mesh> mesh) {
+    const std::string& key = KeyOf(kind, params);
+    const std::lock_guard<std::mutex> lock(Lock());
+    return Meshes().emplace(key, std::move(mesh)).first->second;
 }
 
 std::shared_ptr<Mesh> MeshCache::Sphere(float radius, int stacks, int slices) {

@@ -1,6 +1,7 @@
 #include "platform/scene/MeshRenderer.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace eng {
 
@@ -49,6 +50,19 @@ void MeshRenderer::GetPropertyBlock(MaterialPropertyBlock& out) const {
 void MeshRenderer::ClearPropertyBlock() {
     block_.Clear();
     hasBlock_ = false;
+}
+
+bool MeshRenderer::ResetAsCloneOf(const Component& original) {
+    if (typeid(original) != typeid(*this)) return false;
+    const auto* o = static_cast<const MeshRenderer*>(&original);
+    if (mesh != o->mesh) mesh = o->mesh;
+    if (sharedMaterial != o->sharedMaterial) sharedMaterial = o->sharedMaterial;
+    if (o->hasBlock_)
+        block_ = o->block_;
+    else
+        block_.Clear();
+    hasBlock_ = o->hasBlock_;
+    return true;
 }
 
 glm::vec4 MeshRenderer::color() const {

@@ -31,6 +31,8 @@ public:
     // The colour drawn: the block's "_Color" when set, else the material's, else white.
     glm::vec4 color() const;
 
+    bool ResetAsCloneOf(const Component& original) override;
+
 private:
     MaterialPropertyBlock block_;
     bool hasBlock_ = false;

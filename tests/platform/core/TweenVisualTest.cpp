@@ -3,6 +3,7 @@
 // dropped with their object, how slots are reused, what handles report.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,126 @@ TEST(TweenVisualTest, ATweenWaitingAgainAfterASetterCompletesOnItsNewStep) {
     const int drawn = completionStep(false);
     EXPECT_GT(drawn, 90);
     EXPECT_EQ(completionStep(true), drawn);
+}
+
+// A wait group stands in for a break-apart's visual tweens while they are skipped. Against
+// the tweens themselves, drawn: the same step for the first landing (the group's
+// completion), the same slots (probe tweens made later complete in slot order within a
+// step, so their order shows which slots they got), the same slots in use after every
+// step, rings broken in mid-pass on either side of the pass's cursor and past its end, a
+// ring destroyed in flight, a group killed in flight (the ring reused) and one killed twice.
+struct BreakScript {
+    eng::Engine engine{eng::EngineOptions{}};
+    bool grouped;
+    std::vector<eng::GameObject*> rings;
+    std::vector<eng::TweenManager::Group> groups;
+    std::vector<std::vector<eng::TweenHandle>> handles;
+    std::vector<std::string> log;
+    int step = 0, probes = 0;
+    eng::GameObject* rule = nullptr;
+
+    explicit BreakScript(bool skip) : grouped(skip) {
+        engine.tweens().SetSkipVisual(skip);
+        rule = engine.CreateGameObject("rule");
+        for (int r = 0; r < 6; ++r) {
+            eng::GameObject* ring = engine.CreateGameObject("ring");
+            for (int i = 0; i < 5; ++i) engine.CreateGameObject("part", &ring->transform());
+            rings.push_back(ring);
+        }
+        groups.resize(rings.size());
+        handles.resize(rings.size());
+    }
+    void Note(const std::string& what) { log.push_back(what + "@" + std::to_string(step)); }
+    void Kill(size_t r) {
+        for (eng::TweenHandle& h : handles[r]) h.Kill();
+        handles[r].clear();
+        engine.tweens().KillGroup(groups[r]);
+    }
+    void Break(size_t r) {
+        eng::TweenManager& tw = engine.tweens();
+        Kill(r);
+        eng::GameObject* ring = rings[r];
+        const auto landed = [this, r] { Note("landed" + std::to_string(r)); };
+        if (grouped) groups[r] = tw.BeginWaitGroup(*ring, landed);
+        for (eng::Transform* part : ring->transform().children()) {
+            if (grouped) {
+                tw.AddWait(groups[r], 1.0f, true);
+                tw.AddWait(groups[r], 1.0f, false);
+                tw.AddWait(groups[r], 0.4f, false);
+                continue;
+            }
+            handles[r].push_back(tw.MoveX(*part, 9.0f, 1.0f).SetLink(*ring).SetVisualOnly().OnComplete(landed));
+            handles[r].push_back(tw.MoveY(*part, 9.0f, 1.0f).SetLink(*ring).SetVisualOnly());
+            handles[r].push_back(
+                tw.LocalRotate(*part, glm::quat(glm::vec3(0.4f)), 0.4f).SetLink(*ring).SetVisualOnly());
+        }
+    }
+    // A rule tween whose turn in a step tells its slot; `then` runs at its end, mid-pass.
+    void Probe(float seconds, std::function<void()> then = {}) {
+        const int id = probes++;
+        engine.tweens().MoveY(rule->transform(), 1.0f, seconds).OnComplete([this, id, then] {
+            Note("probe" + std::to_string(id));
+            if (then) then();
+        });
+    }
+    void Run() {
+        Break(0);
+        Probe(0.1f, [this] { Break(1); });  // mid-pass, in a slot past the pass's end
+        std::vector<size_t> slotsInUse;
+        for (step = 1; step <= 160; ++step) {
+            if (step == 3) {
+                for (int k = 0; k < 8; ++k) Probe(0.3f + 0.02f * static_cast<float>(k % 3));
+                Probe(0.3f, [this] { Break(2); });  // mid-pass, among freed slots on both sides
+            }
+            if (step == 30) Probe(0.1f, [this] { Break(3); });
+            if (step == 50) {
+                engine.Destroy(rings[3]);  // in flight: dropped, never lands
+                engine.Frame(0.0f);
+            }
+            if (step == 40) Break(4);
+            if (step == 45) {
+                // Reused before it landed: the old waits are killed, their slots taken again.
+                Kill(4);
+                Probe(0.5f);
+                Probe(0.5f);
+                Break(4);
+            }
+            if (step == 60) {
+                Kill(4);
+                Kill(4);
+            }
+            if (step == 70) {
+                Break(5);
+                Probe(0.5f);
+                Probe(0.5f);
+            }
+            if (step == 90) Probe(0.06f, [this] { Break(0); });  // a ring broken again
+            if (step % 10 == 5)
+                for (int k = 0; k < 3; ++k) Probe(0.9f);  // these take the slots freed so far
+            engine.tweens().AdvanceFixed(0.02f, 0.02f);
+            slotsInUse.push_back(engine.tweens().activeCount());
+        }
+        std::string counts;
+        for (size_t n : slotsInUse) counts += std::to_string(n) + " ";
+        log.push_back(counts);
+    }
+};
+
+TEST(TweenVisualTest, AWaitGroupTakesTheSlotsAndStepsOfTheTweensItStandsFor) {
+    BreakScript drawn(false), grouped(true);
+    drawn.Run();
+    grouped.Run();
+    EXPECT_EQ(drawn.log, grouped.log);
+    const auto count = [&](const std::string& prefix) {
+        return std::count_if(drawn.log.begin(), drawn.log.end(),
+                             [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_GE(count("landed0@"), 2 * 5);  // broken twice, each first move lands
+    EXPECT_EQ(count("landed3@"), 0);      // destroyed in flight
+    EXPECT_EQ(count("landed4@"), 0);      // killed each time before it landed
+    EXPECT_GT(count("landed5@"), 0);
+    EXPECT_GT(count("probe"), 30);
+    EXPECT_EQ(drawn.engine.tweens().waitingCount(), 0u);
 }
 
 }  // namespace
