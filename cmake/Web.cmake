@@ -28,7 +28,7 @@ endforeach()
 # readers throw).
 set(web_common -mtail-call -fexceptions)
 add_compile_options(${web_common} -Wno-deprecated-experimental-coroutine
-  "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/web/include/WebCompat.h")
+  "$<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_SOURCE_DIR}/cmake/web/include/WebCompat.h>")
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web/include)
 add_compile_definitions(FMT_HEADER_ONLY GLM_FORCE_PURE)
 add_link_options(${web_common})

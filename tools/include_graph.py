@@ -38,6 +38,7 @@ LIBRARIES = {
     "stb": re.compile(r"stb_[a-z_]+\.h$"),
     "JNI": re.compile(r"jni(_md)?\.h$"),
     "CLI11": re.compile(r"CLI/"),
+    "musl_math": re.compile(r"zindle_musl_math\.h$"),
 }
 
 

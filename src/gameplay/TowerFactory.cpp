@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/PortableMath.h"
 #include "gameplay/LevelController.h"
 #include "gameplay/LevelDatabase.h"
 #include "gameplay/Platform.h"
@@ -60,7 +61,7 @@ eng::GameObject* TowerFactory::BuildRingTemplate(eng::Engine& e, const LevelPlat
     for (int i = 0; i < n; ++i) {
         const float start = span * static_cast<float>(i);
         const float a = glm::radians(start + 0.5f * span);
-        const glm::vec3 centre(mid * std::cos(a), 0.0f, -mid * std::sin(a));
+        const glm::vec3 centre(mid * eng::pmath::Cos(a), 0.0f, -mid * eng::pmath::Sin(a));
         eng::GameObject* part = e.CreateGameObject(fmt::format("Part {}", i), &ring->transform());
         part->transform().SetLocalPosition(centre);
         // The shape stays where the ring has it; the part's origin moves to its middle.

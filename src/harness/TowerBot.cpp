@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/PortableMath.h"
 #include "gameplay/GameController.h"
 #include "gameplay/LevelController.h"
 #include "gameplay/Platform.h"
@@ -52,7 +53,7 @@ namespace {
 // the HUD at the top.
 const glm::vec2 kTouchPoint{540.0f, 640.0f};
 
-float AngleOf(const glm::vec3& local) { return glm::degrees(std::atan2(-local.z, local.x)); }
+float AngleOf(const glm::vec3& local) { return glm::degrees(eng::pmath::Atan2(-local.z, local.x)); }
 
 // Rows 0 and 2 of glm::inverse(m), applied to (p, 1) as glm's matrix-vector product does:
 // the same operations in the same order as those two functions, the rows nobody reads left

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "platform/base/PortableMath.h"
 #include "gameplay/CameraFollow.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GradientBackground.h"
@@ -167,7 +168,7 @@ BallObjects BuildBall(eng::Engine& e, eng::Transform& root) {
         eng::GameObject* shard = e.CreateGameObject("Shard " + std::to_string(i), &b.shattered->transform());
         const float a = glm::radians(36.0f * static_cast<float>(i));
         const float y = (i % 2 == 0 ? 0.08f : -0.08f);
-        shard->transform().SetLocalPosition({0.15f * std::cos(a), y, 0.15f * std::sin(a)});
+        shard->transform().SetLocalPosition({0.15f * eng::pmath::Cos(a), y, 0.15f * eng::pmath::Sin(a)});
         shard->transform().SetLocalEulerAngles({0.0f, 36.0f * static_cast<float>(i), 0.0f});
         shard->AddComponent<eng::MeshRenderer>(shardMesh, ballMaterial);
         auto* body = shard->AddComponent<eng::RigidBody>();

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/base/MathUtil.h"
 #include "gameplay/MoveCtrl.h"
 #include "platform/core/Animator.h"
 #include "platform/core/Engine.h"
@@ -55,8 +56,8 @@ void AddShake(eng::Animator* animator, GameObject* target) {
         const float angle = key.second;
         animator->AddEvent(RewardDailyCtrl::SHAKE_STATE, key.first, [h, angle] {
             if (GameObject* o = h.Get())
-                o->engine().tweens().LocalRotate(o->transform(), glm::quat(glm::radians(glm::vec3(0, 0, angle))),
-                                                 0.08f);
+                o->engine().tweens().LocalRotate(o->transform(),
+                                                 eng::QuatFromRadians(glm::radians(glm::vec3(0, 0, angle))), 0.08f);
         });
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/base/PortableMath.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
@@ -21,7 +22,7 @@ void RollItem::SetIndex(int32_t idx) {
     index = idx;
     const float degrees = static_cast<float>(idx) * kSlotDegrees;
     const float radians = glm::radians(degrees);
-    transform().SetLocalPosition({std::sin(radians) * R, std::cos(radians) * R, 0.0f});
+    transform().SetLocalPosition({eng::pmath::Sin(radians) * R, eng::pmath::Cos(radians) * R, 0.0f});
     transform().SetLocalEulerAngles({0.0f, 0.0f, -degrees});
     transform().SetLocalScale({1.0f, 1.0f, 1.0f});
 }

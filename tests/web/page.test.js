@@ -1,6 +1,7 @@
 // The page on a 540x960 touch phone in headless Chromium: it starts with no page error and
 // draws the menu, a tap on the start control starts level 1, a held touch wins it, a reload
-// keeps the level and the balance, a second tab is turned away, and with the network gone
+// keeps the level and the balance, a tab killed after a commit keeps the call logs' lines
+// from before it, a second tab is turned away, and with the network gone
 // a reload still starts (the service worker's copy). The steps share one browser profile,
 // in order, as one player's session.
 'use strict';
@@ -89,6 +90,74 @@ test('a reload keeps the level and the balance', async () => {
   assert.equal(s.last_level, kept.last_level);
   assert.equal(s.cash, kept.cash);
   assert.equal(s.coins, kept.coins);
+  assert.deepEqual(errors, []);
+});
+
+test('a tab killed after a store commit keeps the call-log lines logged before it', async () => {
+  // IndexedDB's copy at the frame's end never comes (a kill's worst case), and every copy of
+  // the store at a commit notes how far the call logs had got then.
+  const logSizes = () => page.evaluate(() => {
+    const sizes = {};
+    for (const name of Module.FS.readdir('/data').filter((n) => /\.jsonl$/.test(n))) sizes[name] = Module.FS.stat('/data/' + name).size;
+    return sizes;
+  });
+  const atLastCopy = await logSizes();
+  await page.evaluate(() => {
+    Module.zindleSyncSoon = () => {};
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      setItem.call(this, key, value);
+      if (!/^zindle-file:.*prefs\.db$/.test(String(key))) return;
+      const logs = {};
+      for (const name of Module.FS.readdir('/data').filter((n) => /\.jsonl$/.test(n))) {
+        const bytes = Module.FS.readFile('/data/' + name);
+        logs[name] = { size: bytes.length, end: String.fromCharCode(...bytes.subarray(Math.max(0, bytes.length - 300))) };
+      }
+      window.logsAtCommit = logs;
+    };
+  });
+  // The next level is played and won (its calls are logged, its sets wait for the frames'
+  // commit), then the tab goes to the background: the store commits what waits, and the
+  // phone kills the tab.
+  const before = await state(page);
+  await page.touchscreen.tap(540 * before.start[0], 960 * before.start[1]);
+  await waitFor(page, (s) => s.playing, 10000, 'the next level to start');
+  await page.touchscreen.touchStart(270, 480);
+  const won = await waitFor(page, (s) => s.last_level > before.last_level, 120000, 'the next level won');
+  await page.touchscreen.touchEnd();
+  await page.evaluate(() => {
+    window.logsAtCommit = null;
+    Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.waitForFunction(() => window.logsAtCommit, { timeout: 10000 });
+  const atCommit = await page.evaluate(() => window.logsAtCommit);
+  const grown = Object.keys(atCommit).filter((n) => atCommit[n].size > (atLastCopy[n] || 0));
+  assert.ok(grown.includes('java-calls.jsonl'), 'lines logged since the last copy: ' + JSON.stringify(grown));
+  // The renderer dies (the crash's own reply never comes: the page's error event says it).
+  const cdp = await page.createCDPSession();
+  const crashed = new Promise((resolve) => page.once('error', resolve));
+  cdp.send('Page.crash').catch(() => {});
+  await crashed;
+  await page.close().catch(() => {});
+  ({ page, errors } = await phonePage(chrome.browser));
+  await page.goto(server.url, { waitUntil: 'load' });
+  const s = await waitFor(page, started, 60000, 'the first frames after the kill');
+  assert.equal(s.last_level, won.last_level, 'the commit was kept');
+  // Each log's bytes up to its length at the commit end as they did then (one char a byte).
+  const names = Object.keys(atCommit);
+  const now = await page.evaluate((list) => list.map((n) => {
+    const bytes = Module.FS.readFile('/data/' + n);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return text;
+  }), names);
+  names.forEach((name, i) => {
+    const was = atCommit[name];
+    assert.ok(now[i].length >= was.size, name + ': ' + now[i].length + ' bytes, ' + was.size + ' at the commit');
+    assert.ok(now[i].slice(0, was.size).endsWith(was.end), name + ' holds what it held at the commit');
+  });
   assert.deepEqual(errors, []);
 });
 

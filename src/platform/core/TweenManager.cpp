@@ -20,6 +20,7 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/base/MathUtil.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
@@ -597,7 +598,7 @@ void TweenManager::Apply(Slot& s, float e) {
             break;
         case Kind::Rotate:
             // Back easing overshoots past 1 and below 0: slerp extrapolates along the arc.
-            t->SetLocalRotation(glm::slerp(s.fromQ, s.toQ, e));
+            t->SetLocalRotation(Slerp(s.fromQ, s.toQ, e));
             break;
         case Kind::Float:
             if (s.setter) s.setter(s.from + (s.to - s.from) * e);

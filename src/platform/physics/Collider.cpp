@@ -4,6 +4,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "platform/base/PortableMath.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/WorldPose.h"
@@ -101,8 +102,8 @@ Collider* Collider::AddBox(GameObject& o, const glm::vec3& size, const glm::vec3
 void Collider::PrecomputeEdges() {
     const float a0 = glm::radians(ring_.startDegrees);
     const float a1 = glm::radians(ring_.startDegrees + ring_.spanDegrees);
-    edge0_ = {std::cos(a0), std::sin(a0)};
-    edge1_ = {std::cos(a1), std::sin(a1)};
+    edge0_ = {eng::pmath::Cos(a0), eng::pmath::Sin(a0)};
+    edge1_ = {eng::pmath::Cos(a1), eng::pmath::Sin(a1)};
 }
 
 void Collider::SetRingSegment(const RingSegmentShape& s) {

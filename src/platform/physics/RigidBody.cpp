@@ -4,6 +4,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/base/MathUtil.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -86,7 +87,7 @@ void RigidBody::Integrate(float dt, const glm::vec3& gravity) {
     Transform& t = transform();
     if (velocity_ != glm::vec3(0.0f)) t.SetPosition(t.position() + velocity_ * dt);
     const float w = glm::length(angularVelocity_);
-    if (w > 1e-6f) t.SetRotation(glm::angleAxis(w * dt, angularVelocity_ / w) * t.rotation());
+    if (w > 1e-6f) t.SetRotation(AngleAxis(w * dt, angularVelocity_ / w) * t.rotation());
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
+#include "platform/base/PortableMath.h"
 
 namespace eng {
 
@@ -32,7 +33,7 @@ void AddTriangle(Mesh& m, const glm::vec3& a, const glm::vec3& b, const glm::vec
 }
 
 glm::vec3 OnCircle(float radius, float radians, float y) {
-    return {radius * std::cos(radians), y, -radius * std::sin(radians)};
+    return {radius * eng::pmath::Cos(radians), y, -radius * eng::pmath::Sin(radians)};
 }
 
 }  // namespace
@@ -113,7 +114,8 @@ std::shared_ptr<Mesh> MakeSphereMesh(float radius, int stacks, int slices) {
         const float phi = glm::pi<float>() * static_cast<float>(s) / static_cast<float>(stacks);
         for (int k = 0; k <= slices; ++k) {
             const float theta = glm::two_pi<float>() * static_cast<float>(k) / static_cast<float>(slices);
-            const glm::vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi), -std::sin(phi) * std::sin(theta));
+            const glm::vec3 n(eng::pmath::Sin(phi) * eng::pmath::Cos(theta), eng::pmath::Cos(phi),
+                              -eng::pmath::Sin(phi) * eng::pmath::Sin(theta));
             m.vertices.push_back(n * radius);
             m.normals.push_back(n);
         }

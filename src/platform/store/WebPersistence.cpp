@@ -58,7 +58,14 @@ int Truncate(sqlite3_file* f, sqlite3_int64 s) { return Real(f)->pMethods->xTrun
 int Sync(sqlite3_file* f, int flags) {
     const int rc = Real(f)->pMethods->xSync(Real(f), flags);
     auto* m = reinterpret_cast<MirroredFile*>(f);
-    if (rc == SQLITE_OK && m->mirror) Keep(m);
+    if (rc == SQLITE_OK && m->mirror) {
+        // The call logs' lines first (they are written before a store commit): a kill
+        // between the two keeps lines the database does not know yet, never the reverse.
+        EM_ASM({
+            if (Module.zindleKeepCallLogs) Module.zindleKeepCallLogs();
+        });
+        Keep(m);
+    }
     return rc;
 }
 int FileSize(sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); }

@@ -6,6 +6,9 @@
 //   durable when it returns, as on the desktop. The databases keep a rollback journal (the
 //   VFS below has no shared memory, so SQLite does not take WAL), so the file alone is the
 //   committed state at that moment. The page puts these copies back over the rest at load.
+// - the call logs' lines beyond IndexedDB's copy go there too at each such sync, before the
+//   database's copy (the logs write their lines before a store commit): a killed tab keeps
+//   every line logged before a commit it keeps.
 // - the whole directory (call logs, debug log) is copied into IndexedDB after each commit,
 //   once the frame's code is done, and when the tab is hidden or closed.
 // Native builds have the real disk and never call it.
