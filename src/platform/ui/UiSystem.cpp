@@ -58,7 +58,11 @@ uint16_t KindsByCast(Component* c) {
     return k;
 }
 
-uint16_t UiKindsOf(Component* c) {
+// Set in a component's type tags once its kinds are known (a component of no UI kind then
+// reads as known, not as unset).
+constexpr uint16_t kKindsKnown = 0x8000;
+
+uint16_t UiKindsByType(Component* c) {
     struct Entry {
         const std::type_info* type;
         uint16_t kinds;
@@ -79,6 +83,16 @@ uint16_t UiKindsOf(Component* c) {
         }
     }
     return KindsByCast(c);  // more types than rows: answered without keeping
+}
+
+// A component's type never changes, so its kinds are kept on it after the first look.
+uint16_t UiKindsOf(Component* c) {
+    uint16_t tags = c->typeTags();
+    if (!(tags & kKindsKnown)) {
+        tags = UiKindsByType(c) | kKindsKnown;
+        c->SetTypeTags(tags);
+    }
+    return static_cast<uint16_t>(tags & ~kKindsKnown);
 }
 
 template <class H>
@@ -305,8 +319,11 @@ GameObject* UiSystem::Raycast(const glm::vec2& point) {
         glm::mat3 m(1.0f);
         m[2] = glm::vec3(pivot * ref, 1.0f);
         const auto& children = root.transform().children();
-        for (size_t k = children.size(); k-- > 0;)
-            if (GameObject* hit = HitIn(children[k]->gameObject(), m, ref, pivot, point)) return hit;
+        for (size_t k = children.size(); k-- > 0;) {
+            GameObject& child = children[k]->gameObject();
+            if (!child.activeInHierarchy() || child.destroyed()) continue;
+            if (GameObject* hit = HitIn(child, m, ref, pivot, point)) return hit;
+        }
         if (!IsTarget(ReadParts(root, false))) continue;
         UiElementView v;
         v.localToScreen = m;
@@ -319,7 +336,6 @@ GameObject* UiSystem::Raycast(const glm::vec2& point) {
 
 GameObject* UiSystem::HitIn(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize, glm::vec2 parentPivot,
                             const glm::vec2& point) {
-    if (!o.activeInHierarchy() || o.destroyed()) return nullptr;
     const auto& children = o.transform().children();
     const UiParts parts = ReadParts(o, false);
     const bool target = IsTarget(parts);
@@ -329,8 +345,12 @@ GameObject* UiSystem::HitIn(GameObject& o, const glm::mat3& parentToScreen, glm:
     const glm::vec2 size = rt ? (rt->anchorMax - rt->anchorMin) * parentSize + rt->sizeDelta : parentSize;
     const glm::vec2 pivot = rt ? rt->pivot : parentPivot;
     const glm::mat3 m = parentToScreen * LocalMatrix2D(o.transform());
-    for (size_t k = children.size(); k-- > 0;)
-        if (GameObject* hit = HitIn(children[k]->gameObject(), m, size, pivot, point)) return hit;
+    for (size_t k = children.size(); k-- > 0;) {
+        GameObject& child = children[k]->gameObject();
+        // Hidden branches are the most common children: skipped without a call.
+        if (!child.activeInHierarchy() || child.destroyed()) continue;
+        if (GameObject* hit = HitIn(child, m, size, pivot, point)) return hit;
+    }
     if (!target) return nullptr;
     UiElementView v;
     v.localToScreen = m;
