@@ -347,6 +347,7 @@ void PhysicsWorld::Unplace(Collider& c) {
             } else {
                 it->collider = nullptr;
                 ++holes_;
+                firstHole_ = std::min(firstHole_, static_cast<size_t>(it - sorted_.begin()));
             }
             break;
         }
@@ -354,8 +355,12 @@ void PhysicsWorld::Unplace(Collider& c) {
 
 void PhysicsWorld::MergePending() {
     if (holes_ > 0) {
-        std::erase_if(sorted_, [](const Entry& e) { return e.collider == nullptr; });
+        // Nothing moves in sorted_ between merges: the entries before the first hole stay.
+        const auto from = sorted_.begin() + static_cast<std::ptrdiff_t>(firstHole_);
+        sorted_.erase(std::remove_if(from, sorted_.end(), [](const Entry& e) { return e.collider == nullptr; }),
+                      sorted_.end());
         holes_ = 0;
+        firstHole_ = SIZE_MAX;
     }
     if (pending_.empty()) return;
     // Inserting each entry after those of equal height already there, in placement order,
@@ -376,7 +381,14 @@ void PhysicsWorld::MergePending() {
     auto old = sorted_.begin();
     for (uint32_t i : pendingOrder_) {
         const Entry& e = pending_[i];
-        while (old != sorted_.end() && !(e.yMin < old->yMin)) merged_.push_back(*old++);
+        // The old entries not above the new one go first, copied as one run (sorted_ holds
+        // no NaN here, so they are a prefix of what is left).
+        if (old != sorted_.end() && !(e.yMin < old->yMin)) {
+            const auto stop =
+                std::upper_bound(old, sorted_.end(), e.yMin, [](float v, const Entry& o) { return v < o.yMin; });
+            merged_.insert(merged_.end(), old, stop);
+            old = stop;
+        }
         merged_.push_back(e);
     }
     merged_.insert(merged_.end(), old, sorted_.end());
