@@ -337,23 +337,37 @@ void PhysicsWorld::Unplace(Collider& c) {
         e.collider = nullptr;
         return;
     }
-    auto it =
-        std::lower_bound(sorted_.begin(), sorted_.end(), c.yMin_, [](const Entry& e, float v) { return e.yMin < v; });
-    for (; it != sorted_.end() && it->yMin == c.yMin_; ++it)
-        if (it->collider == &c) {
-            if (it->yMax - it->yMin >= maxExtent_) maxExtentStale_ = true;
-            if (immediate_) {
-                sorted_.erase(it);
-            } else {
-                it->collider = nullptr;
-                ++holes_;
-                firstHole_ = std::min(firstHole_, static_cast<size_t>(it - sorted_.begin()));
+    // A ring's segments share a height and are removed in the order they were placed: the
+    // next one is most often just after the last removed. The collider has one entry, so
+    // where the search starts does not change which is found.
+    auto it = sorted_.end();
+    if (!immediate_ && lastHole_ < sorted_.size() && sorted_[lastHole_].yMin == c.yMin_) {
+        for (auto i = sorted_.begin() + static_cast<std::ptrdiff_t>(lastHole_) + 1;
+             i != sorted_.end() && i->yMin == c.yMin_; ++i)
+            if (i->collider == &c) {
+                it = i;
+                break;
             }
-            break;
-        }
+    }
+    if (it == sorted_.end()) {
+        it = std::lower_bound(sorted_.begin(), sorted_.end(), c.yMin_,
+                              [](const Entry& e, float v) { return e.yMin < v; });
+        while (it != sorted_.end() && it->yMin == c.yMin_ && it->collider != &c) ++it;
+        if (it == sorted_.end() || it->yMin != c.yMin_) return;
+    }
+    if (it->yMax - it->yMin >= maxExtent_) maxExtentStale_ = true;
+    if (immediate_) {
+        sorted_.erase(it);
+    } else {
+        it->collider = nullptr;
+        ++holes_;
+        lastHole_ = static_cast<size_t>(it - sorted_.begin());
+        firstHole_ = std::min(firstHole_, lastHole_);
+    }
 }
 
 void PhysicsWorld::MergePending() {
+    lastHole_ = SIZE_MAX;  // the entries are about to move
     if (holes_ > 0) {
         // Nothing moves in sorted_ between merges: the entries before the first hole stay.
         const auto from = sorted_.begin() + static_cast<std::ptrdiff_t>(firstHole_);
