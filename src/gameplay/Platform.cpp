@@ -93,7 +93,8 @@ void Platform::Init(int32_t index, std::span<const uint8_t> elements, const glm:
                 if (r->HasPropertyBlock()) r->ClearPropertyBlock();
                 r->sharedMaterial = obstacleMaterial;
             }
-            part->gameObject().SetTag(OBSTACLE_TAG);
+            // A reused ring mostly keeps its tags: a new string only for a change.
+            if (!part->gameObject().CompareTag(OBSTACLE_TAG)) part->gameObject().SetTag(OBSTACLE_TAG);
         } else if (elements[i] == 0) {
             if (r) {
                 r->sharedMaterial = defaultMaterial;
@@ -103,7 +104,7 @@ void Platform::Init(int32_t index, std::span<const uint8_t> elements, const glm:
                     r->SetPropertyBlock(materialPropertyBlock);
                 }
             }
-            part->gameObject().SetTag(UNTAGGED);
+            if (!part->gameObject().CompareTag(UNTAGGED)) part->gameObject().SetTag(UNTAGGED);
         }
     }
     isInitted = true;

@@ -337,25 +337,44 @@ void PhysicsWorld::Unplace(Collider& c) {
         e.collider = nullptr;
         return;
     }
-    auto it =
-        std::lower_bound(sorted_.begin(), sorted_.end(), c.yMin_, [](const Entry& e, float v) { return e.yMin < v; });
-    for (; it != sorted_.end() && it->yMin == c.yMin_; ++it)
-        if (it->collider == &c) {
-            if (it->yMax - it->yMin >= maxExtent_) maxExtentStale_ = true;
-            if (immediate_) {
-                sorted_.erase(it);
-            } else {
-                it->collider = nullptr;
-                ++holes_;
+    // A ring's segments share a height and are removed in the order they were placed: the
+    // next one is most often just after the last removed. The collider has one entry, so
+    // where the search starts does not change which is found.
+    auto it = sorted_.end();
+    if (!immediate_ && lastHole_ < sorted_.size() && sorted_[lastHole_].yMin == c.yMin_) {
+        for (auto i = sorted_.begin() + static_cast<std::ptrdiff_t>(lastHole_) + 1;
+             i != sorted_.end() && i->yMin == c.yMin_; ++i)
+            if (i->collider == &c) {
+                it = i;
+                break;
             }
-            break;
-        }
+    }
+    if (it == sorted_.end()) {
+        it = std::lower_bound(sorted_.begin(), sorted_.end(), c.yMin_,
+                              [](const Entry& e, float v) { return e.yMin < v; });
+        while (it != sorted_.end() && it->yMin == c.yMin_ && it->collider != &c) ++it;
+        if (it == sorted_.end() || it->yMin != c.yMin_) return;
+    }
+    if (it->yMax - it->yMin >= maxExtent_) maxExtentStale_ = true;
+    if (immediate_) {
+        sorted_.erase(it);
+    } else {
+        it->collider = nullptr;
+        ++holes_;
+        lastHole_ = static_cast<size_t>(it - sorted_.begin());
+        firstHole_ = std::min(firstHole_, lastHole_);
+    }
 }
 
 void PhysicsWorld::MergePending() {
+    lastHole_ = SIZE_MAX;  // the entries are about to move
     if (holes_ > 0) {
-        std::erase_if(sorted_, [](const Entry& e) { return e.collider == nullptr; });
+        // Nothing moves in sorted_ between merges: the entries before the first hole stay.
+        const auto from = sorted_.begin() + static_cast<std::ptrdiff_t>(firstHole_);
+        sorted_.erase(std::remove_if(from, sorted_.end(), [](const Entry& e) { return e.collider == nullptr; }),
+                      sorted_.end());
         holes_ = 0;
+        firstHole_ = SIZE_MAX;
     }
     if (pending_.empty()) return;
     // Inserting each entry after those of equal height already there, in placement order,
@@ -376,7 +395,14 @@ void PhysicsWorld::MergePending() {
     auto old = sorted_.begin();
     for (uint32_t i : pendingOrder_) {
         const Entry& e = pending_[i];
-        while (old != sorted_.end() && !(e.yMin < old->yMin)) merged_.push_back(*old++);
+        // The old entries not above the new one go first, copied as one run (sorted_ holds
+        // no NaN here, so they are a prefix of what is left).
+        if (old != sorted_.end() && !(e.yMin < old->yMin)) {
+            const auto stop =
+                std::upper_bound(old, sorted_.end(), e.yMin, [](float v, const Entry& o) { return v < o.yMin; });
+            merged_.insert(merged_.end(), old, stop);
+            old = stop;
+        }
         merged_.push_back(e);
     }
     merged_.insert(merged_.end(), old, sorted_.end());

@@ -107,6 +107,8 @@ private:
     std::vector<uint32_t> pendingOrder_;  // scratch: pending_ indices by yMin
     std::vector<Entry> merged_;           // scratch
     size_t holes_ = 0;                    // removed entries in sorted_
+    size_t firstHole_ = SIZE_MAX;         // index of the first of them
+    size_t lastHole_ = SIZE_MAX;          // index of the one made last
     // A NaN height has no place in an order: once one is placed, every placement and
     // removal goes straight into sorted_ as they come (the list keeps the order it always had).
     bool immediate_ = false;
