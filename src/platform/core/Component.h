@@ -92,6 +92,12 @@ public:
     uint8_t callbackMask() const { return callbackMask_; }
     void SetCallbackMask(uint8_t m) { callbackMask_ = m; }
 
+    // A word a system may fill on first use with what it learns of the component's type
+    // (the UI keeps which of its kinds it is), so a hot walk reads it instead of asking
+    // the type again. Zero until set; not copied to clones (a copy may be of another type).
+    uint16_t typeTags() const { return typeTags_; }
+    void SetTypeTags(uint16_t t) { typeTags_ = t; }
+
 protected:
     Component(const Component& other);
     Component& operator=(const Component&) = delete;
@@ -114,6 +120,7 @@ private:
     uint32_t routineEpoch_ = 0;  // bumped when the object's routines must stop
     uint64_t order_ = 0;         // creation order: callbacks run in this order
     uint8_t callbackMask_ = kHasFixedUpdate | kHasUpdate | kHasLateUpdate;
+    uint16_t typeTags_ = 0;
 };
 
 template <class T>

@@ -58,7 +58,11 @@ uint16_t KindsByCast(Component* c) {
     return k;
 }
 
-uint16_t UiKindsOf(Component* c) {
+// Set in a component's type tags once its kinds are known (a component of no UI kind then
+// reads as known, not as unset).
+constexpr uint16_t kKindsKnown = 0x8000;
+
+uint16_t UiKindsByType(Component* c) {
     struct Entry {
         const std::type_info* type;
         uint16_t kinds;
@@ -79,6 +83,16 @@ uint16_t UiKindsOf(Component* c) {
         }
     }
     return KindsByCast(c);  // more types than rows: answered without keeping
+}
+
+// A component's type never changes, so its kinds are kept on it after the first look.
+uint16_t UiKindsOf(Component* c) {
+    uint16_t tags = c->typeTags();
+    if (!(tags & kKindsKnown)) {
+        tags = UiKindsByType(c) | kKindsKnown;
+        c->SetTypeTags(tags);
+    }
+    return static_cast<uint16_t>(tags & ~kKindsKnown);
 }
 
 template <class H>
@@ -164,18 +178,62 @@ glm::mat3 LocalMatrix2D(const Transform& t) {
     return m;
 }
 
+// The point lies in the rectangle [mn, mx] of local units under the matrix (what
+// UiElementView::Contains answers, without making a view).
+bool RectContains(const glm::mat3& localToScreen, const glm::vec2& mn, const glm::vec2& mx, const glm::vec2& p) {
+    const float det = localToScreen[0][0] * localToScreen[1][1] - localToScreen[1][0] * localToScreen[0][1];
+    if (std::fabs(det) < 1e-12f) return false;  // scaled to nothing
+    const glm::vec3 local = glm::inverse(localToScreen) * glm::vec3(p, 1.0f);
+    return local.x >= mn.x && local.x <= mx.x && local.y >= mn.y && local.y <= mx.y;
+}
+
+// A node's local-to-screen matrix during a hit test, made only when something asks for it
+// (a raycast target at or below the node): most nodes a tap passes are plain leaves or
+// hold only those. The product is the draw list's, the parent's matrix times the local one.
+struct LazyScreenMatrix {
+    const LazyScreenMatrix* parent = nullptr;
+    const Transform* local = nullptr;
+    mutable glm::mat3 m{1.0f};
+    mutable bool made = false;
+
+    const glm::mat3& Get() const {
+        if (!made) {
+            m = parent->Get() * LocalMatrix2D(*local);
+            made = true;
+        }
+        return m;
+    }
+};
+
+// Raycast's walk of one subtree (an active, live object): its topmost raycast target at
+// the point, or null.
+GameObject* HitIn(GameObject& o, const LazyScreenMatrix& toScreen, glm::vec2 parentSize, glm::vec2 parentPivot,
+                  const glm::vec2& point) {
+    const auto& children = o.transform().children();
+    const UiParts parts = ReadParts(o, false);
+    const bool target = IsTarget(parts);
+    if (!target && children.empty()) return nullptr;
+    const RectTransform* rt = parts.rectTransform;
+    const glm::vec2 size = rt ? (rt->anchorMax - rt->anchorMin) * parentSize + rt->sizeDelta : parentSize;
+    const glm::vec2 pivot = rt ? rt->pivot : parentPivot;
+    for (size_t k = children.size(); k-- > 0;) {
+        GameObject& child = children[k]->gameObject();
+        // Hidden branches are the most common children: skipped without a call.
+        if (!child.activeInHierarchy() || child.destroyed()) continue;
+        const LazyScreenMatrix childToScreen{&toScreen, &child.transform()};
+        if (GameObject* hit = HitIn(child, childToScreen, size, pivot, point)) return hit;
+    }
+    if (!target) return nullptr;
+    return RectContains(toScreen.Get(), -pivot * size, (glm::vec2(1.0f) - pivot) * size, point) ? &o : nullptr;
+}
+
 }  // namespace
 
 bool UiElementView::IsRaycastTarget() const {
     return (image && image->raycastTarget) || (rawImage && rawImage->raycastTarget) || (text && text->raycastTarget);
 }
 
-bool UiElementView::Contains(const glm::vec2& p) const {
-    const float det = localToScreen[0][0] * localToScreen[1][1] - localToScreen[1][0] * localToScreen[0][1];
-    if (std::fabs(det) < 1e-12f) return false;  // scaled to nothing
-    const glm::vec3 local = glm::inverse(localToScreen) * glm::vec3(p, 1.0f);
-    return local.x >= min.x && local.x <= max.x && local.y >= min.y && local.y <= max.y;
-}
+bool UiElementView::Contains(const glm::vec2& p) const { return RectContains(localToScreen, min, max, p); }
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
 
@@ -302,41 +360,20 @@ GameObject* UiSystem::Raycast(const glm::vec2& point) {
         GameObject& root = c->gameObject();
         const glm::vec2 ref = referenceResolution();
         const glm::vec2 pivot = UiElementPivot(root);
-        glm::mat3 m(1.0f);
-        m[2] = glm::vec3(pivot * ref, 1.0f);
+        LazyScreenMatrix rootToScreen;
+        rootToScreen.m[2] = glm::vec3(pivot * ref, 1.0f);
+        rootToScreen.made = true;
         const auto& children = root.transform().children();
-        for (size_t k = children.size(); k-- > 0;)
-            if (GameObject* hit = HitIn(children[k]->gameObject(), m, ref, pivot, point)) return hit;
+        for (size_t k = children.size(); k-- > 0;) {
+            GameObject& child = children[k]->gameObject();
+            if (!child.activeInHierarchy() || child.destroyed()) continue;
+            const LazyScreenMatrix childToScreen{&rootToScreen, &child.transform()};
+            if (GameObject* hit = HitIn(child, childToScreen, ref, pivot, point)) return hit;
+        }
         if (!IsTarget(ReadParts(root, false))) continue;
-        UiElementView v;
-        v.localToScreen = m;
-        v.min = -pivot * ref;
-        v.max = (glm::vec2(1.0f) - pivot) * ref;
-        if (v.Contains(point)) return &root;
+        if (RectContains(rootToScreen.m, -pivot * ref, (glm::vec2(1.0f) - pivot) * ref, point)) return &root;
     }
     return nullptr;
-}
-
-GameObject* UiSystem::HitIn(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize, glm::vec2 parentPivot,
-                            const glm::vec2& point) {
-    if (!o.activeInHierarchy() || o.destroyed()) return nullptr;
-    const auto& children = o.transform().children();
-    const UiParts parts = ReadParts(o, false);
-    const bool target = IsTarget(parts);
-    // A leaf that takes no touches needs no matrix: nothing below it is tested.
-    if (!target && children.empty()) return nullptr;
-    const RectTransform* rt = parts.rectTransform;
-    const glm::vec2 size = rt ? (rt->anchorMax - rt->anchorMin) * parentSize + rt->sizeDelta : parentSize;
-    const glm::vec2 pivot = rt ? rt->pivot : parentPivot;
-    const glm::mat3 m = parentToScreen * LocalMatrix2D(o.transform());
-    for (size_t k = children.size(); k-- > 0;)
-        if (GameObject* hit = HitIn(children[k]->gameObject(), m, size, pivot, point)) return hit;
-    if (!target) return nullptr;
-    UiElementView v;
-    v.localToScreen = m;
-    v.min = -pivot * size;
-    v.max = (glm::vec2(1.0f) - pivot) * size;
-    return v.Contains(point) ? &o : nullptr;
 }
 
 void UiSystem::RaycastAll(const glm::vec2& point, std::vector<GameObject*>& out) {

@@ -132,9 +132,6 @@ private:
     void SortCanvases();
     void Collect(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize, glm::vec2 parentPivot,
                  const Canvas& canvas, int depth, std::vector<UiElementView>& out);
-    // Raycast's walk of one subtree: its topmost raycast target at the point, or null.
-    GameObject* HitIn(GameObject& o, const glm::mat3& parentToScreen, glm::vec2 parentSize, glm::vec2 parentPivot,
-                      const glm::vec2& point);
 
     Engine& engine_;
     std::vector<Canvas*> canvases_;

@@ -313,6 +313,100 @@ TEST_F(Ui, HitTestAgreesWithTheDrawListEverywhere) {
     EXPECT_GT(hits, 100);  // the points do land on elements
 }
 
+// The same agreement while the UI changes between taps, as screens come and go: elements
+// added, moved, turned, shown and hidden, moved to other parents, destroyed; graphics
+// enabled, disabled and made see-through; canvases reordered and made passive.
+TEST_F(Ui, HitTestAgreesWithTheDrawListWhileTheUiChanges) {
+    eng::Random random;
+    random.Seed(26);
+    const auto pick = [&](int n) { return random.Range(0, n); };
+    std::vector<eng::GameObject*> canvases, nodes;
+    for (int c = 0; c < 3; ++c) {
+        canvases.push_back(MakeCanvas("canvas" + std::to_string(c), c));
+        nodes.push_back(canvases.back());
+    }
+    const auto addElement = [&] {
+        eng::GameObject* parent = nodes[static_cast<size_t>(pick(static_cast<int>(nodes.size())))];
+        const glm::vec2 centre(static_cast<float>(pick(1080)), static_cast<float>(pick(1920)));
+        const glm::vec2 size(static_cast<float>(random.Range(20, 600)), static_cast<float>(random.Range(20, 600)));
+        auto* o = MakeImage("n" + std::to_string(nodes.size()), parent, centre, size);
+        if (pick(3) == 0) o->AddComponent<eng::UiText>()->raycastTarget = pick(2) == 0;
+        if (pick(6) == 0) o->AddComponent<eng::UiRawImage>()->raycastTarget = pick(2) == 0;
+        if (pick(8) == 0) o->GetComponent<eng::UiImage>()->SetEnabled(false);
+        nodes.push_back(o);
+    };
+    for (int i = 0; i < 60; ++i) addElement();
+
+    const auto inSubtree = [](const eng::GameObject* o, const eng::GameObject* root) {
+        for (const eng::Transform* t = &o->transform(); t; t = t->parent())
+            if (&t->gameObject() == root) return true;
+        return false;
+    };
+    std::vector<eng::GameObject*> all;
+    int hits = 0, checks = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (int change = 0; change < 6; ++change) {
+            if (nodes.size() == canvases.size()) addElement();
+            eng::GameObject* o = nodes[static_cast<size_t>(3 + pick(static_cast<int>(nodes.size()) - 3))];
+            switch (pick(9)) {
+                case 0:
+                    addElement();
+                    break;
+                case 1:
+                    o->GetComponent<eng::RectTransform>()->SetAnchoredPosition(
+                        {static_cast<float>(pick(1080)), static_cast<float>(pick(1920))});
+                    break;
+                case 2:
+                    o->transform().SetLocalEulerAngles({0, 0, static_cast<float>(random.Range(-40, 40))});
+                    o->transform().SetLocalScale(glm::vec3(static_cast<float>(random.Range(0, 16)) / 10.0f));
+                    break;
+                case 3:
+                    o->SetActive(!o->activeSelf());
+                    break;
+                case 4: {
+                    auto* image = o->GetComponent<eng::UiImage>();
+                    image->raycastTarget = !image->raycastTarget;
+                    break;
+                }
+                case 5: {
+                    auto* image = o->GetComponent<eng::UiImage>();
+                    image->SetEnabled(!image->enabled());
+                    break;
+                }
+                case 6: {
+                    eng::GameObject* parent = nodes[static_cast<size_t>(pick(static_cast<int>(nodes.size())))];
+                    if (!inSubtree(parent, o)) o->transform().SetParent(&parent->transform(), pick(2) == 0);
+                    break;
+                }
+                case 7: {
+                    auto* canvas = canvases[static_cast<size_t>(pick(3))]->GetComponent<eng::Canvas>();
+                    canvas->sortingOrder = random.Range(-2, 3);
+                    if (pick(4) == 0) canvas->blocksRaycasts = !canvas->blocksRaycasts;
+                    break;
+                }
+                case 8:
+                    if (pick(3) == 0) {
+                        // Its branch goes with it: the walks must pass over it until it is freed.
+                        engine.Destroy(o);
+                        std::erase_if(nodes, [&](eng::GameObject* n) { return n->destroyed(); });
+                    }
+                    break;
+            }
+        }
+        for (float x = 11; x < 1080; x += 73)
+            for (float y = 13; y < 1920; y += 89) {
+                ui.RaycastAll({x, y}, all);
+                eng::GameObject* expected = all.empty() ? nullptr : all.front();
+                ASSERT_EQ(ui.Raycast({x, y}), expected) << "round " << round << " at " << x << "," << y;
+                hits += expected != nullptr;
+                ++checks;
+            }
+    }
+    // The traffic leaves both answers common: points on elements and points on nothing.
+    EXPECT_GT(hits, checks / 10);
+    EXPECT_LT(hits, checks - checks / 10);
+}
+
 // Component types for the hit test's per-type table: many distinct types (more than the
 // table has rows, so rows are shared and replaced), half of them images by inheritance.
 template <int N>
