@@ -1,20 +1,11 @@
 #include "platform/core/RecordingFrameDecoder.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 namespace eng::recording {
 
 using namespace frame_bits;
-
-namespace {
-
-float BitsFloat(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-
-}  // namespace
 
 bool RecordingFrameDecoder::Begin(std::string_view payload, uint64_t& firstFrame, uint64_t& count) {
     payload_ = payload;
@@ -49,7 +40,7 @@ bool RecordingFrameDecoder::Next(RecordingFrame& f, uint64_t& repeat) {
     uint32_t u;
     if (b & kNewDt) {
         if (!cursor_.U32(u)) return Fail();
-        f.dt = BitsFloat(u);
+        f.dt = std::bit_cast<float>(u);
     }
     if (b & kInputs) {
         uint64_t k;
@@ -61,8 +52,8 @@ bool RecordingFrameDecoder::Next(RecordingFrame& f, uint64_t& repeat) {
             if (!cursor_.U8(kind) || !cursor_.Zigzag(finger) || !cursor_.U32(x) || !cursor_.U32(y)) return Fail();
             if (kind > static_cast<uint8_t>(RecordedInputKind::FocusLost) || finger < -1000 || finger > 1000)
                 return Fail();
-            f.inputs.push_back(
-                {static_cast<RecordedInputKind>(kind), static_cast<int32_t>(finger), BitsFloat(x), BitsFloat(y)});
+            f.inputs.push_back({static_cast<RecordedInputKind>(kind), static_cast<int32_t>(finger),
+                                std::bit_cast<float>(x), std::bit_cast<float>(y)});
         }
     }
     if (b & kClock) {

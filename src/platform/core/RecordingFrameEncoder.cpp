@@ -1,20 +1,11 @@
 #include "platform/core/RecordingFrameEncoder.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 namespace eng::recording {
 
 using namespace frame_bits;
-
-namespace {
-
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-}  // namespace
 
 void RecordingFrameEncoder::EndRun() {
     if (run_ == 0) return;
@@ -23,7 +14,7 @@ void RecordingFrameEncoder::EndRun() {
 }
 
 void RecordingFrameEncoder::Write(const RecordingFrame& f) {
-    const bool newDt = FloatBits(f.dt) != FloatBits(prev_.dt);
+    const bool newDt = std::bit_cast<uint32_t>(f.dt) != std::bit_cast<uint32_t>(prev_.dt);
     EndRun();
     uint8_t flags = 0;
     if (newDt) flags |= kNewDt;
@@ -32,14 +23,14 @@ void RecordingFrameEncoder::Write(const RecordingFrame& f) {
     if (f.hasClock && f.utcOffset != prev_.utcOffset) flags |= kOffset;
     if (f.check != prev_.check) flags |= kNewCheck;
     PutU8(body_, flags);
-    if (flags & kNewDt) PutU32(body_, FloatBits(f.dt));
+    if (flags & kNewDt) PutU32(body_, std::bit_cast<uint32_t>(f.dt));
     if (flags & kInputs) {
         PutVarint(body_, f.inputs.size());
         for (const RecordedInput& in : f.inputs) {
             PutU8(body_, static_cast<uint8_t>(in.kind));
             PutZigzag(body_, in.finger);
-            PutU32(body_, FloatBits(in.x));
-            PutU32(body_, FloatBits(in.y));
+            PutU32(body_, std::bit_cast<uint32_t>(in.x));
+            PutU32(body_, std::bit_cast<uint32_t>(in.y));
         }
     }
     if (flags & kClock) {

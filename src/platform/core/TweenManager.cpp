@@ -349,15 +349,7 @@ void TweenManager::Free(uint32_t index) {
     s.linkLife.reset();
     s.setter = nullptr;
     s.onComplete = nullptr;
-    if (s.waiting) {
-        s.waiting = false;
-        --waiting_;
-    }
-    s.visual = false;
-    ++s.generation;
-    --active_;
-    ClearRunning(index);
-    free_.push_back(index);
+    ReturnSlot(index);
 }
 
 TweenHandle TweenManager::MoveX(Transform& t, float worldX, float duration) {
@@ -519,6 +511,12 @@ void TweenManager::FreeGroupWait(uint32_t index) {
     const uint32_t gi = s.group;
     s.group = kNoGroup;
     s.inUse = false;
+    ReturnSlot(index);
+    if (--groups_[gi].live == 0) ReleaseGroup(gi);
+}
+
+void TweenManager::ReturnSlot(uint32_t index) {
+    Slot& s = slots_[index];
     if (s.waiting) {
         s.waiting = false;
         --waiting_;
@@ -528,7 +526,6 @@ void TweenManager::FreeGroupWait(uint32_t index) {
     --active_;
     ClearRunning(index);
     free_.push_back(index);
-    if (--groups_[gi].live == 0) ReleaseGroup(gi);
 }
 
 void TweenManager::ReleaseGroup(uint32_t index) {
