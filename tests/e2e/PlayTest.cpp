@@ -1,10 +1,13 @@
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
+#include <string>
 
 #include "Run.h"
+#include "cashsdk/KestroSDK.h"
 
 namespace {
 
@@ -166,6 +169,14 @@ int LevelCount() {
     return db.is_object() && db.contains("levels") ? static_cast<int>(db["levels"].size()) : 0;
 }
 
+// The grants a stored in-flight record holds, by reward id ("g=<id>,<type>,<amount>,<tag>;").
+std::map<int, int> GrantsInFlightById(const std::string& record) {
+    std::map<int, int> out;
+    for (size_t at = record.find("g="); at != std::string::npos; at = record.find("g=", at + 2))
+        ++out[std::atoi(record.c_str() + at + 2)];
+    return out;
+}
+
 // A launch killed at random moments, again and again, never loses a won level or a grant.
 // After its last level the game starts over at the first one ("lastLevel" back to 0 at the
 // next start): a lower "lastLevel" is only right when the last level was won since the
@@ -180,6 +191,7 @@ TEST(PlayTest, KillsAtRandomMomentsLoseNothingRecorded) {
     int lastLevel = 0;
     size_t wrapsSeen = 0;  // wins of the last level so far
     std::map<int, int> life;
+    std::map<int, int> inFlight;  // entries of the grants in flight when the last round was killed
     for (int round = 0; round < 15; ++round) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
@@ -208,11 +220,14 @@ TEST(PlayTest, KillsAtRandomMomentsLoseNothingRecorded) {
         }
         wrapsSeen = lastLevelWins;
         lastLevel = level;
+        // A grant whose request was in flight at the kill is settled at the next start: one
+        // the service never paid has its count given back. Only those may be missing.
         for (int id = 1; id <= 23; ++id) {
             const int n = store->GetInt("life_reward_pool_count_" + std::to_string(id), 0);
-            EXPECT_GE(n, life[id]) << "round " << round << " id " << id;
+            EXPECT_GE(n, life[id] - inFlight[id]) << "round " << round << " id " << id;
             life[id] = n;
         }
+        inFlight = GrantsInFlightById(store->GetString(KestroSDK::KeyGrantsInFlight));
     }
     EXPECT_TRUE(lastLevel > 0 || wrapsSeen > 0);
 }
