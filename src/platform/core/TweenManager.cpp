@@ -299,14 +299,7 @@ void TweenManager::StartFixedPass(float scaledDt, float unscaledDt) {
 }
 
 TweenHandle TweenManager::Create(Kind k, Transform* t, float duration) {
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
+    const uint32_t index = TakeSlot();
     Slot& s = slots_[index];
     const uint32_t gen = s.generation;
     s.kind = k;
@@ -443,14 +436,7 @@ void TweenManager::AddWaits(Group group, std::span<const Wait> waits) {
     const float dt = waitDt_[0];
     const auto tb = std::bit_cast<uint32_t>(dt);
     for (const Wait& w : waits) {
-        uint32_t index;
-        if (!free_.empty()) {
-            index = free_.back();
-            free_.pop_back();
-        } else {
-            index = static_cast<uint32_t>(slots_.size());
-            slots_.emplace_back();
-        }
+        const uint32_t index = TakeSlot();
         // A freed slot holds no target, link, setter or completion: only the rest is set.
         Slot& s = slots_[index];
         s.kind = Kind::Wait;
@@ -513,6 +499,16 @@ void TweenManager::FreeGroupWait(uint32_t index) {
     s.inUse = false;
     ReturnSlot(index);
     if (--groups_[gi].live == 0) ReleaseGroup(gi);
+}
+
+uint32_t TweenManager::TakeSlot() {
+    if (free_.empty()) {
+        slots_.emplace_back();
+        return static_cast<uint32_t>(slots_.size() - 1);
+    }
+    const uint32_t index = free_.back();
+    free_.pop_back();
+    return index;
 }
 
 void TweenManager::ReturnSlot(uint32_t index) {

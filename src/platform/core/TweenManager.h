@@ -128,6 +128,7 @@ private:
     };
     void ReleaseGroup(uint32_t index);
     void FreeGroupWait(uint32_t index);  // Free of a group's wait
+    uint32_t TakeSlot();                 // a free slot, or a new one at the end
     void ReturnSlot(uint32_t index);     // a slot out of use back on the free list, its generation moved on
     // A group's wait on its visit: dropped, left waiting, or completed and freed.
     void VisitGroupWait(uint32_t index, float dt, bool perFrame);
