@@ -319,9 +319,16 @@ struct KeyValueStore::Impl {
         Sync();
         if (auto it = cache.find(key); it != cache.end()) return &it->second;
         if (wipe) return &cache.emplace(std::string(key), Cached{}).first->second;  // gone, not committed yet
+        Cached c;
+        if (!ReadFile(key, c, what)) return nullptr;
+        return &cache.emplace(std::string(key), std::move(c)).first->second;
+    }
+
+    // The key's row as the file holds it; false when the read failed (counted as a failed
+    // `what` when one is named).
+    bool ReadFile(std::string_view key, Cached& c, const char* what) {
         sqlite3_stmt* st = get;
         sqlite3_bind_text(st, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-        Cached c;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             const int type = sqlite3_column_int(st, 0);
@@ -338,13 +345,11 @@ struct KeyValueStore::Impl {
                 c.kind = Cached::Kind::String;
                 c.s.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(st, 1)));
             }
-        } else if (rc != SQLITE_DONE) {
+        } else if (rc != SQLITE_DONE && what) {
             Fail(what, key);
-            sqlite3_reset(st);
-            return nullptr;
         }
         sqlite3_reset(st);
-        return &cache.emplace(std::string(key), std::move(c)).first->second;
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
     }
 
     bool Prepare(const char* sql, sqlite3_stmt** out) {
@@ -352,10 +357,14 @@ struct KeyValueStore::Impl {
     }
 
     // Empty when ok; otherwise the cause, for the one-sentence error of Open.
-    std::string Setup(bool inMemory, bool fresh) {
+    std::string Setup(bool inMemory, bool fresh, bool exclusive = false) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         if (!inMemory && sqlite3_db_readonly(db, "main") == 1) return "the file is read-only";
+        // Before the first read: only then does the log's index live in this process's memory
+        // instead of a shared file, and the locks, once taken, stay until the store closes.
+        if (exclusive && !Exec("PRAGMA locking_mode=EXCLUSIVE"))
+            return std::string("it cannot be opened (") + sqlite3_errmsg(db) + ")";
 
         // Read the whole file once before changing anything: a foreign or damaged file is
         // reported and left untouched. The store is small, so this costs little.
@@ -464,6 +473,17 @@ KeyValueStore::~KeyValueStore() {
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& file, std::string* error) {
+    return OpenFile(file, error, false);
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenScratch(const std::filesystem::path& file, std::string* error) {
+    auto store = OpenFile(file, error, true);
+    if (store) store->SetSyncs(false);
+    return store;
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::path& file, std::string* error,
+                                                       bool exclusive) {
     std::string local;
     std::string& err = error ? *error : local;
     err.clear();
@@ -495,7 +515,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
         const std::string cause = impl.db ? sqlite3_errmsg(impl.db) : sqlite3_errstr(rc);
         return fail("it cannot be opened (" + cause + ")");
     }
-    const std::string cause = impl.Setup(false, fresh);
+    const std::string cause = impl.Setup(false, fresh, exclusive);
     if (!cause.empty()) return fail(cause);
     store->path_ = file;
     impl.fileVersion = Impl::FileVersion(file);
@@ -603,6 +623,17 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
         const Value v = std::string(value);
         impl_->observer(WriteKind::Set, key, &v);
     }
+}
+
+int32_t KeyValueStore::CommittedInt(std::string_view key, int32_t defaultValue) const {
+    Impl::Cached c;
+    return impl_->ReadFile(key, c, nullptr) && c.kind == Impl::Cached::Kind::Int ? c.i : defaultValue;
+}
+
+std::string KeyValueStore::CommittedString(std::string_view key, std::string_view defaultValue) const {
+    Impl::Cached c;
+    if (impl_->ReadFile(key, c, nullptr) && c.kind == Impl::Cached::Kind::String) return std::move(c.s);
+    return std::string(defaultValue);
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const {

@@ -384,6 +384,14 @@ struct CashBooks::Impl {
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 250);
+        // Scratch books, once open for writing, are this process's alone: locks taken once and
+        // kept until they close, and the log's index in memory instead of a shared file (set
+        // before the first read). The read-only check before uses the shared index: SQLite
+        // keeps a log's index in memory only for a connection that may write.
+        if (!syncs && (flags & SQLITE_OPEN_READWRITE) && !Exec("PRAGMA locking_mode=EXCLUSIVE")) {
+            Close();
+            return false;
+        }
         return true;
     }
     // The progress store's durability: a commit is in the log before the grant is
