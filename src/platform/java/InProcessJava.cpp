@@ -16,6 +16,18 @@ namespace {
 void AppendJsonString(std::string& out, std::string_view s) {
     out += '"';
     for (size_t i = 0; i < s.size();) {
+        // A run of printable ASCII that needs no escape goes in one append (most of a call log).
+        size_t end = i;
+        while (end < s.size()) {
+            const auto u = static_cast<unsigned char>(s[end]);
+            if (u < 0x20 || u >= 0x80 || u == '"' || u == '\\') break;
+            ++end;
+        }
+        if (end != i) {
+            out.append(s.data() + i, end - i);
+            i = end;
+            continue;
+        }
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             switch (c) {
