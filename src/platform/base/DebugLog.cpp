@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <system_error>
+
+#include "platform/base/Thousandths.h"
 
 namespace eng {
 
@@ -68,39 +68,12 @@ void AppendEscaped(std::string& line, std::string_view message) {
     }
 }
 
-// Appends `t` as printf's "%10.3f" writes it: the exact value rounded half to even to
-// thousandths, right-aligned in ten characters. Done here in integers (a busy run stamps a
-// line per ball contact, and printf or to_chars cost hundreds of instructions each); the
-// rare time outside [0, 2^42) milliseconds goes to printf.
+// Appends `t` as printf's "%10.3f" writes it.
 void AppendStamp(std::string& line, double t) {
-    constexpr double kLimit = 4398046511104.0;  // 2^42: t * 1000 and its rounding stay exact below 2^52
-    if (!(t >= 0.0) || std::signbit(t) || t >= kLimit / 1000.0) {
-        char stamp[400];
-        const int n = std::snprintf(stamp, sizeof stamp, "%10.3f", t);
-        if (n > 0) line.append(stamp, std::min(static_cast<size_t>(n), sizeof stamp - 1));
-        return;
-    }
-    // p is t * 1000 rounded to a double; e what that rounding dropped (exactly: the error of
-    // a product is a double, and fma gives it). Only a p exactly half-way between two whole
-    // numbers can round differently from the exact product, and e then says which way.
-    const double p = t * 1000.0;
-    const double e = std::fma(t, 1000.0, -p);
-    const double whole = std::floor(p);
-    const double frac = p - whole;
-    auto ms = static_cast<uint64_t>(whole);
-    if (frac > 0.5 || (frac == 0.5 && (e > 0.0 || (e == 0.0 && (ms & 1) != 0)))) ++ms;
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* at = end;
-    for (int i = 0; i < 3; ++i, ms /= 10) *--at = static_cast<char>('0' + ms % 10);
-    *--at = '.';
-    do {
-        *--at = static_cast<char>('0' + ms % 10);
-        ms /= 10;
-    } while (ms != 0);
-    const auto n = static_cast<size_t>(end - at);
-    if (n < 10) line.append(10 - n, ' ');
-    line.append(at, n);
+    const size_t at = line.size();
+    AppendThousandths(line, t);
+    const size_t n = line.size() - at;
+    if (n < 10) line.insert(at, 10 - n, ' ');
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/base/SecretMask.h"
+#include "platform/base/Thousandths.h"
 #include "platform/core/Engine.h"
 
 namespace eng {
@@ -86,11 +87,7 @@ void AppendInt(std::string& out, int64_t v) {
     out.append(buf, r.ptr);
 }
 
-void AppendTime(std::string& out, double t) {
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::fixed, 3);
-    out.append(buf, r.ptr);
-}
+void AppendTime(std::string& out, double t) { AppendThousandths(out, t); }
 
 void AppendValue(std::string& out, const JavaValue& v, bool secret) {
     switch (v.index()) {
