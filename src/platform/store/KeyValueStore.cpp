@@ -27,6 +27,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "platform/store/ScratchVfs.h"
+
 namespace eng {
 
 namespace {
@@ -508,9 +510,10 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::pa
     const bool missing = !std::filesystem::exists(file, sizeError);
     const bool fresh = !sizeError && (missing || std::filesystem::file_size(file, sizeError) == 0) && !sizeError;
     impl.logNamed = std::filesystem::exists(file.string() + "-wal", sizeError);
+    // A scratch store's log frames go out in one write each (ScratchVfs).
     const int rc = sqlite3_open_v2(
         file.c_str(), &impl.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
-        nullptr);
+        exclusive ? ScratchVfs::Name() : nullptr);
     if (rc != SQLITE_OK) {
         const std::string cause = impl.db ? sqlite3_errmsg(impl.db) : sqlite3_errstr(rc);
         return fail("it cannot be opened (" + cause + ")");

@@ -22,6 +22,7 @@
 
 #include "platform/base/DebugLog.h"
 #include "platform/store/JsonFile.h"
+#include "platform/store/ScratchVfs.h"
 
 namespace eng::javaside {
 
@@ -378,7 +379,10 @@ struct CashBooks::Impl {
     bool Run(const char* sql, const auto& bind) { return Step(sql, bind); }
     bool OpenFile(int flags) {
         Close();
-        if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+        const bool scratch = !syncs && (flags & SQLITE_OPEN_READWRITE);
+        // Scratch books' log frames go out in one write each (ScratchVfs).
+        if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, scratch ? ScratchVfs::Name() : nullptr) !=
+            SQLITE_OK) {
             Close();
             return false;
         }
@@ -388,7 +392,7 @@ struct CashBooks::Impl {
         // kept until they close, and the log's index in memory instead of a shared file (set
         // before the first read). The read-only check before uses the shared index: SQLite
         // keeps a log's index in memory only for a connection that may write.
-        if (!syncs && (flags & SQLITE_OPEN_READWRITE) && !Exec("PRAGMA locking_mode=EXCLUSIVE")) {
+        if (scratch && !Exec("PRAGMA locking_mode=EXCLUSIVE")) {
             Close();
             return false;
         }
