@@ -129,8 +129,10 @@ struct KeyValueStore::Impl {
     bool wipe = false;
     bool failing = false;  // the last commit failed
     int failedCode = SQLITE_OK;
-    bool logNamed = false;  // the log existed when the store opened, or the folder was synced since
-    bool syncs = true;      // false: a scratch store (SetSyncs)
+    bool logNamed = false;   // the log existed when the store opened, or the folder was synced since
+    bool syncs = true;       // false: a scratch store (SetSyncs)
+    bool exclusive = false;  // the file is this connection's alone (OpenScratch)
+    std::string logFile;     // its -wal, when exclusive
     uint64_t syncsMade = 0;
 
     // Deferred commits (see BeginFrame): writes since the last commit attempt, the last
@@ -206,7 +208,10 @@ struct KeyValueStore::Impl {
     ~Impl() {
         Unlist();
         for (sqlite3_stmt* s : {get, set, del, delAll, all, begin, commit}) sqlite3_finalize(s);
-        if (db) sqlite3_close_v2(db);
+        if (db && exclusive && !syncs)
+            ScratchVfs::CloseFolded(db, logFile);
+        else if (db)
+            sqlite3_close_v2(db);
     }
 
     void Fail(std::string_view what, std::string_view key) {
@@ -518,6 +523,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::pa
         const std::string cause = impl.db ? sqlite3_errmsg(impl.db) : sqlite3_errstr(rc);
         return fail("it cannot be opened (" + cause + ")");
     }
+    impl.exclusive = exclusive;
+    impl.logFile = file.string() + "-wal";
     const std::string cause = impl.Setup(false, fresh, exclusive);
     if (!cause.empty()) return fail(cause);
     store->path_ = file;
@@ -679,12 +686,15 @@ void KeyValueStore::SetSyncs(bool sync) {
     // SQLite's own syncs too (its automatic checkpoint's). A scratch store's log is folded
     // into the file when it closes, so the next run opens it without reading the log back.
     impl_->Exec(sync ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF");
-    sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, sync ? 1 : 0, nullptr);
-    // The emptied log and its index stay for the next run: making files anew each run costs
+    // Held alone (OpenScratch), the store folds its log itself as it closes and keeps the file
+    // whole, its header cleared (ScratchVfs::CloseFolded); shared, SQLite folds and empties it.
+    const bool foldsItself = impl_->exclusive;
+    sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, sync || foldsItself ? 1 : 0, nullptr);
+    // The log (and a shared index) stay for the next run: making files anew each run costs
     // more than the run's opening (a file system short of free inodes searches for one).
     int persist = sync ? 0 : 1;
     sqlite3_file_control(impl_->db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-    impl_->Exec(sync ? "PRAGMA journal_size_limit=-1" : "PRAGMA journal_size_limit=0");
+    impl_->Exec(sync || foldsItself ? "PRAGMA journal_size_limit=-1" : "PRAGMA journal_size_limit=0");
 }
 uint64_t KeyValueStore::syncCount() const { return impl_->syncsMade; }
 

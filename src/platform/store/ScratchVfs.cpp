@@ -1,6 +1,8 @@
 #include "platform/store/ScratchVfs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <new>
@@ -240,6 +242,23 @@ const char* Register() {
 const char* Name() {
     static const char* const name = Register();
     return name;
+}
+
+void CloseFolded(sqlite3* db, const std::string& logFile) {
+    if (!db) return;
+    int frames = -1, folded = -1;
+    const bool whole =
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) == SQLITE_OK && frames > 0 &&
+        folded == frames;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db);
+    if (!whole) return;
+    // No connection is left: a log whose header does not read as one holds no frame.
+    const int fd = ::open(logFile.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    static constexpr unsigned char kCleared[32] = {};
+    [[maybe_unused]] const ssize_t n = ::pwrite(fd, kCleared, sizeof kCleared, 0);
+    ::close(fd);
 }
 
 }  // namespace eng::ScratchVfs

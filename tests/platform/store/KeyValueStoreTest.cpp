@@ -226,6 +226,7 @@ TEST(KeyValueStore, AScratchStoreOpenedAsOneHoldsItsFileAloneWithTheSameValues) 
         durable->SetInt("level", 3);
         durable->SetString("cash", "0.50");
     }
+    EXPECT_TRUE(testsupport::LogHoldsFrames(path));
     std::error_code ec;
     std::filesystem::remove(shm, ec);  // only an index of the log, rebuilt by whoever opens it
     auto s = KeyValueStore::OpenScratch(path, &err);
@@ -254,8 +255,10 @@ TEST(KeyValueStore, AScratchStoreOpenedAsOneHoldsItsFileAloneWithTheSameValues) 
     EXPECT_NE(err.find("locked by another process"), std::string::npos) << err;
     s.reset();
 
-    // Closed: folded into the file, and free for anyone.
-    EXPECT_EQ(std::filesystem::file_size(path.string() + "-wal", ec), 0u);
+    // Closed: folded into the file (the log kept whole for the next run, but empty), and
+    // free for anyone.
+    EXPECT_TRUE(std::filesystem::exists(path.string() + "-wal", ec));
+    EXPECT_FALSE(testsupport::LogHoldsFrames(path));
     auto after = KeyValueStore::Open(path, &err);
     ASSERT_TRUE(after) << err;
     EXPECT_EQ(after->GetInt("level"), 4);

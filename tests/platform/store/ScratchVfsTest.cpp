@@ -61,23 +61,32 @@ TEST(ScratchVfs, EveryCommitIsInTheFilesWhenItReturns) {
     EXPECT_EQ(Count(file), 40);
 }
 
-// A scratch store, which opens through it, reads back what a store on the system layer wrote
-// and leaves what that one reads again.
-TEST(ScratchVfs, AScratchStoreAndADurableOneShareTheirFile) {
+// Scratch stores open through it and fold their log as they close, keeping the file whole
+// with its header cleared: runs that write less than the one before (stale frames behind
+// theirs), alternating with stores on the system layer, all read what the last one left.
+TEST(ScratchVfs, ScratchAndDurableStoresShareTheirFileAcrossRuns) {
     testsupport::TempDir dir;
     const auto file = dir / "prefs.db";
     std::string err;
-    for (int run = 0; run < 4; ++run) {
-        const bool scratch = run % 2 == 1;
-        auto s = scratch ? eng::KeyValueStore::OpenScratch(file, &err) : eng::KeyValueStore::Open(file, &err);
+    const bool scratchRuns[] = {false, true, true, true, false, true, false};
+    int keys = 0;
+    for (int run = 0; run < 7; ++run) {
+        SCOPED_TRACE(run);
+        auto s = scratchRuns[run] ? eng::KeyValueStore::OpenScratch(file, &err) : eng::KeyValueStore::Open(file, &err);
         ASSERT_TRUE(s) << err;
         EXPECT_EQ(s->GetInt("runs"), run);
-        for (int i = 0; i < 30; ++i) s->SetString("k" + std::to_string(run * 30 + i), std::string(100 + i * 50, 'v'));
+        for (int k = 0; k < keys; ++k) ASSERT_EQ(s->GetInt("k" + std::to_string(k), -1), k % 1000) << k;
+        // Fewer commits each run: the log of a run ends before the last one's did.
+        const int more = 60 - run * 8;
+        for (int i = 0; i < more; ++i, ++keys) {
+            s->SetString("pad" + std::to_string(keys), std::string(300 + keys * 7 % 900, 'v'));
+            s->SetInt("k" + std::to_string(keys), keys % 1000);
+        }
         s->SetInt("runs", run + 1);
         EXPECT_EQ(s->errorCount(), 0u) << s->lastError();
     }
     auto last = eng::KeyValueStore::Open(file, &err);
     ASSERT_TRUE(last) << err;
-    EXPECT_EQ(last->GetInt("runs"), 4);
-    for (int i = 0; i < 120; ++i) EXPECT_EQ(last->GetString("k" + std::to_string(i)).size(), 100u + (i % 30) * 50) << i;
+    EXPECT_EQ(last->GetInt("runs"), 7);
+    for (int k = 0; k < keys; ++k) EXPECT_EQ(last->GetInt("k" + std::to_string(k), -1), k % 1000) << k;
 }

@@ -331,7 +331,8 @@ struct CashBooks::Impl {
     fs::path file;
     sqlite3* db = nullptr;
     bool memoryOnly = true;
-    bool syncs = true;  // false: scratch books (SetSyncs)
+    bool syncs = true;         // false: scratch books (SetSyncs)
+    bool scratchOpen = false;  // the connection holds scratch books open for writing, alone
 
     // The statements of grants and the account, prepared once per open file (each grant
     // would parse them again), by their text's address: the texts are this file's constants.
@@ -340,8 +341,12 @@ struct CashBooks::Impl {
     void Close() {
         for (auto& [sql, st] : prepared) sqlite3_finalize(st);
         prepared.clear();
-        if (db) sqlite3_close(db);
+        if (db && scratchOpen)
+            ScratchVfs::CloseFolded(db, file.string() + "-wal");
+        else if (db)
+            sqlite3_close(db);
         db = nullptr;
+        scratchOpen = false;
     }
     bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
     sqlite3_stmt* Prepared(const char* sql) {
@@ -396,6 +401,7 @@ struct CashBooks::Impl {
             Close();
             return false;
         }
+        scratchOpen = scratch;
         return true;
     }
     // The progress store's durability: a commit is in the log before the grant is
@@ -412,12 +418,12 @@ struct CashBooks::Impl {
         if (!Exec(fresh || !syncs ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL") ||
             !Exec("PRAGMA journal_mode=WAL"))
             return false;
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, syncs ? 1 : 0, nullptr);
+        // Scratch books fold their log themselves as they close (ScratchVfs::CloseFolded).
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (!syncs) {
-            // The emptied log and its index stay for the next run (no files made each run).
+            // The log stays for the next run, whole (no files made or cut each run).
             int persist = 1;
             sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-            if (!Exec("PRAGMA journal_size_limit=0")) return false;
         }
         return true;
     }
