@@ -331,6 +331,12 @@ struct KeyValueStore::Impl {
         return &cache.emplace(std::string(key), std::move(c)).first->second;
     }
 
+    // What another store of this file makes this one do before it reads the file: the
+    // writes deferred in frames are committed (a failure counted as theirs).
+    void CommitDeferred() {
+        if (listed) Commit("", "");
+    }
+
     // The key's row as the file holds it; false when the read failed (counted as a failed
     // `what` when one is named).
     bool ReadFile(std::string_view key, Cached& c, const char* what) {
@@ -636,11 +642,13 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
 }
 
 int32_t KeyValueStore::CommittedInt(std::string_view key, int32_t defaultValue) const {
+    impl_->CommitDeferred();
     Impl::Cached c;
     return impl_->ReadFile(key, c, nullptr) && c.kind == Impl::Cached::Kind::Int ? c.i : defaultValue;
 }
 
 std::string KeyValueStore::CommittedString(std::string_view key, std::string_view defaultValue) const {
+    impl_->CommitDeferred();
     Impl::Cached c;
     if (impl_->ReadFile(key, c, nullptr) && c.kind == Impl::Cached::Kind::String) return std::move(c.s);
     return std::string(defaultValue);

@@ -75,9 +75,11 @@ public:
     void DeleteAll();
     void Flush();
 
-    // The key's value as the file holds it, without what waits to be committed: what a
-    // relaunch would find. The default when the key is absent, of the other type, or the
-    // read fails (not counted: nothing the game acts on).
+    // The key's value as the file holds it, as another store of the file would read it:
+    // writes deferred in frames are committed first (as that store's read would have them
+    // be), what cannot be committed is not read. What a relaunch would find. The default
+    // when the key is absent, of the other type, or the read fails (not counted: nothing
+    // the game acts on).
     int32_t CommittedInt(std::string_view key, int32_t defaultValue = 0) const;
     std::string CommittedString(std::string_view key, std::string_view defaultValue = "") const;
 

@@ -233,19 +233,22 @@ TEST(KeyValueStore, AScratchStoreOpenedAsOneHoldsItsFileAloneWithTheSameValues) 
     ASSERT_TRUE(s) << err;
     EXPECT_EQ(s->GetInt("level"), 3);
     EXPECT_EQ(s->GetString("cash"), "0.50");
-    // Writes deferred in a frame read back at once; the file has them after the commit.
+    // Writes deferred in a frame read back at once; reading what the file holds commits
+    // them first, as another store's read of the file would.
     s->BeginFrame();
     s->SetInt("level", 4);
     s->SetString("cash", "0.75");
     EXPECT_EQ(s->GetInt("level"), 4);
-    EXPECT_EQ(s->CommittedInt("level"), 3);
-    EXPECT_EQ(s->CommittedString("cash"), "0.50");
+    EXPECT_EQ(s->uncommitted(), 2u);
+    const uint64_t commits = s->commitCount();
+    EXPECT_EQ(s->CommittedInt("level"), 4);
+    EXPECT_EQ(s->uncommitted(), 0u);
+    EXPECT_EQ(s->commitCount(), commits + 1);
+    EXPECT_EQ(s->CommittedString("cash"), "0.75");
     EXPECT_EQ(s->CommittedInt("cash", -1), -1) << "a string is not an int";
     EXPECT_EQ(s->CommittedString("missing", "none"), "none");
     s->EndFrame(1);
-    EXPECT_EQ(s->uncommitted(), 0u);
-    EXPECT_EQ(s->CommittedInt("level"), 4);
-    EXPECT_EQ(s->CommittedString("cash"), "0.75");
+    EXPECT_EQ(s->commitCount(), commits + 1) << "nothing left for the frame's end";
     s->Flush();
     EXPECT_EQ(s->syncCount(), 0u) << "a scratch store never syncs";
     EXPECT_EQ(s->errorCount(), 0u) << s->lastError();
