@@ -144,7 +144,10 @@ void PhysicsWorld::FlushDirty() {
     for (size_t i = 0; i < dirty_.size(); ++i) Refresh(dirty_[i]);
     dirty_.clear();
     MergePending();
-    if (maxExtentStale_) RecomputeMaxExtent();
+    // A stale bound only widens the scan (an entry below the sphere is passed over by its
+    // yMax), so it is worked out anew only now and then: a smash removes the ring that holds
+    // it, and the rings left hold the same extent to the float noise.
+    if (maxExtentStale_ && ++staleFlushes_ >= kStaleFlushes) RecomputeMaxExtent();
 }
 
 void PhysicsWorld::Refresh(uint32_t slot) {
@@ -414,6 +417,7 @@ void PhysicsWorld::RecomputeMaxExtent() {
     maxExtent_ = 0.0f;
     for (const Entry& e : sorted_) maxExtent_ = std::max(maxExtent_, e.yMax - e.yMin);
     maxExtentStale_ = false;
+    staleFlushes_ = 0;
 }
 
 // ------------------------------------------------------------------ the query
