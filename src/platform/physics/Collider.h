@@ -115,6 +115,8 @@ private:
     // The world's bound of the shape in the parent's space, as of the transform's change
     // stamp (0: none; a shape change clears it).
     uint64_t localBoundStamp_ = 0;
+    uint64_t localMatrixStamp_ = 0;  // the transform's stamp localMatrix_ was worked out at
+    glm::mat4 localMatrix_{1.0f};
     glm::vec3 localBoundCenter_{0.0f};
     float localBoundRadius_ = 0.0f;
 };

@@ -177,7 +177,18 @@ void PhysicsWorld::Recompute(uint32_t slot) {
         parentRow = nodes_[n.parentSlot].heightRow;
         parentScale = nodes_[n.parentSlot].scaleBound;
     }
-    const glm::mat4 m = LocalMatrix(t);
+    // A collider's object keeps its local matrix while its pose stands (a pooled ring's
+    // segments never move headless): its record, made anew at each reuse, reads it there.
+    glm::mat4 m;
+    if (Collider* c = n.colliders) {
+        if (c->localMatrixStamp_ != t.changeStamp()) {
+            c->localMatrix_ = LocalMatrix(t);
+            c->localMatrixStamp_ = t.changeStamp();
+        }
+        m = c->localMatrix_;
+    } else {
+        m = LocalMatrix(t);
+    }
     const glm::vec4 row{glm::dot(parentRow, m[0]), glm::dot(parentRow, m[1]), glm::dot(parentRow, m[2]),
                         glm::dot(parentRow, m[3])};
     const glm::vec3 ls = glm::abs(t.localScale());
@@ -389,10 +400,14 @@ void PhysicsWorld::MergePending() {
         e.collider->pending_ = false;
         pendingOrder_.push_back(i);
     }
-    std::sort(pendingOrder_.begin(), pendingOrder_.end(), [this](uint32_t a, uint32_t b) {
+    const auto byHeight = [this](uint32_t a, uint32_t b) {
         const float ya = pending_[a].yMin, yb = pending_[b].yMin;
         return ya < yb || (!(yb < ya) && a < b);
-    });
+    };
+    // A spawned ring's segments share a height and come in placement order: most often
+    // there is nothing to sort.
+    if (!std::is_sorted(pendingOrder_.begin(), pendingOrder_.end(), byHeight))
+        std::sort(pendingOrder_.begin(), pendingOrder_.end(), byHeight);
     merged_.clear();
     merged_.reserve(sorted_.size() + pendingOrder_.size());
     auto old = sorted_.begin();
