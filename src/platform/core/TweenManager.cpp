@@ -12,7 +12,7 @@
 //   kinds                           MoveX, MoveY, MoveLocal, Scale, LocalRotate, Float, KillAll, Clear
 //   wait groups                     BeginWaitGroup, AddWait(s), KillGroup, FreeGroupWait,
 //                                   ReleaseGroup, VisitGroupWait
-//   advancing                       AdvanceFixed, Apply, Advance
+//   advancing                       AdvanceFixed (AdvanceFrame in the header), Apply, Advance
 
 #include "platform/core/TweenManager.h"
 
@@ -562,11 +562,10 @@ void TweenManager::VisitGroupWait(uint32_t i, float dt, bool perFrame) {
 
 void TweenManager::AdvanceFixed(float scaledDt, float unscaledDt) {
     StartFixedPass(scaledDt, unscaledDt);
-    Advance(false, scaledDt, unscaledDt);
+    if (active_ != 0) Advance(false, scaledDt, unscaledDt);
     inFixedPass_ = false;
     cursor_ = SIZE_MAX;
 }
-void TweenManager::AdvanceFrame(float scaledDt, float unscaledDt) { Advance(true, scaledDt, unscaledDt); }
 
 void TweenManager::Apply(Slot& s, float e) {
     Transform* t = s.target;

@@ -97,7 +97,10 @@ public:
     void KillAll(const Transform& t);
 
     void AdvanceFixed(float scaledDt, float unscaledDt);
-    void AdvanceFrame(float scaledDt, float unscaledDt);
+    // Most frames have no per-frame tween: they cost a test here, not a call.
+    void AdvanceFrame(float scaledDt, float unscaledDt) {
+        if (active_ != 0 && perFrameRunning_ != 0) Advance(true, scaledDt, unscaledDt);
+    }
     size_t activeCount() const { return active_; }
     void Clear();
 
