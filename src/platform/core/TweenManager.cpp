@@ -502,13 +502,12 @@ void TweenManager::FreeGroupWait(uint32_t index) {
 }
 
 uint32_t TweenManager::TakeSlot() {
-    if (free_.empty()) {
+    if (freeCount_ == 0) {
         slots_.emplace_back();
+        free_.resize(slots_.size());  // room for every slot: ReturnSlot never grows it
         return static_cast<uint32_t>(slots_.size() - 1);
     }
-    const uint32_t index = free_.back();
-    free_.pop_back();
-    return index;
+    return free_[--freeCount_];
 }
 
 void TweenManager::ReturnSlot(uint32_t index) {
@@ -521,7 +520,7 @@ void TweenManager::ReturnSlot(uint32_t index) {
     ++s.generation;
     --active_;
     ClearRunning(index);
-    free_.push_back(index);
+    free_[freeCount_++] = index;
 }
 
 void TweenManager::ReleaseGroup(uint32_t index) {

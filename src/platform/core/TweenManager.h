@@ -250,7 +250,10 @@ private:
     std::vector<WaitGroup> groups_;
     std::vector<uint32_t> freeGroups_;
     std::vector<Slot> slots_;
+    // Free slots, the last freed on top (taken first): free_[0, freeCount_). It has room for
+    // every slot, so a return is a store (the step's many returns pay no growth check).
     std::vector<uint32_t> free_;
+    size_t freeCount_ = 0;
     // One bit per slot in use, per kind of update (physics step, frame): a step walks only
     // the tweens that run, in slot order, instead of every slot ever made.
     std::vector<uint64_t> running_[2];
