@@ -11,7 +11,7 @@
 //                                   NextRunning are in the header)
 //   kinds                           MoveX, MoveY, MoveLocal, Scale, LocalRotate, Float, KillAll, Clear
 //   wait groups                     BeginWaitGroup, AddWait(s), KillGroup, FreeGroupWait,
-//                                   ReleaseGroup, VisitGroupWait
+//                                   ReleaseGroup, VisitGroupWait, CompleteGroupWait
 //   advancing                       AdvanceFixed (AdvanceFrame in the header), Apply, Advance
 
 #include "platform/core/TweenManager.h"
@@ -546,16 +546,23 @@ void TweenManager::VisitGroupWait(uint32_t i, float dt, bool perFrame) {
         return;
     }
     s.completed = true;
-    const uint32_t gen = s.generation;
     if (s.groupCall && groups_[gi].onComplete) {
-        // The completion runs for each wait that has it; it may end the group or start others.
-        const uint32_t groupGen = groups_[gi].generation;
-        auto fn = std::move(groups_[gi].onComplete);
-        groups_[gi].onComplete = nullptr;
-        fn();
-        if (groups_[gi].inUse && groups_[gi].generation == groupGen) groups_[gi].onComplete = std::move(fn);
-        if (!perFrame) CheckFrees();
+        CompleteGroupWait(i, perFrame);
+        return;
     }
+    FreeGroupWait(i);
+}
+
+void TweenManager::CompleteGroupWait(uint32_t i, bool perFrame) {
+    const uint32_t gi = slots_[i].group;
+    const uint32_t gen = slots_[i].generation;
+    // The completion runs for each wait that has it; it may end the group or start others.
+    const uint32_t groupGen = groups_[gi].generation;
+    auto fn = std::move(groups_[gi].onComplete);
+    groups_[gi].onComplete = nullptr;
+    fn();
+    if (groups_[gi].inUse && groups_[gi].generation == groupGen) groups_[gi].onComplete = std::move(fn);
+    if (!perFrame) CheckFrees();
     if (slots_[i].generation == gen) FreeGroupWait(i);
 }
 

@@ -129,12 +129,15 @@ private:
         uint32_t generation = 1;
         bool inUse = false;
     };
-    void ReleaseGroup(uint32_t index);
+    // Out of line: a wait's free (many a step) keeps its fast path free of what this costs.
+    [[gnu::noinline]] void ReleaseGroup(uint32_t index);
     void FreeGroupWait(uint32_t index);  // Free of a group's wait
     uint32_t TakeSlot();                 // a free slot, or a new one at the end
     void ReturnSlot(uint32_t index);     // a slot out of use back on the free list, its generation moved on
     // A group's wait on its visit: dropped, left waiting, or completed and freed.
     void VisitGroupWait(uint32_t index, float dt, bool perFrame);
+    // The completing visit of a wait that runs the group's completion.
+    [[gnu::noinline]] void CompleteGroupWait(uint32_t index, bool perFrame);
     struct Slot {
         // What every step reads first, together; the rest by kind.
         Kind kind = Kind::MoveX;
