@@ -6,7 +6,7 @@
 //                                   SetVisualOnly in the header), Kill
 //   waiting visual tweens           SetSkipVisual, StepDone, Wake, WakeAll, ClearDue, CheckFrees,
 //                                   VisitsToEnd, MaybeWait, WaitFromStart, ReadFrom,
-//                                   StartFixedPass (visited only on the step they finish)
+//                                   StartFixedPass, WakeDue (visited only on the step they finish)
 //   slots                           Create, GrowRunning, Free (MarkRunning, ClearRunning and
 //                                   NextRunning are in the header)
 //   kinds                           MoveX, MoveY, MoveLocal, Scale, LocalRotate, Float, KillAll, Clear
@@ -267,35 +267,39 @@ void TweenManager::StartFixedPass(float scaledDt, float unscaledDt) {
         if (frees != freesSeen_ || scaledDt != waitDt_[0] || unscaledDt != waitDt_[1]) {
             // The schedule was worked out for other step lengths, or objects were freed.
             WakeAll();
-        } else {
-            // Every entry is taken on its own step (a wake-up empties the buckets), so this
-            // step's bucket holds this step's entries and later laps' ones.
-            auto& bucket = due_[fixedStep_ % kDueBuckets];
-            size_t kept = 0;
-            for (size_t k = 0; k < bucket.size(); ++k) {
-                const Due d = bucket[k];
-                if (d.step > fixedStep_) {
-                    bucket[kept++] = d;
-                    continue;
-                }
-                Slot& s = slots_[d.index];
-                if (s.generation != d.generation || !s.waiting) continue;
-                // The sum MaybeWait already made for this step (Wake would repeat it).
-                s.elapsed = s.dueElapsed;
-                s.syncStep = fixedStep_ - 1;
-                s.waiting = false;
-                --waiting_;
-                MarkRunning(d.index, false);
-            }
-            dueEntries_ -= bucket.size() - kept;
-            bucket.resize(kept);
+        } else if (!due_[fixedStep_ % kDueBuckets].empty()) {
+            WakeDue();
         }
-    } else {
+    } else if (dueEntries_ > 0) {
         ClearDue();  // only stale entries can be left
     }
     freesSeen_ = engine_->freePasses();
     waitDt_[0] = scaledDt;
     waitDt_[1] = unscaledDt;
+}
+
+void TweenManager::WakeDue() {
+    // Every entry is taken on its own step (a wake-up empties the buckets), so this step's
+    // bucket holds this step's entries and later laps' ones.
+    auto& bucket = due_[fixedStep_ % kDueBuckets];
+    size_t kept = 0;
+    for (size_t k = 0; k < bucket.size(); ++k) {
+        const Due d = bucket[k];
+        if (d.step > fixedStep_) {
+            bucket[kept++] = d;
+            continue;
+        }
+        Slot& s = slots_[d.index];
+        if (s.generation != d.generation || !s.waiting) continue;
+        // The sum MaybeWait already made for this step (Wake would repeat it).
+        s.elapsed = s.dueElapsed;
+        s.syncStep = fixedStep_ - 1;
+        s.waiting = false;
+        --waiting_;
+        MarkRunning(d.index, false);
+    }
+    dueEntries_ -= bucket.size() - kept;
+    bucket.resize(kept);
 }
 
 TweenHandle TweenManager::Create(Kind k, Transform* t, float duration) {

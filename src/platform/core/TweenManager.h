@@ -236,6 +236,9 @@ private:
     // Objects were freed during a completion or setter: the waiting tweens are visited again.
     void CheckFrees();
     void StartFixedPass(float scaledDt, float unscaledDt);
+    // This step's entries of the schedule back among the running tweens (out of line: most
+    // steps have none).
+    [[gnu::noinline]] void WakeDue();
 
     bool skipVisual_ = true;
     bool inFixedPass_ = false;
