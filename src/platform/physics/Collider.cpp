@@ -224,6 +224,7 @@ bool Collider::ResetAsCloneOf(const Component& original) {
     edge1_ = o->edge1_;
     shapeBoundCenter_ = o->shapeBoundCenter_;
     shapeBoundRadius_ = o->shapeBoundRadius_;
+    localBoundStamp_ = 0;  // the cached bound was of the old shape
     homeEngine_ = o->homeEngine_;
     home_ = o->home_;
     return true;

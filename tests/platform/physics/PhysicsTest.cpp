@@ -351,6 +351,23 @@ TEST_F(Tower, ClonesOfATemplateTakePartAndTheTemplateDoesNot) {
     EXPECT_EQ(hits[0]->ringSegment().startDegrees, 30.0f);
 }
 
+// A pooled object reset as a clone of a template takes the template's shape: what the world
+// cached of the old shape's bound is dropped with it, though the object has not moved.
+TEST_F(Tower, ACloneResetToALargerShapeIsFoundOutToItsNewSize) {
+    auto* templ = engine.CreateGameObject("template");
+    templ->SetActive(false);
+    auto* big = eng::Collider::AddSphere(*templ, 2.0f);
+    auto* obj = engine.CreateGameObject("pooled");
+    auto* small = eng::Collider::AddSphere(*obj, 0.25f);
+    const glm::vec3 p{1.5f, 0.0f, 0.0f};
+    EXPECT_EQ(world.OverlapSphere(p, 0.01f, hits), 0u);  // the small bound is worked out and kept
+    small->SetEnabled(false);
+    ASSERT_TRUE(small->ResetAsCloneOf(*big));
+    small->SetEnabled(true);
+    ASSERT_EQ(world.OverlapSphere(p, 0.01f, hits), 1u);
+    EXPECT_EQ(hits[0], small);
+}
+
 // Query results on equal heights come in the order the colliders were placed: the order
 // of overlaps decides which segment the ball meets first. Removals take effect at once,
 // placements (enabled, moved) at the next query in the order they were made, and a move
