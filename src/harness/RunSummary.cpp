@@ -31,19 +31,19 @@ nlohmann::json BuildRunSummary(eng::Engine& e, const eng::SimulatedAdNetwork* ne
     nlohmann::json s;
     // While changes wait to be committed, the figures read from the store are those on
     // disk: a summary never reports progress that a relaunch would not find.
-    std::unique_ptr<eng::KeyValueStore> onDisk;
-    if (e.store().uncommitted() > 0 && !e.store().path().empty())
-        onDisk = eng::KeyValueStore::Open(e.store().path(), nullptr);
-    const eng::KeyValueStore& store = onDisk ? *onDisk : e.store();
+    const eng::KeyValueStore& store = e.store();
+    const bool waiting = store.uncommitted() > 0 && !store.path().empty();
+    const auto number = [&](const char* key) { return waiting ? store.CommittedInt(key) : store.GetInt(key); };
     s["levels_won"] = LevelsWonThisRun(e);
     s["deaths"] = Operations(e, StatisticEvents::GAME_FAIL);
     s["revives"] = Operations(e, StatisticEvents::GAME_RELIVE);
-    s["score"] = store.GetInt("playerScore", 0);
-    s["best_score"] = store.GetInt("playerBestScore", 0);
-    s["last_level"] = store.GetInt("lastLevel", 0);
-    s["login_days"] = store.GetInt("login_days", 0);
-    s["cash"] = store.GetString(KestroSDK::KeyLocalKestroCash, "0");
-    s["coins"] = store.GetInt(KestroSDK::KeyLocalKestroCoin, 0);
+    s["score"] = number("playerScore");
+    s["best_score"] = number("playerBestScore");
+    s["last_level"] = number("lastLevel");
+    s["login_days"] = number("login_days");
+    s["cash"] = waiting ? store.CommittedString(KestroSDK::KeyLocalKestroCash, "0")
+                        : store.GetString(KestroSDK::KeyLocalKestroCash, "0");
+    s["coins"] = number(KestroSDK::KeyLocalKestroCoin);
     int grants = 0, slots = 0, stats = 0;
     if (auto* side = e.Find<eng::JavaSide>(); side && side->installed()) {
         grants = static_cast<int>(side->cash().account().ledger.size());

@@ -1,6 +1,5 @@
 #include "harness/SessionRunner.h"
 
-#include <charconv>
 #include <iostream>
 #include <sstream>
 
@@ -9,6 +8,7 @@
 #include "harness/LaunchObserver.h"
 #include "harness/LevelDataKeeper.h"
 #include "harness/ProcessState.h"
+#include "platform/base/Thousandths.h"
 #include "platform/core/Engine.h"
 #include "platform/java/InProcessJava.h"
 #include "platform/java/JavaBridge.h"
@@ -19,9 +19,9 @@ namespace {
 
 // The call log's time format: three decimals, fixed.
 std::string TimeText(double t) {
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::fixed, 3);
-    return std::string(buf, r.ptr);
+    std::string text;
+    eng::AppendThousandths(text, t);
+    return text;
 }
 
 class Collector : public LaunchObserver {

@@ -163,26 +163,31 @@ TEST(FaultsTest, ACopyRefusedForALockedDirectoryTouchesNothingInIt) {
 }
 
 TEST(FaultsTest, ADiskThatFillsDuringPlayEndsWithExit4AndReportsOnlyWhatIsOnDisk) {
-    testsupport::SmallDisk disk(8u << 20);
-    if (!disk.ok()) GTEST_SKIP() << disk.why();
-    const auto dir = disk / "data";
-    std::filesystem::create_directories(dir);
-    disk.LeaveFree(600u << 10);  // room to start, not for 15 minutes of play
-    const Outcome full = Launch(Headless(dir, "900"));
-    EXPECT_EQ(full.exitCode, 4) << full.err;
-    EXPECT_NE(full.err.find("could not be saved"), std::string::npos) << full.err;
-    ASSERT_TRUE(full.summary.is_object()) << full.out;
-    ASSERT_TRUE(full.summary.contains("store_errors")) << full.out;
-    EXPECT_GT(full.summary["store_errors"].get<int>(), 0);
+    // A scratch store (--no-sync) holds its file alone: the summary reads what is on disk
+    // through the store itself.
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, std::vector<std::string>{"--no-sync"}}) {
+        SCOPED_TRACE(more.empty() ? "durable" : "scratch");
+        testsupport::SmallDisk disk(8u << 20);
+        if (!disk.ok()) GTEST_SKIP() << disk.why();
+        const auto dir = disk / "data";
+        std::filesystem::create_directories(dir);
+        disk.LeaveFree(600u << 10);  // room to start, not for 15 minutes of play
+        const Outcome full = Launch(Headless(dir, "900", more));
+        EXPECT_EQ(full.exitCode, 4) << full.err;
+        EXPECT_NE(full.err.find("could not be saved"), std::string::npos) << full.err;
+        ASSERT_TRUE(full.summary.is_object()) << full.out;
+        ASSERT_TRUE(full.summary.contains("store_errors")) << full.out;
+        EXPECT_GT(full.summary["store_errors"].get<int>(), 0);
 
-    disk.Free();
-    const auto onDisk = Prefs(dir);
-    ExpectSummaryIsOnDisk(full.summary, onDisk);
-    // A relaunch once there is room again keeps every reported level and goes on from it.
-    const Outcome again = Launch(Headless(dir, "5"));
-    EXPECT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_FALSE(again.summary.contains("store_errors"));
-    EXPECT_GE(Prefs(dir).value("lastLevel", 0), full.summary["last_level"].get<int>());
+        disk.Free();
+        const auto onDisk = Prefs(dir);
+        ExpectSummaryIsOnDisk(full.summary, onDisk);
+        // A relaunch once there is room again keeps every reported level and goes on from it.
+        const Outcome again = Launch(Headless(dir, "5", more));
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_FALSE(again.summary.contains("store_errors"));
+        EXPECT_GE(Prefs(dir).value("lastLevel", 0), full.summary["last_level"].get<int>());
+    }
 }
 
 TEST(FaultsTest, AFullDiskAtLaunchStopsStartUpWithExit3) {

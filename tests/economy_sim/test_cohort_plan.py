@@ -1,5 +1,7 @@
 """The player plan and the rules the simulator reads from the game's store: no game runs."""
+import os
 import random
+import tempfile
 import unittest
 
 import common  # noqa: F401  (puts the tool on the path)
@@ -108,6 +110,43 @@ class CashLeftTest(unittest.TestCase):
         ]
         for prefs, left in cases:
             self.assertEqual(cohort._cash_left(self.TABLE, prefs), left, prefs)
+
+
+
+class SessionLogsTest(unittest.TestCase):
+    """A launcher that writes what the game writes: each session appends to every log."""
+
+    class Launch:
+        def __init__(self, reads_logs):
+            self.reads_logs = reads_logs
+            self.found = []  # bytes of log found in the directory as each session starts
+
+        def play(self, args, data_dir, index):
+            present = [os.path.join(data_dir, n) for n in cohort.SESSION_LOGS]
+            self.found.append(sum(os.path.getsize(p) for p in present if os.path.exists(p)))
+            for p in present:
+                with open(p, "a") as f:
+                    f.write("a line\n")
+            with open(os.path.join(data_dir, "prefs.db"), "w") as f:
+                f.write("the store")
+            return {}, []
+
+        def prefs(self, data_dir):
+            return {}
+
+    def test_logs_grow_over_a_players_sessions_unless_read_and_go_when_it_is_done(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for reads_logs in (False, True):
+                launch = self.Launch(reads_logs)
+                data = os.path.join(tmp, f"reads-{reads_logs}")
+                cohort.run_player(params(players=1, days=5, seed=8), 0, launch, data)
+                self.assertGreaterEqual(len(launch.found), 3, "the plan has several sessions")
+                per_session = 7 * len(cohort.SESSION_LOGS)
+                if reads_logs:  # read from where the session began: emptied after each one
+                    self.assertEqual(launch.found, [0] * len(launch.found))
+                else:
+                    self.assertEqual(launch.found, [per_session * i for i in range(len(launch.found))])
+                self.assertEqual(sorted(os.listdir(data)), ["prefs.db"])
 
 
 if __name__ == "__main__":

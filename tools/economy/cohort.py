@@ -24,8 +24,10 @@ REWARD_ID_COUNT = 23
 # Pools whose exhaustion means that no cash is left today (the game's own rule).
 CASH_POOLS = (2, 3, 4)
 CALL_LOG = "java-calls.jsonl"
-# Files a launch appends to and that the simulator reads or need not keep.
-SESSION_LOGS = ("java-calls.jsonl", "ads-calls.jsonl", "log.txt")
+# Files a launch appends to and that the simulator reads or need not keep (with the names
+# the game rotates them to).
+SESSION_LOGS = ("java-calls.jsonl", "ads-calls.jsonl", "log.txt", "java-calls.jsonl.1", "ads-calls.jsonl.1",
+                "log.old.txt")
 # Answer type codes of a grant (cash, coins).
 TYPE_CASH, TYPE_COINS = 4, 5
 
@@ -289,6 +291,10 @@ class LaunchPerSession:
     """Every session a process of its own; grants from its call log, the store from
     `zindle prefs`."""
 
+    # The call log is read from where the session began: emptied after each session, it
+    # cannot be rotated away under that offset.
+    reads_logs = True
+
     def __init__(self, zindle, assets, extra=()):
         self.zindle, self.env, self.extra = zindle, game_env(assets), list(extra)
 
@@ -312,6 +318,8 @@ class SessionRunner:
     """One long-lived `zindle session-runner` playing sessions back to back, each a fresh
     engine over its data directory; it hands back the summary, the Java side's answers
     and the store directly."""
+
+    reads_logs = False
 
     def __init__(self, zindle, assets, extra=()):
         self.zindle, self.extra = zindle, list(extra)
@@ -414,6 +422,13 @@ def run_player(params, index, launch, data_dir, keep_logs=False):
                 ["--headless", "--autoplay", "--seed", str(s["seed"]), "--clock", _clock(day["date"], s["start"]),
                  "--seconds", str(s["seconds"]), "--data-dir", data_dir, "--skill", repr(plan["skill"]),
                  "--revive-rate", repr(plan["revive_rate"]), "--no-sync"], data_dir, index)
+            if launch.reads_logs and not keep_logs:
+                # Emptied, not removed: the next session appends to the same files instead of
+                # making new ones (file creation is the dearer part on a busy file system).
+                for name in SESSION_LOGS:
+                    p = os.path.join(data_dir, name)
+                    if os.path.exists(p):
+                        os.truncate(p, 0)
             for t, rid, typ, amount in new_grants:
                 slot = paid.setdefault(str(rid), {"n": 0, "cash": decimal.Decimal(0), "coins": 0})
                 slot["n"] += 1
@@ -423,13 +438,6 @@ def run_player(params, index, launch, data_dir, keep_logs=False):
                     last_cash_grant = (played_before + t, s["start"] + t)
                 elif typ == TYPE_COINS:
                     slot["coins"] += int(_dec(amount))
-            if not keep_logs:
-                # Emptied, not removed: the next session appends to the same files instead of
-                # making new ones (file creation is the dearer part on a busy file system).
-                for name in SESSION_LOGS:
-                    p = os.path.join(data_dir, name)
-                    if os.path.exists(p):
-                        os.truncate(p, 0)
             totals["sessions"] += 1
             totals["play_seconds"] += s["seconds"]
             played_before += s["seconds"]
@@ -468,6 +476,10 @@ def run_player(params, index, launch, data_dir, keep_logs=False):
         rec.setdefault("cash_left", None)
         rec.setdefault("active_pools", None)
         lines.append(json.dumps(rec, sort_keys=True, separators=(",", ":")))
+    # Played in a session runner, nothing reads the logs: they grow over the player's
+    # sessions (the game bounds them) and go when it is done. Emptying them after each
+    # session cost more than the session's own writes (a file emptied and written again is
+    # flushed to the disk when it closes), and new files would cost more still.
     if not keep_logs:
         for name in SESSION_LOGS:
             p = os.path.join(data_dir, name)

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
 #include <system_error>
+
+#include "platform/base/Thousandths.h"
 
 namespace eng {
 
@@ -33,12 +35,20 @@ const char* LevelTag(LogLevel level) {
 // error text, a file name) are written as escapes. Everything else, UTF-8 included, is kept.
 void AppendEscaped(std::string& line, std::string_view message) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char c : message) {
+    const auto plain = [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7f) {
-            line += c;
-            continue;
-        }
+        return u >= 0x20 && u != 0x7f;
+    };
+    size_t i = 0;
+    while (i < message.size()) {
+        // A run of characters kept as they are, in one append.
+        size_t end = i;
+        while (end < message.size() && plain(message[end])) ++end;
+        line.append(message.data() + i, end - i);
+        if (end == message.size()) break;
+        const char c = message[end];
+        const auto u = static_cast<unsigned char>(c);
+        i = end + 1;
         line += '\\';
         switch (c) {
             case '\n':
@@ -56,6 +66,14 @@ void AppendEscaped(std::string& line, std::string_view message) {
                 line += kHex[u & 0xf];
         }
     }
+}
+
+// Appends `t` as printf's "%10.3f" writes it.
+void AppendStamp(std::string& line, double t) {
+    const size_t at = line.size();
+    AppendThousandths(line, t);
+    const size_t n = line.size() - at;
+    if (n < 10) line.insert(at, 10 - n, ' ');
 }
 
 }  // namespace
@@ -116,11 +134,16 @@ void DebugLog::WriteRepeats() {
     if (repeats_ == 1) {
         ToFile(lastRepeat_);  // one line is shorter than its count
     } else {
-        char text[96];
-        const int n = time_ ? std::snprintf(text, sizeof text, "[%10.3f] D last line repeated %zu more times\n",
-                                            lastRepeatAt_, repeats_)
-                            : std::snprintf(text, sizeof text, "D last line repeated %zu more times\n", repeats_);
-        if (n > 0) ToFile(std::string_view(text, std::min(static_cast<size_t>(n), sizeof text - 1)));
+        std::string text;
+        if (time_) {
+            text += '[';
+            AppendStamp(text, lastRepeatAt_);
+            text += "] ";
+        }
+        text += "D last line repeated ";
+        text += std::to_string(repeats_);
+        text += " more times\n";
+        ToFile(text);
     }
     repeats_ = 0;
 }
@@ -152,21 +175,9 @@ void DebugLog::Write(LogLevel level, std::string_view message) {
     std::string& line = recent_.Push();
     line.clear();
     if (time_) {
-        // "[%10.3f] " as printf writes it (both round the exact value half to even), at a
-        // fraction of its cost: a busy run logs a line per ball contact.
-        char digits[32];
-        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *time_, std::chars_format::fixed, 3);
-        if (ec == std::errc()) {
-            const auto n = static_cast<size_t>(end - digits);
-            line += '[';
-            if (n < 10) line.append(10 - n, ' ');
-            line.append(digits, n);
-            line += "] ";
-        } else {  // a time of more digits than any run reaches
-            char stamp[400];
-            const int n = std::snprintf(stamp, sizeof stamp, "[%10.3f] ", *time_);
-            if (n > 0) line.append(stamp, std::min(static_cast<size_t>(n), sizeof stamp - 1));
-        }
+        line += '[';
+        AppendStamp(line, *time_);
+        line += "] ";
     }
     line += LevelTag(level);
     line += ' ';

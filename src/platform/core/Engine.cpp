@@ -84,9 +84,9 @@ Engine::Engine(EngineOptions options)
     }
     if (startupError_.empty() && !options_.dataDir.empty()) {
         std::string err;
-        store_ = KeyValueStore::Open(options_.dataDir / "prefs.db", &err);
+        const auto file = options_.dataDir / "prefs.db";
+        store_ = options_.syncStore ? KeyValueStore::Open(file, &err) : KeyValueStore::OpenScratch(file, &err);
         if (!store_) startupError_ = err;
-        if (store_ && !options_.syncStore) store_->SetSyncs(false);
     }
     if (!store_) store_ = KeyValueStore::OpenInMemory();
     store_->SetBeforeCommit([this] { RunHooks(EnginePhase::BeforeStoreCommit); });

@@ -52,7 +52,8 @@ struct EngineOptions {
     std::optional<DeviceClock::LaunchReading> launchClock;
     std::filesystem::path settingsFile;  // extra settings over assets/settings.json
     // False for a scratch data directory (a simulated player's): the store is never synced
-    // against a power cut (KeyValueStore::SetSyncs); what it holds is the same.
+    // against a power cut and is this process's alone while it runs
+    // (KeyValueStore::OpenScratch); what it holds is the same.
     bool syncStore = true;
 };
 

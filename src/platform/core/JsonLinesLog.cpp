@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -24,25 +25,36 @@ uint64_t JsonLinesLog::RotateBytesFromEnvironment() {
     return ec == std::errc() && *end == '\0' && n >= 4096 ? n : kRotateBytes;
 }
 
+// One frame-end hook and one before-commit hook for all of an engine's logs, each run over
+// them in the order they were made (a hook apiece cost a call and a lookup each frame).
+struct JsonLinesLog::Hub {
+    explicit Hub(Engine& engine) : logs(std::make_shared<std::vector<JsonLinesLog*>>()) {
+        engine.AddHook(EnginePhase::EndOfFrame, [logs = logs, &engine] {
+            const int loads = engine.scenes().loadCount();
+            for (JsonLinesLog* log : *logs) log->EndFrame(loads);
+        });
+        // Whenever the store commits (at a frame's end, at a flush or a grant in the middle
+        // of a frame, between frames), the lines logged so far are written first.
+        engine.AddHook(EnginePhase::BeforeStoreCommit, [logs = logs] {
+            for (JsonLinesLog* log : *logs) log->Flush();
+        });
+    }
+    std::shared_ptr<std::vector<JsonLinesLog*>> logs;
+};
+
 JsonLinesLog::JsonLinesLog(Engine& engine, std::string fileName, std::string label, uint64_t rotateBytes)
     : engine_(engine),
       fileName_(std::move(fileName)),
       label_(std::move(label)),
       rotateBytes_(rotateBytes),
-      self_(std::make_shared<JsonLinesLog*>(this)),
+      engineLogs_(engine.Get<Hub>().logs),
       loadsSeen_(engine.scenes().loadCount()) {
-    engine_.AddHook(EnginePhase::EndOfFrame, [self = self_] {
-        if (JsonLinesLog* log = *self) log->EndFrame();
-    });
-    // Whenever the store commits (at a frame's end, at a flush or a grant in the middle of
-    // a frame, between frames), the lines logged so far are written first.
-    engine_.AddHook(EnginePhase::BeforeStoreCommit, [self = self_] {
-        if (JsonLinesLog* log = *self) log->Flush();
-    });
+    engineLogs_->push_back(this);
 }
 
 JsonLinesLog::~JsonLinesLog() {
-    *self_ = nullptr;
+    auto& logs = *engineLogs_;
+    logs.erase(std::remove(logs.begin(), logs.end(), this), logs.end());
     Flush();
     if (fd_ >= 0) ::close(fd_);
 }
@@ -129,8 +141,7 @@ bool JsonLinesLog::CloseFrame() {
     return opened;
 }
 
-void JsonLinesLog::EndFrame() {
-    const int loads = engine_.scenes().loadCount();
+void JsonLinesLog::EndFrame(int loads) {
     const bool sceneLoaded = loads != loadsSeen_;
     loadsSeen_ = loads;
     const bool opened = CloseFrame();

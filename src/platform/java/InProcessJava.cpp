@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/base/SecretMask.h"
+#include "platform/base/Thousandths.h"
 #include "platform/core/Engine.h"
 
 namespace eng {
@@ -16,6 +17,18 @@ namespace {
 void AppendJsonString(std::string& out, std::string_view s) {
     out += '"';
     for (size_t i = 0; i < s.size();) {
+        // A run of printable ASCII that needs no escape goes in one append (most of a call log).
+        size_t end = i;
+        while (end < s.size()) {
+            const auto u = static_cast<unsigned char>(s[end]);
+            if (u < 0x20 || u >= 0x80 || u == '"' || u == '\\') break;
+            ++end;
+        }
+        if (end != i) {
+            out.append(s.data() + i, end - i);
+            i = end;
+            continue;
+        }
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             switch (c) {
@@ -74,11 +87,7 @@ void AppendInt(std::string& out, int64_t v) {
     out.append(buf, r.ptr);
 }
 
-void AppendTime(std::string& out, double t) {
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::fixed, 3);
-    out.append(buf, r.ptr);
-}
+void AppendTime(std::string& out, double t) { AppendThousandths(out, t); }
 
 void AppendValue(std::string& out, const JavaValue& v, bool secret) {
     switch (v.index()) {

@@ -27,6 +27,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "platform/store/ScratchVfs.h"
+
 namespace eng {
 
 namespace {
@@ -127,8 +129,10 @@ struct KeyValueStore::Impl {
     bool wipe = false;
     bool failing = false;  // the last commit failed
     int failedCode = SQLITE_OK;
-    bool logNamed = false;  // the log existed when the store opened, or the folder was synced since
-    bool syncs = true;      // false: a scratch store (SetSyncs)
+    bool logNamed = false;   // the log existed when the store opened, or the folder was synced since
+    bool syncs = true;       // false: a scratch store (SetSyncs)
+    bool exclusive = false;  // the file is this connection's alone (OpenScratch)
+    std::string logFile;     // its -wal, when exclusive
     uint64_t syncsMade = 0;
 
     // Deferred commits (see BeginFrame): writes since the last commit attempt, the last
@@ -204,7 +208,10 @@ struct KeyValueStore::Impl {
     ~Impl() {
         Unlist();
         for (sqlite3_stmt* s : {get, set, del, delAll, all, begin, commit}) sqlite3_finalize(s);
-        if (db) sqlite3_close_v2(db);
+        if (db && exclusive && !syncs)
+            ScratchVfs::CloseFolded(db, logFile);
+        else if (db)
+            sqlite3_close_v2(db);
     }
 
     void Fail(std::string_view what, std::string_view key) {
@@ -319,9 +326,22 @@ struct KeyValueStore::Impl {
         Sync();
         if (auto it = cache.find(key); it != cache.end()) return &it->second;
         if (wipe) return &cache.emplace(std::string(key), Cached{}).first->second;  // gone, not committed yet
+        Cached c;
+        if (!ReadFile(key, c, what)) return nullptr;
+        return &cache.emplace(std::string(key), std::move(c)).first->second;
+    }
+
+    // What another store of this file makes this one do before it reads the file: the
+    // writes deferred in frames are committed (a failure counted as theirs).
+    void CommitDeferred() {
+        if (listed) Commit("", "");
+    }
+
+    // The key's row as the file holds it; false when the read failed (counted as a failed
+    // `what` when one is named).
+    bool ReadFile(std::string_view key, Cached& c, const char* what) {
         sqlite3_stmt* st = get;
         sqlite3_bind_text(st, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-        Cached c;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             const int type = sqlite3_column_int(st, 0);
@@ -338,13 +358,11 @@ struct KeyValueStore::Impl {
                 c.kind = Cached::Kind::String;
                 c.s.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(st, 1)));
             }
-        } else if (rc != SQLITE_DONE) {
+        } else if (rc != SQLITE_DONE && what) {
             Fail(what, key);
-            sqlite3_reset(st);
-            return nullptr;
         }
         sqlite3_reset(st);
-        return &cache.emplace(std::string(key), std::move(c)).first->second;
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
     }
 
     bool Prepare(const char* sql, sqlite3_stmt** out) {
@@ -352,10 +370,14 @@ struct KeyValueStore::Impl {
     }
 
     // Empty when ok; otherwise the cause, for the one-sentence error of Open.
-    std::string Setup(bool inMemory, bool fresh) {
+    std::string Setup(bool inMemory, bool fresh, bool exclusive = false) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         if (!inMemory && sqlite3_db_readonly(db, "main") == 1) return "the file is read-only";
+        // Before the first read: only then does the log's index live in this process's memory
+        // instead of a shared file, and the locks, once taken, stay until the store closes.
+        if (exclusive && !Exec("PRAGMA locking_mode=EXCLUSIVE"))
+            return std::string("it cannot be opened (") + sqlite3_errmsg(db) + ")";
 
         // Read the whole file once before changing anything: a foreign or damaged file is
         // reported and left untouched. The store is small, so this costs little.
@@ -464,6 +486,17 @@ KeyValueStore::~KeyValueStore() {
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& file, std::string* error) {
+    return OpenFile(file, error, false);
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenScratch(const std::filesystem::path& file, std::string* error) {
+    auto store = OpenFile(file, error, true);
+    if (store) store->SetSyncs(false);
+    return store;
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::path& file, std::string* error,
+                                                       bool exclusive) {
     std::string local;
     std::string& err = error ? *error : local;
     err.clear();
@@ -488,14 +521,17 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     const bool missing = !std::filesystem::exists(file, sizeError);
     const bool fresh = !sizeError && (missing || std::filesystem::file_size(file, sizeError) == 0) && !sizeError;
     impl.logNamed = std::filesystem::exists(file.string() + "-wal", sizeError);
+    // A scratch store's log frames go out in one write each (ScratchVfs).
     const int rc = sqlite3_open_v2(
         file.c_str(), &impl.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
-        nullptr);
+        exclusive ? ScratchVfs::Name() : nullptr);
     if (rc != SQLITE_OK) {
         const std::string cause = impl.db ? sqlite3_errmsg(impl.db) : sqlite3_errstr(rc);
         return fail("it cannot be opened (" + cause + ")");
     }
-    const std::string cause = impl.Setup(false, fresh);
+    impl.exclusive = exclusive;
+    impl.logFile = file.string() + "-wal";
+    const std::string cause = impl.Setup(false, fresh, exclusive);
     if (!cause.empty()) return fail(cause);
     store->path_ = file;
     impl.fileVersion = Impl::FileVersion(file);
@@ -605,6 +641,19 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
     }
 }
 
+int32_t KeyValueStore::CommittedInt(std::string_view key, int32_t defaultValue) const {
+    impl_->CommitDeferred();
+    Impl::Cached c;
+    return impl_->ReadFile(key, c, nullptr) && c.kind == Impl::Cached::Kind::Int ? c.i : defaultValue;
+}
+
+std::string KeyValueStore::CommittedString(std::string_view key, std::string_view defaultValue) const {
+    impl_->CommitDeferred();
+    Impl::Cached c;
+    if (impl_->ReadFile(key, c, nullptr) && c.kind == Impl::Cached::Kind::String) return std::move(c.s);
+    return std::string(defaultValue);
+}
+
 bool KeyValueStore::HasKey(std::string_view key) const {
     const Impl::Cached* c = impl_->Lookup(key, "HasKey");
     return c && c->kind != Impl::Cached::Kind::Absent;
@@ -645,12 +694,15 @@ void KeyValueStore::SetSyncs(bool sync) {
     // SQLite's own syncs too (its automatic checkpoint's). A scratch store's log is folded
     // into the file when it closes, so the next run opens it without reading the log back.
     impl_->Exec(sync ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF");
-    sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, sync ? 1 : 0, nullptr);
-    // The emptied log and its index stay for the next run: making files anew each run costs
+    // Held alone (OpenScratch), the store folds its log itself as it closes and keeps the file
+    // whole, its header cleared (ScratchVfs::CloseFolded); shared, SQLite folds and empties it.
+    const bool foldsItself = impl_->exclusive;
+    sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, sync || foldsItself ? 1 : 0, nullptr);
+    // The log (and a shared index) stay for the next run: making files anew each run costs
     // more than the run's opening (a file system short of free inodes searches for one).
     int persist = sync ? 0 : 1;
     sqlite3_file_control(impl_->db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-    impl_->Exec(sync ? "PRAGMA journal_size_limit=-1" : "PRAGMA journal_size_limit=0");
+    impl_->Exec(sync || foldsItself ? "PRAGMA journal_size_limit=-1" : "PRAGMA journal_size_limit=0");
 }
 uint64_t KeyValueStore::syncCount() const { return impl_->syncsMade; }
 

@@ -50,6 +50,12 @@ public:
     // Opens (creating if needed, with its folder) the store file. On failure returns
     // null and sets *error to one clear sentence naming the file and the cause.
     static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file, std::string* error);
+    // Open for a scratch store (see SetSyncs), one from the start: SetSyncs(false), and the
+    // file held by this connection alone while it is open (SQLite's exclusive locking: no
+    // lock taken and dropped for each read or commit, no shared-memory index beside the
+    // log). Until it closes, no other store of this process or of another can open the
+    // file: that Open reports it locked.
+    static std::unique_ptr<KeyValueStore> OpenScratch(const std::filesystem::path& file, std::string* error);
     static std::unique_ptr<KeyValueStore> OpenInMemory();
     // Renames an unusable store file and its companions out of the way (see above).
     // *newName receives the new path of the main file. False (and *error) when the file
@@ -68,6 +74,14 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
     void Flush();
+
+    // The key's value as the file holds it, as another store of the file would read it:
+    // writes deferred in frames are committed first (as that store's read would have them
+    // be), what cannot be committed is not read. What a relaunch would find. The default
+    // when the key is absent, of the other type, or the read fails (not counted: nothing
+    // the game acts on).
+    int32_t CommittedInt(std::string_view key, int32_t defaultValue = 0) const;
+    std::string CommittedString(std::string_view key, std::string_view defaultValue = "") const;
 
     // Every entry, ordered by key (for `zindle prefs` and tests).
     std::vector<std::pair<std::string, Value>> All() const;
@@ -147,6 +161,8 @@ public:
     };
 
 private:
+    static std::unique_ptr<KeyValueStore> OpenFile(const std::filesystem::path& file, std::string* error,
+                                                   bool exclusive);
     void BeginGroup();
     void EndGroup();
     KeyValueStore();

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -161,6 +162,35 @@ TEST(JsonLinesLogTest, TheLogIsOnDiskBeforeTheStoreCommitsWhatTheFramesSet) {
     EXPECT_TRUE(onDisk());
     EXPECT_NE(ReadAll(file).find("won"), std::string::npos) << "the line came with the commit";
     sqlite3_close(other);
+}
+
+// An engine's logs share its hooks: each still writes its own lines to its own file before
+// every commit, and one that goes leaves the others as they were.
+TEST(JsonLinesLogTest, SeveralLogsOfOneEngineEachKeepTheirLinesAheadOfTheStore) {
+    testsupport::TempDir dir("zindle-jsonl");
+    eng::Engine e{WithData(dir.path())};
+    eng::JsonLinesLog a(e, "a.jsonl", "log a");
+    auto b = std::make_unique<eng::JsonLinesLog>(e, "b.jsonl", "log b");
+    eng::JsonLinesLog c(e, "c.jsonl", "log c");
+    a.Append("{\"a\":1}");
+    b->Append("{\"b\":1}");
+    e.Frame(1.0f / 60);  // the first frame's lines are written when the files open
+    EXPECT_EQ(ReadAll(dir.path() / "a.jsonl"), "{\"a\":1}\n");
+    EXPECT_EQ(ReadAll(dir.path() / "b.jsonl"), "{\"b\":1}\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "c.jsonl")) << "nothing logged, no file";
+    a.Append("{\"a\":2}");
+    c.Append("{\"c\":2}");
+    b->Append("{\"b\":2}");
+    e.Frame(1.0f / 60);
+    EXPECT_EQ(ReadAll(dir.path() / "a.jsonl"), "{\"a\":1}\n") << "waits for a commit point";
+    b.reset();  // writes the rest as it goes
+    EXPECT_EQ(ReadAll(dir.path() / "b.jsonl"), "{\"b\":1}\n{\"b\":2}\n");
+    a.Append("{\"a\":3}");
+    e.store().SetInt("k", 1);  // a set between frames commits at once, the logs first
+    EXPECT_EQ(ReadAll(dir.path() / "a.jsonl"), "{\"a\":1}\n{\"a\":2}\n{\"a\":3}\n");
+    EXPECT_EQ(ReadAll(dir.path() / "c.jsonl"), "{\"c\":2}\n");
+    EXPECT_EQ(a.lineCount(), 3u);
+    EXPECT_EQ(c.lineCount(), 1u);
 }
 
 // Not only the frame-end commit: every commit made in the middle of a frame (the day

@@ -214,6 +214,60 @@ TEST(KeyValueStore, AScratchStoreFlushCommitsWithoutSyncing) {
     }
 }
 
+TEST(KeyValueStore, AScratchStoreOpenedAsOneHoldsItsFileAloneWithTheSameValues) {
+    TempDir dir;
+    const auto path = dir / "prefs.db";
+    const std::string shm = path.string() + "-shm";
+    std::string err;
+    {
+        // A durable run leaves its last commits in the log.
+        auto durable = KeyValueStore::Open(path, &err);
+        ASSERT_TRUE(durable) << err;
+        durable->SetInt("level", 3);
+        durable->SetString("cash", "0.50");
+    }
+    EXPECT_TRUE(testsupport::LogHoldsFrames(path));
+    std::error_code ec;
+    std::filesystem::remove(shm, ec);  // only an index of the log, rebuilt by whoever opens it
+    auto s = KeyValueStore::OpenScratch(path, &err);
+    ASSERT_TRUE(s) << err;
+    EXPECT_EQ(s->GetInt("level"), 3);
+    EXPECT_EQ(s->GetString("cash"), "0.50");
+    // Writes deferred in a frame read back at once; reading what the file holds commits
+    // them first, as another store's read of the file would.
+    s->BeginFrame();
+    s->SetInt("level", 4);
+    s->SetString("cash", "0.75");
+    EXPECT_EQ(s->GetInt("level"), 4);
+    EXPECT_EQ(s->uncommitted(), 2u);
+    const uint64_t commits = s->commitCount();
+    EXPECT_EQ(s->CommittedInt("level"), 4);
+    EXPECT_EQ(s->uncommitted(), 0u);
+    EXPECT_EQ(s->commitCount(), commits + 1);
+    EXPECT_EQ(s->CommittedString("cash"), "0.75");
+    EXPECT_EQ(s->CommittedInt("cash", -1), -1) << "a string is not an int";
+    EXPECT_EQ(s->CommittedString("missing", "none"), "none");
+    s->EndFrame(1);
+    EXPECT_EQ(s->commitCount(), commits + 1) << "nothing left for the frame's end";
+    s->Flush();
+    EXPECT_EQ(s->syncCount(), 0u) << "a scratch store never syncs";
+    EXPECT_EQ(s->errorCount(), 0u) << s->lastError();
+    // Held alone: no shared index beside the log, and another store cannot open the file.
+    EXPECT_FALSE(std::filesystem::exists(shm, ec));
+    EXPECT_EQ(KeyValueStore::Open(path, &err), nullptr);
+    EXPECT_NE(err.find("locked by another process"), std::string::npos) << err;
+    s.reset();
+
+    // Closed: folded into the file (the log kept whole for the next run, but empty), and
+    // free for anyone.
+    EXPECT_TRUE(std::filesystem::exists(path.string() + "-wal", ec));
+    EXPECT_FALSE(testsupport::LogHoldsFrames(path));
+    auto after = KeyValueStore::Open(path, &err);
+    ASSERT_TRUE(after) << err;
+    EXPECT_EQ(after->GetInt("level"), 4);
+    EXPECT_EQ(after->GetString("cash"), "0.75");
+}
+
 TEST(KeyValueStore, ForeignRowsReadAsDefaults) {
     // A file edited by hand: a value too large for int32, and a type code we never write.
     TempDir dir;

@@ -57,6 +57,10 @@ TEST(StoreFullDisk, WhatCouldNotBeCommittedIsKeptAndSavedOnceThereIsRoom) {
         EXPECT_EQ(reader->GetInt("wins"), 1);
         EXPECT_FALSE(reader->HasKey("day"));
     }
+    // The store itself tells the same apart from what it holds for later.
+    EXPECT_EQ(s->CommittedInt("wins"), 1);
+    EXPECT_EQ(s->CommittedInt("day", -1), -1);
+    EXPECT_EQ(s->CommittedString("k0"), payload);
 
     disk.Free();
     EXPECT_TRUE(s->Retry()) << s->lastError();

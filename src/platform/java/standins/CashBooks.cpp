@@ -22,6 +22,7 @@
 
 #include "platform/base/DebugLog.h"
 #include "platform/store/JsonFile.h"
+#include "platform/store/ScratchVfs.h"
 
 namespace eng::javaside {
 
@@ -330,7 +331,8 @@ struct CashBooks::Impl {
     fs::path file;
     sqlite3* db = nullptr;
     bool memoryOnly = true;
-    bool syncs = true;  // false: scratch books (SetSyncs)
+    bool syncs = true;         // false: scratch books (SetSyncs)
+    bool scratchOpen = false;  // the connection holds scratch books open for writing, alone
 
     // The statements of grants and the account, prepared once per open file (each grant
     // would parse them again), by their text's address: the texts are this file's constants.
@@ -339,8 +341,12 @@ struct CashBooks::Impl {
     void Close() {
         for (auto& [sql, st] : prepared) sqlite3_finalize(st);
         prepared.clear();
-        if (db) sqlite3_close(db);
+        if (db && scratchOpen)
+            ScratchVfs::CloseFolded(db, file.string() + "-wal");
+        else if (db)
+            sqlite3_close(db);
         db = nullptr;
+        scratchOpen = false;
     }
     bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
     sqlite3_stmt* Prepared(const char* sql) {
@@ -378,12 +384,24 @@ struct CashBooks::Impl {
     bool Run(const char* sql, const auto& bind) { return Step(sql, bind); }
     bool OpenFile(int flags) {
         Close();
-        if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+        const bool scratch = !syncs && (flags & SQLITE_OPEN_READWRITE);
+        // Scratch books' log frames go out in one write each (ScratchVfs).
+        if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, scratch ? ScratchVfs::Name() : nullptr) !=
+            SQLITE_OK) {
             Close();
             return false;
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 250);
+        // Scratch books, once open for writing, are this process's alone: locks taken once and
+        // kept until they close, and the log's index in memory instead of a shared file (set
+        // before the first read). The read-only check before uses the shared index: SQLite
+        // keeps a log's index in memory only for a connection that may write.
+        if (scratch && !Exec("PRAGMA locking_mode=EXCLUSIVE")) {
+            Close();
+            return false;
+        }
+        scratchOpen = scratch;
         return true;
     }
     // The progress store's durability: a commit is in the log before the grant is
@@ -400,12 +418,12 @@ struct CashBooks::Impl {
         if (!Exec(fresh || !syncs ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL") ||
             !Exec("PRAGMA journal_mode=WAL"))
             return false;
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, syncs ? 1 : 0, nullptr);
+        // Scratch books fold their log themselves as they close (ScratchVfs::CloseFolded).
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (!syncs) {
-            // The emptied log and its index stay for the next run (no files made each run).
+            // The log stays for the next run, whole (no files made or cut each run).
             int persist = 1;
             sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-            if (!Exec("PRAGMA journal_size_limit=0")) return false;
         }
         return true;
     }

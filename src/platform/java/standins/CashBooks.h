@@ -32,8 +32,9 @@ public:
     CashBooks& operator=(const CashBooks&) = delete;
 
     // Scratch books (a simulated player's, thrown away after the run), set before Open:
-    // never synced against a power cut, and the log folded into the file when they close.
-    // What they hold is the same.
+    // never synced against a power cut, the log folded into the file when they close, and
+    // the file held by this connection alone while open (another connection finds it
+    // locked). What they hold is the same.
     void SetSyncs(bool sync);
     // Opens the books in `file`, taking in `legacyJson` when there is no database yet;
     // `fresh` is a new account; `stamp` (e.g. 20260301T100000Z) names what is set aside.

@@ -136,4 +136,28 @@ TEST(CallLog, TextThatIsNotUtf8StillMakesValidLines) {
     EXPECT_EQ(json::parse(line)["args"][1], "a\xEF\xBF\xBD\xEF\xBF\xBD(b\x01\xe2\x82\xac");
 }
 
+TEST(CallLog, StringsAreWrittenWithTheShortestEscapes) {
+    struct Case {
+        const char* arg;
+        const char* written;  // as the line holds it, quotes included
+    };
+    const Case cases[] = {
+        {"plain text, digits 0123 and ~!@#$%^&*()", "\"plain text, digits 0123 and ~!@#$%^&*()\""},
+        {"say \"hi\" \\ there", "\"say \\\"hi\\\" \\\\ there\""},
+        {"a\nb\rc\td", "\"a\\nb\\rc\\td\""},
+        {"bell\x07 esc\x1b del\x7f", "\"bell\\u0007 esc\\u001b del\x7f\""},
+        {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},
+        {"", "\"\""},
+    };
+    for (const Case& c : cases) {
+        eng::Engine e{Options()};
+        eng::JavaSide::Install(e, {});
+        JavaClass(kStats).CallStatic("upload19Statistics", true, std::string(c.arg));
+        const std::string& line = jstest::CallLog(e).recent().back();
+        EXPECT_NE(line.find(std::string(",") + c.written + "]"), std::string::npos) << line;
+        ASSERT_TRUE(json::accept(line)) << line;
+        EXPECT_EQ(json::parse(line)["args"][1], c.arg);
+    }
+}
+
 }  // namespace

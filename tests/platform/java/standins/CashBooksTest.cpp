@@ -252,10 +252,7 @@ TEST(CashBooks, ScratchBooksFoldTheirLogIntoTheFileWhenTheyCloseAndHoldTheSame) 
         rig.Ready();
         EXPECT_EQ(rig.Grant({1, 2}), (std::vector<std::string>{"1,4,0.50", "2,5,40"}));
         rig.engine.reset();
-        std::error_code ec;
-        const auto wal = fs::path(rig.db().string() + "-wal");
-        const bool logLeft = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
-        EXPECT_EQ(logLeft, syncs) << (syncs ? "durable" : "scratch");
+        EXPECT_EQ(testsupport::LogHoldsFrames(rig.db()), syncs) << (syncs ? "durable" : "scratch");
         rig.Start();
         EXPECT_EQ(rig.cash().account().grants, 2);
         EXPECT_EQ(rig.cash().account().ledger.size(), 2u);
