@@ -328,7 +328,9 @@ void TowerBot::Update() {
     GameController* game = GameController::instance.Get();
     PlayerController* ball = PlayerController::instance.Get();
     if (!game || !ball || engine().scenes().loadPending()) return;
-    if (!game_.Is(game) || !game_.IsAlive()) {
+    // The same test as Is(game) && IsAlive() (a live token means the object at the address
+    // is the one it was taken of), without copying the game's token every frame.
+    if (game_.Get() != game) {
         game_ = eng::MakeHandle(game);
         OnNewScene();
     }

@@ -116,6 +116,7 @@ private:
     bool destroyed_ = false;
     // started_ && enabled_ && !destroyed_, kept with them: the per-step walks test one flag.
     bool stepReady_ = false;
+    bool listed_ = false;  // on the engine's per-step lists (once started)
     void RefreshStepReady() { stepReady_ = started_ && enabled_ && !destroyed_; }
     uint32_t routineEpoch_ = 0;  // bumped when the object's routines must stop
     uint64_t order_ = 0;         // creation order: callbacks run in this order
@@ -149,6 +150,10 @@ protected:
 }  // namespace eng
 
 #include "platform/core/GameObject.h"
+
+// Inline: the per-frame callbacks ask for these many times a frame.
+inline eng::Transform& eng::Component::transform() const { return owner_->transform(); }
+inline eng::Engine& eng::Component::engine() const { return owner_->engine(); }
 
 template <class T>
 T* eng::Component::GetComponent() const {

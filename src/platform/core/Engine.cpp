@@ -334,10 +334,28 @@ void Engine::RegisterComponent(Component* c) {
     c->order_ = nextOrder_++;
     components_.push_back(c);
     QueueStart(c);
-    // Per-step lists hold only the components whose type overrides that callback.
-    if (c->callbackMask_ & Component::kHasFixedUpdate) fixedList_.push_back(c);
-    if (c->callbackMask_ & Component::kHasUpdate) updateList_.push_back(c);
-    if (c->callbackMask_ & Component::kHasLateUpdate) lateList_.push_back(c);
+    // One that has not started takes no step: it joins the per-step lists when it starts
+    // (a pooled or hidden object's would otherwise be walked past every step).
+    if (c->started_) ListForSteps(c);
+}
+
+void Engine::ListForSteps(Component* c) {
+    // Per-step lists hold only the components whose type overrides that callback, in
+    // creation order: a component that starts late takes the place its order gives it.
+    if (c->listed_) return;
+    c->listed_ = true;
+    const auto place = [c](std::vector<Component*>& list) {
+        if (list.empty() || list.back()->order_ < c->order_) {
+            list.push_back(c);
+            return;
+        }
+        const auto at = std::upper_bound(list.begin(), list.end(), c->order_,
+                                         [](uint64_t order, const Component* x) { return order < x->order_; });
+        list.insert(at, c);
+    };
+    if (c->callbackMask_ & Component::kHasFixedUpdate) place(fixedList_);
+    if (c->callbackMask_ & Component::kHasUpdate) place(updateList_);
+    if (c->callbackMask_ & Component::kHasLateUpdate) place(lateList_);
 }
 
 void Engine::QueueStart(Component* c) {
@@ -551,6 +569,7 @@ void Engine::RunStarts() {
         if (c->destroyed_ || c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
         c->started_ = true;
         c->RefreshStepReady();
+        ListForSteps(c);
         c->Start();
     }
     startScratch_.clear();
@@ -559,7 +578,8 @@ void Engine::RunStarts() {
 void Engine::PhysicsStep() {
     time_.inFixedStep_ = true;
     time_.fixedTime_ += time_.fixedDeltaTime_;
-    RunStarts();
+    // The common case (nothing to do) is tested here, sparing the call: so below.
+    if (!pendingStart_.empty()) RunStarts();
     ForEachComponent(fixedList_, [](Component* c) { c->FixedUpdate(); });
     const float step = time_.fixedDeltaTime_;
     tweens_->AdvanceFixed(step, time_.timeScale_ > 0 ? step / time_.timeScale_ : step);
@@ -592,16 +612,16 @@ void Engine::Frame(float dt) {
         PhysicsStep();
     }
 
-    RunStarts();
+    if (!pendingStart_.empty()) RunStarts();
     ForEachComponent(updateList_, [](Component* c) { c->Update(); });
     tweens_->AdvanceFrame(scaled, capped);
     routines_.ResumeFrame(time_.time_, time_.realtime_);
-    RunDelayedCalls();
-    RunProcessTimers();
+    if (!delayed_.empty()) RunDelayedCalls();
+    if (!timers_.empty() && earliestTimer_ <= time_.realtime_ + 1e-9) RunProcessTimers();
     ForEachComponent(lateList_, [](Component* c) { c->LateUpdate(); });
     RunHooks(EnginePhase::AfterUpdate);
     RunHooks(EnginePhase::BeforeMessages);
-    ProcessMessages();
+    if (!messages_.empty() || inboxFilled_.load(std::memory_order_acquire)) ProcessMessages();
     RunHooks(EnginePhase::EndOfFrame);
     FreeDestroyed();
     // What the frames set is committed at the end of one that loaded a scene (or after a
@@ -652,6 +672,9 @@ void Engine::FreeDestroyed() {
     // A shelved object's components leave the lists as a destroyed one's do (the owner of a
     // destroyed component may already be freed: its flag is read first).
     auto gone = [shelving](const Component* c) { return c->destroyed_ || (shelving && c->owner_->shelved_); };
+    if (shelving)
+        for (Component* c : components_)
+            if (!c->destroyed_ && c->owner_->shelved_) c->listed_ = false;  // Unshelve lists it again
     for (auto* list : {&components_, &fixedList_, &updateList_, &lateList_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
     if (shelving)

@@ -197,6 +197,7 @@ private:
     void RunHooks(EnginePhase phase);
     void RunStarts();
     void QueueStart(Component* c);
+    void ListForSteps(Component* c);
     void ProcessMessages();
     void RunDelayedCalls();
     void RunProcessTimers();

@@ -5,11 +5,14 @@
 namespace eng {
 
 JavaActivities::JavaActivities(Engine& engine) : engine_(engine), alive_(std::make_shared<JavaActivities*>(this)) {
-    std::weak_ptr<JavaActivities*> weak = alive_;
-    engine_.AddHook(EnginePhase::BeforeUpdate, [weak] {
-        if (auto p = weak.lock()) (*p)->Apply();
+    // The hook shares the cell, not this facility: reading it every frame takes no
+    // reference count (a weak pointer's lock would, twice a frame).
+    engine_.AddHook(EnginePhase::BeforeUpdate, [cell = alive_] {
+        if (JavaActivities* p = *cell) p->Apply();
     });
 }
+
+JavaActivities::~JavaActivities() { *alive_ = nullptr; }
 
 void JavaActivities::Opened() { ++open_; }
 

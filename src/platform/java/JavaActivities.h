@@ -19,6 +19,7 @@ class Engine;
 class JavaActivities {
 public:
     explicit JavaActivities(Engine& engine);
+    ~JavaActivities();
     JavaActivities(const JavaActivities&) = delete;
     JavaActivities& operator=(const JavaActivities&) = delete;
 
@@ -32,7 +33,7 @@ private:
     Engine& engine_;
     int open_ = 0;
     bool gaveFocus_ = true;                   // what this facility last told the engine
-    std::shared_ptr<JavaActivities*> alive_;  // the frame hook holds it weakly
+    std::shared_ptr<JavaActivities*> alive_;  // shared with the frame hook; null once this is gone
 };
 
 }  // namespace eng
