@@ -36,11 +36,12 @@ uint64_t Random::NextU64() {
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
-    const auto span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);  // 1 .. 2^32-1
+    const auto span = static_cast<uint32_t>(static_cast<int64_t>(maxExclusive) - minInclusive);  // 1 .. 2^32-1
     // Rejection keeps every value equally likely: draws below 2^32 mod span are dropped.
-    const uint64_t threshold = (0x1'0000'0000ULL - span) % span;
+    // Everything fits in 32 bits (2^32 - span wraps to itself), whose division is the cheaper.
+    const uint32_t threshold = (0u - span) % span;
     for (;;) {
-        const uint64_t r = Step(state_, inc_);
+        const uint32_t r = Step(state_, inc_);
         if (r >= threshold) return static_cast<int>(minInclusive + static_cast<int64_t>(r % span));
     }
 }

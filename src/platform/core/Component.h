@@ -87,8 +87,9 @@ public:
     uint32_t routineEpoch() const { return routineEpoch_; }
     bool destroyed() const { return destroyed_; }
 
-    // Which per-step callbacks a component type overrides; the loop only calls those.
-    enum : uint8_t { kHasFixedUpdate = 1, kHasUpdate = 2, kHasLateUpdate = 4 };
+    // Which per-step callbacks (and the focus callback) a component type overrides; the
+    // engine only calls those.
+    enum : uint8_t { kHasFixedUpdate = 1, kHasUpdate = 2, kHasLateUpdate = 4, kHasApplicationFocus = 8 };
     uint8_t callbackMask() const { return callbackMask_; }
     void SetCallbackMask(uint8_t m) { callbackMask_ = m; }
 
@@ -120,7 +121,7 @@ private:
     void RefreshStepReady() { stepReady_ = started_ && enabled_ && !destroyed_; }
     uint32_t routineEpoch_ = 0;  // bumped when the object's routines must stop
     uint64_t order_ = 0;         // creation order: callbacks run in this order
-    uint8_t callbackMask_ = kHasFixedUpdate | kHasUpdate | kHasLateUpdate;
+    uint8_t callbackMask_ = kHasFixedUpdate | kHasUpdate | kHasLateUpdate | kHasApplicationFocus;
     uint16_t typeTags_ = 0;
 };
 
@@ -130,6 +131,8 @@ constexpr uint8_t CallbackMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= Component::kHasFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= Component::kHasUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= Component::kHasLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::OnApplicationFocus), void (Component::*)(bool)>)
+        m |= Component::kHasApplicationFocus;
     return m;
 }
 

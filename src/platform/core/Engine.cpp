@@ -659,7 +659,9 @@ void Engine::SetFocus(bool focused) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (!c->destroyed_ && c->owner_->activeInHierarchy_) c->OnApplicationFocus(focused);
+        // Most types leave the callback empty: they are passed without a call.
+        if ((c->callbackMask_ & Component::kHasApplicationFocus) && !c->destroyed_ && c->owner_->activeInHierarchy_)
+            c->OnApplicationFocus(focused);
     }
 }
 
