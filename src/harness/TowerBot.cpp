@@ -296,8 +296,13 @@ bool TowerBot::SafeToHold(const Platform& ring, const PlayerController& ball, co
 }
 
 bool TowerBot::Misjudges(int32_t ringIndex) {
+    // The bot waits on one ring for many frames: its entry is kept at hand (a map's
+    // entries stay where they are as it grows).
+    if (lastJudged_ && lastJudgedRing_ == ringIndex) return *lastJudged_;
     auto it = misjudged_.find(ringIndex);
     if (it == misjudged_.end()) it = misjudged_.emplace(ringIndex, random_.value() > options.skill).first;
+    lastJudged_ = &it->second;
+    lastJudgedRing_ = ringIndex;
     return it->second;
 }
 
@@ -310,6 +315,7 @@ bool TowerBot::Chance(float p) {
 void TowerBot::OnNewScene() {
     if (holding_) Release();
     misjudged_.clear();
+    lastJudged_ = nullptr;
     sceneStart_ = engine().time().time();
     lastAnswer_ = sceneStart_;
     wasEnabled_ = true;
