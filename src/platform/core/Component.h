@@ -107,6 +107,11 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class PoolManager;
+    friend class RoutineScheduler;
+    // Stops the routines this component started (they end at their next wake-up check),
+    // telling their scheduler that an owner changed.
+    void StopRoutines();
+    void TellRoutineScheduler();
     GameObject* owner_ = nullptr;
     std::shared_ptr<LifeToken> life_;
     bool enabled_ = true;
@@ -119,8 +124,9 @@ private:
     bool stepReady_ = false;
     bool listed_ = false;  // on the engine's per-step lists (once started)
     void RefreshStepReady() { stepReady_ = started_ && enabled_ && !destroyed_; }
-    uint32_t routineEpoch_ = 0;  // bumped when the object's routines must stop
-    uint64_t order_ = 0;         // creation order: callbacks run in this order
+    uint32_t routineEpoch_ = 0;                   // bumped when the object's routines must stop
+    RoutineScheduler* routineOwnerOf_ = nullptr;  // its engine's scheduler, once it started a routine
+    uint64_t order_ = 0;                          // creation order: callbacks run in this order
     uint8_t callbackMask_ = kHasFixedUpdate | kHasUpdate | kHasLateUpdate | kHasApplicationFocus;
     uint16_t typeTags_ = 0;
 };
@@ -153,6 +159,11 @@ protected:
 }  // namespace eng
 
 #include "platform/core/GameObject.h"
+
+inline void eng::Component::StopRoutines() {
+    ++routineEpoch_;
+    if (routineOwnerOf_) TellRoutineScheduler();
+}
 
 // Inline: the per-frame callbacks ask for these many times a frame.
 inline eng::Transform& eng::Component::transform() const { return owner_->transform(); }

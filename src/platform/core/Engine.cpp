@@ -270,7 +270,7 @@ void Engine::Destroy(GameObject* o) {
         for (size_t i = 0; i < n; ++i) {
             Component* c = g->components_[i].get();
             if (c->destroyed_) continue;
-            ++c->routineEpoch_;
+            c->StopRoutines();
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
             c->RefreshStepReady();
@@ -288,7 +288,7 @@ void Engine::Destroy(Component* c) {
         c->enabledCalled_ = false;
         c->OnDisable();
     }
-    ++c->routineEpoch_;
+    c->StopRoutines();
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
     c->RefreshStepReady();
