@@ -333,6 +333,7 @@ std::vector<GameObject*> Engine::Roots() const {
 void Engine::RegisterComponent(Component* c) {
     c->order_ = nextOrder_++;
     components_.push_back(c);
+    if (c->callbackMask_ & Component::kHasApplicationFocus) focusList_.push_back(c);
     QueueStart(c);
     // One that has not started takes no step: it joins the per-step lists when it starts
     // (a pooled or hidden object's would otherwise be walked past every step).
@@ -342,7 +343,8 @@ void Engine::RegisterComponent(Component* c) {
 void Engine::ListForSteps(Component* c) {
     // Per-step lists hold only the components whose type overrides that callback, in
     // creation order: a component that starts late takes the place its order gives it.
-    if (c->listed_) return;
+    constexpr uint8_t kSteps = Component::kHasFixedUpdate | Component::kHasUpdate | Component::kHasLateUpdate;
+    if (c->listed_ || !(c->callbackMask_ & kSteps)) return;
     c->listed_ = true;
     const auto place = [c](std::vector<Component*>& list) {
         if (list.empty() || list.back()->order_ < c->order_) {
@@ -656,12 +658,11 @@ void Engine::RunHeadless(double seconds, const std::function<bool()>& keepGoing)
 void Engine::SetFocus(bool focused) {
     if (focused == focused_) return;
     focused_ = focused;
-    const size_t n = components_.size();
+    // Only the types that override the callback are listed (in creation order).
+    const size_t n = focusList_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        // Most types leave the callback empty: they are passed without a call.
-        if ((c->callbackMask_ & Component::kHasApplicationFocus) && !c->destroyed_ && c->owner_->activeInHierarchy_)
-            c->OnApplicationFocus(focused);
+        Component* c = focusList_[i];
+        if (!c->destroyed_ && c->owner_->activeInHierarchy_) c->OnApplicationFocus(focused);
     }
 }
 
@@ -674,11 +675,16 @@ void Engine::FreeDestroyed() {
     // A shelved object's components leave the lists as a destroyed one's do (the owner of a
     // destroyed component may already be freed: its flag is read first).
     auto gone = [shelving](const Component* c) { return c->destroyed_ || (shelving && c->owner_->shelved_); };
-    if (shelving)
-        for (Component* c : components_)
-            if (!c->destroyed_ && c->owner_->shelved_) c->listed_ = false;  // Unshelve lists it again
-    for (auto* list : {&components_, &fixedList_, &updateList_, &lateList_})
+    for (auto* list : {&components_, &focusList_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    // Off the per-step lists, a shelved component is listed again when Unshelve registers it.
+    auto unlisted = [&gone](Component* c) {
+        if (!gone(c)) return false;
+        c->listed_ = false;
+        return true;
+    };
+    for (auto* list : {&fixedList_, &updateList_, &lateList_})
+        list->erase(std::remove_if(list->begin(), list->end(), unlisted), list->end());
     if (shelving)
         for (Component* c : pendingStart_)
             if (!c->destroyed_ && c->owner_->shelved_) c->startQueued_ = false;

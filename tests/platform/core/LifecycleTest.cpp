@@ -144,6 +144,35 @@ TEST_F(LifecycleTest, LateStartersTakeTheirCreationPlaceInEveryStep) {
     }
 }
 
+TEST_F(LifecycleTest, FocusReachesActiveListenersInCreationOrder) {
+    // Listeners of every kind of life: active, on a hidden object, destroyed, made later,
+    // and a plain component (no focus callback) between them.
+    class Listener : public eng::Component {
+    public:
+        explicit Listener(std::string n) : name(std::move(n)) {}
+        std::string name;
+        void OnApplicationFocus(bool focused) override { g_log.push_back(name + (focused ? ".Focus" : ".Blur")); }
+    };
+    const auto make = [&](const char* name) { return engine.CreateGameObject(name)->AddComponent<Listener>(name); };
+    make("a");
+    engine.CreateGameObject("plain")->AddComponent<Recorder>("plain");
+    Listener* hidden = make("hidden");
+    hidden->gameObject().SetActive(false);
+    Listener* gone = make("gone");
+    make("b");
+    engine.Destroy(&gone->gameObject());
+    Frames(1);
+    make("c");
+    g_log.clear();
+    engine.SetFocus(false);
+    engine.SetFocus(false);  // no change: nothing told
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.Blur", "b.Blur", "c.Blur"}));
+    hidden->gameObject().SetActive(true);
+    g_log.clear();
+    engine.SetFocus(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.Focus", "hidden.Focus", "b.Focus", "c.Focus"}));
+}
+
 TEST_F(LifecycleTest, DestroyMarksAtOnceAndFreesAtFrameEnd) {
     auto* go = engine.CreateGameObject("a");
     auto* kid = engine.CreateGameObject("kid", &go->transform());
