@@ -32,8 +32,14 @@ private:
 
     Engine& engine_;
     int open_ = 0;
-    bool gaveFocus_ = true;                   // what this facility last told the engine
-    std::shared_ptr<JavaActivities*> alive_;  // shared with the frame hook; null once this is gone
+    bool gaveFocus_ = true;  // what this facility last told the engine
+    // Shared with the frame hook: this facility (null once it is gone), and whether a screen
+    // opened or closed since the hook last applied the focus.
+    struct Cell {
+        JavaActivities* self;
+        bool changed;
+    };
+    std::shared_ptr<Cell> cell_;
 };
 
 }  // namespace eng
