@@ -17,8 +17,6 @@ Component::~Component() {
 
 void Component::TellRoutineScheduler() { routineOwnerOf_->OwnerStopped(); }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy(); }
-
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;

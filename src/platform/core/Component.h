@@ -168,6 +168,9 @@ inline void eng::Component::StopRoutines() {
 // Inline: the per-frame callbacks ask for these many times a frame.
 inline eng::Transform& eng::Component::transform() const { return owner_->transform(); }
 inline eng::Engine& eng::Component::engine() const { return owner_->engine(); }
+inline bool eng::Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
+}
 
 template <class T>
 T* eng::Component::GetComponent() const {
