@@ -181,13 +181,17 @@ namespace {
 bool AboutY(const glm::quat& q) { return q.x == 0.0f && q.z == 0.0f; }
 
 // At least the angle in degrees between two rotations about +Y (from their float
-// components, in double): half of it is atan(|s| / |c|), and atan(x) <= x. Infinite when
-// they are half a turn apart.
-double TurnBound(const glm::quat& a, const glm::quat& b) {
-    const double s = static_cast<double>(a.w) * b.y - static_cast<double>(a.y) * b.w;
-    const double c = static_cast<double>(a.w) * b.w + static_cast<double>(a.y) * b.y;
-    return 2.0 * (std::fabs(s) / std::fabs(c)) * (180.0 / 3.14159265358979323846);
-}
+// components, in double) is 2 |s| / |c| in radians: half of it is atan(|s| / |c|), and
+// atan(x) <= x. Infinite when they are half a turn apart. Compared with a limit by
+// multiplying out (no division on the bot's every step): Within(limit) says the bound
+// lies below it.
+struct TurnBound {
+    double s, c;
+    TurnBound(const glm::quat& a, const glm::quat& b)
+        : s(std::fabs(static_cast<double>(a.w) * b.y - static_cast<double>(a.y) * b.w)),
+          c(std::fabs(static_cast<double>(a.w) * b.w + static_cast<double>(a.y) * b.y)) {}
+    bool Within(double limitDegrees) const { return 2.0 * (180.0 / 3.14159265358979323846) * s < limitDegrees * c; }
+};
 
 // Margin over every float rounding between an angle worked out afresh and one moved on by
 // the turn (the angle's own rounding is about 1e-4 degrees, the window's about 1e-5).
@@ -252,7 +256,7 @@ bool TowerBot::ObstacleAhead(const Platform& ring, const glm::vec3& ballWorld, f
         // The angle now is the one worked out, moved by at most the turn since. The window
         // is the one AnyInWindowAt makes of it; its margin to the nearest obstacle edge is
         // kept for the window last asked about (a step asks about the same one again).
-        const double moved = TurnBound(was.parentTurn, was.parent->localRotation()) + kAngleSlack;
+        const TurnBound turned(was.parentTurn, was.parent->localRotation());
         if (!was.marginKnown || was.marginFrom != fromTurn || was.marginTo != toTurn) {
             const float centre = was.angle - 0.5f * (fromTurn + toTurn);
             const float reach =
@@ -264,8 +268,11 @@ bool TowerBot::ObstacleAhead(const Platform& ring, const glm::vec3& ballWorld, f
             was.marginTo = toTurn;
             was.margin = nearest;
         }
-        if (was.margin > moved) return false;  // every obstacle stays outside
-        if (was.margin < -moved) return true;  // one stays inside
+        // Moved by less than |margin| less the slack: every obstacle stays outside (or one
+        // stays inside).
+        const double margin = was.margin;
+        if (turned.Within(margin - kAngleSlack)) return false;
+        if (turned.Within(-margin - kAngleSlack)) return true;
     }
     ++anglesWorkedOut_;
     const glm::vec2 q = BallInRing(ring, ballWorld);
@@ -296,8 +303,13 @@ bool TowerBot::SafeToHold(const Platform& ring, const PlayerController& ball, co
 }
 
 bool TowerBot::Misjudges(int32_t ringIndex) {
+    // The bot waits on one ring for many frames: its entry is kept at hand (a map's
+    // entries stay where they are as it grows).
+    if (lastJudged_ && lastJudgedRing_ == ringIndex) return *lastJudged_;
     auto it = misjudged_.find(ringIndex);
     if (it == misjudged_.end()) it = misjudged_.emplace(ringIndex, random_.value() > options.skill).first;
+    lastJudged_ = &it->second;
+    lastJudgedRing_ = ringIndex;
     return it->second;
 }
 
@@ -310,6 +322,7 @@ bool TowerBot::Chance(float p) {
 void TowerBot::OnNewScene() {
     if (holding_) Release();
     misjudged_.clear();
+    lastJudged_ = nullptr;
     sceneStart_ = engine().time().time();
     lastAnswer_ = sceneStart_;
     wasEnabled_ = true;
@@ -328,7 +341,9 @@ void TowerBot::Update() {
     GameController* game = GameController::instance.Get();
     PlayerController* ball = PlayerController::instance.Get();
     if (!game || !ball || engine().scenes().loadPending()) return;
-    if (!game_.Is(game) || !game_.IsAlive()) {
+    // The same test as Is(game) && IsAlive() (a live token means the object at the address
+    // is the one it was taken of), without copying the game's token every frame.
+    if (game_.Get() != game) {
         game_ = eng::MakeHandle(game);
         OnNewScene();
     }

@@ -195,6 +195,8 @@ private:
     bool adShowing_ = false;
     double adShownAt_ = 0, adClosedAt_ = -1e9, lastOverlayTap_ = -1e9;
     std::unordered_map<int32_t, bool> misjudged_;  // by ring row, decided once per scene
+    bool* lastJudged_ = nullptr;                   // misjudged_'s entry last asked for
+    int32_t lastJudgedRing_ = 0;
     // The ball's angle in a ring's frame as last worked out, and the inputs it came from.
     // Only the turn of the ring's parent may differ for it to be used; everything else read
     // must be what it was, and every rotation a turn about +Y (then the ball's height, the

@@ -15,12 +15,14 @@ public:
     // a constant.
     int Range(int minInclusive, int maxExclusive) {
         if (maxExclusive <= minInclusive) return minInclusive;
-        const auto span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);  // 1 .. 2^32-1
+        const auto span = static_cast<uint32_t>(static_cast<int64_t>(maxExclusive) - minInclusive);  // 1 .. 2^32-1
         // Rejection keeps every value equally likely: draws below 2^32 mod span are dropped.
-        const uint64_t threshold = (0x1'0000'0000ULL - span) % span;
+        // That bound lies below span, so only a draw below span needs it worked out (2^32 -
+        // span wraps to itself in 32 bits, whose division is the cheaper).
         for (;;) {
-            const uint64_t r = Step(state_, inc_);
-            if (r >= threshold) return static_cast<int>(minInclusive + static_cast<int64_t>(r % span));
+            const uint32_t r = Step(state_, inc_);
+            if (r >= span) return static_cast<int>(minInclusive + static_cast<int64_t>(r % span));
+            if (r >= (0u - span) % span) return static_cast<int>(minInclusive + static_cast<int64_t>(r));
         }
     }
     // Uniform float in [minInclusive, maxInclusive].

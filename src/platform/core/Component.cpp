@@ -1,6 +1,7 @@
 #include "platform/core/Component.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/RoutineScheduler.h"
 
 namespace eng {
 
@@ -9,12 +10,12 @@ Component::Component() : life_(NewLifeToken()) {}
 Component::Component(const Component& other)
     : life_(NewLifeToken()), enabled_(other.enabled_), callbackMask_(other.callbackMask_) {}
 
-Component::~Component() { life_->alive = false; }
+Component::~Component() {
+    life_->alive = false;
+    if (routineOwnerOf_) TellRoutineScheduler();
+}
 
-Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
-
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy(); }
+void Component::TellRoutineScheduler() { routineOwnerOf_->OwnerStopped(); }
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -44,7 +45,7 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
 
 void Component::StopCoroutine(RoutineHandle& handle) { handle.Stop(); }
 
-void Component::StopAllCoroutines() { ++routineEpoch_; }
+void Component::StopAllCoroutines() { StopRoutines(); }
 
 void Component::Invoke(std::string_view name, std::function<void()> fn, float delay, float repeatRate) {
     if (destroyed_) return;

@@ -87,8 +87,9 @@ public:
     uint32_t routineEpoch() const { return routineEpoch_; }
     bool destroyed() const { return destroyed_; }
 
-    // Which per-step callbacks a component type overrides; the loop only calls those.
-    enum : uint8_t { kHasFixedUpdate = 1, kHasUpdate = 2, kHasLateUpdate = 4 };
+    // Which per-step callbacks (and the focus callback) a component type overrides; the
+    // engine only calls those.
+    enum : uint8_t { kHasFixedUpdate = 1, kHasUpdate = 2, kHasLateUpdate = 4, kHasApplicationFocus = 8 };
     uint8_t callbackMask() const { return callbackMask_; }
     void SetCallbackMask(uint8_t m) { callbackMask_ = m; }
 
@@ -106,6 +107,11 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class PoolManager;
+    friend class RoutineScheduler;
+    // Stops the routines this component started (they end at their next wake-up check),
+    // telling their scheduler that an owner changed.
+    void StopRoutines();
+    void TellRoutineScheduler();
     GameObject* owner_ = nullptr;
     std::shared_ptr<LifeToken> life_;
     bool enabled_ = true;
@@ -116,10 +122,12 @@ private:
     bool destroyed_ = false;
     // started_ && enabled_ && !destroyed_, kept with them: the per-step walks test one flag.
     bool stepReady_ = false;
+    bool listed_ = false;  // on the engine's per-step lists (once started)
     void RefreshStepReady() { stepReady_ = started_ && enabled_ && !destroyed_; }
-    uint32_t routineEpoch_ = 0;  // bumped when the object's routines must stop
-    uint64_t order_ = 0;         // creation order: callbacks run in this order
-    uint8_t callbackMask_ = kHasFixedUpdate | kHasUpdate | kHasLateUpdate;
+    uint32_t routineEpoch_ = 0;                   // bumped when the object's routines must stop
+    RoutineScheduler* routineOwnerOf_ = nullptr;  // its engine's scheduler, once it started a routine
+    uint64_t order_ = 0;                          // creation order: callbacks run in this order
+    uint8_t callbackMask_ = kHasFixedUpdate | kHasUpdate | kHasLateUpdate | kHasApplicationFocus;
     uint16_t typeTags_ = 0;
 };
 
@@ -129,6 +137,8 @@ constexpr uint8_t CallbackMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= Component::kHasFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= Component::kHasUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= Component::kHasLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::OnApplicationFocus), void (Component::*)(bool)>)
+        m |= Component::kHasApplicationFocus;
     return m;
 }
 
@@ -149,6 +159,18 @@ protected:
 }  // namespace eng
 
 #include "platform/core/GameObject.h"
+
+inline void eng::Component::StopRoutines() {
+    ++routineEpoch_;
+    if (routineOwnerOf_) TellRoutineScheduler();
+}
+
+// Inline: the per-frame callbacks ask for these many times a frame.
+inline eng::Transform& eng::Component::transform() const { return owner_->transform(); }
+inline eng::Engine& eng::Component::engine() const { return owner_->engine(); }
+inline bool eng::Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
+}
 
 template <class T>
 T* eng::Component::GetComponent() const {

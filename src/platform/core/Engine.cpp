@@ -270,7 +270,7 @@ void Engine::Destroy(GameObject* o) {
         for (size_t i = 0; i < n; ++i) {
             Component* c = g->components_[i].get();
             if (c->destroyed_) continue;
-            ++c->routineEpoch_;
+            c->StopRoutines();
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
             c->RefreshStepReady();
@@ -288,7 +288,7 @@ void Engine::Destroy(Component* c) {
         c->enabledCalled_ = false;
         c->OnDisable();
     }
-    ++c->routineEpoch_;
+    c->StopRoutines();
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
     c->RefreshStepReady();
@@ -333,11 +333,31 @@ std::vector<GameObject*> Engine::Roots() const {
 void Engine::RegisterComponent(Component* c) {
     c->order_ = nextOrder_++;
     components_.push_back(c);
+    if (c->callbackMask_ & Component::kHasApplicationFocus) focusList_.push_back(c);
     QueueStart(c);
-    // Per-step lists hold only the components whose type overrides that callback.
-    if (c->callbackMask_ & Component::kHasFixedUpdate) fixedList_.push_back(c);
-    if (c->callbackMask_ & Component::kHasUpdate) updateList_.push_back(c);
-    if (c->callbackMask_ & Component::kHasLateUpdate) lateList_.push_back(c);
+    // One that has not started takes no step: it joins the per-step lists when it starts
+    // (a pooled or hidden object's would otherwise be walked past every step).
+    if (c->started_) ListForSteps(c);
+}
+
+void Engine::ListForSteps(Component* c) {
+    // Per-step lists hold only the components whose type overrides that callback, in
+    // creation order: a component that starts late takes the place its order gives it.
+    constexpr uint8_t kSteps = Component::kHasFixedUpdate | Component::kHasUpdate | Component::kHasLateUpdate;
+    if (c->listed_ || !(c->callbackMask_ & kSteps)) return;
+    c->listed_ = true;
+    const auto place = [c](std::vector<Component*>& list) {
+        if (list.empty() || list.back()->order_ < c->order_) {
+            list.push_back(c);
+            return;
+        }
+        const auto at = std::upper_bound(list.begin(), list.end(), c->order_,
+                                         [](uint64_t order, const Component* x) { return order < x->order_; });
+        list.insert(at, c);
+    };
+    if (c->callbackMask_ & Component::kHasFixedUpdate) place(fixedList_);
+    if (c->callbackMask_ & Component::kHasUpdate) place(updateList_);
+    if (c->callbackMask_ & Component::kHasLateUpdate) place(lateList_);
 }
 
 void Engine::QueueStart(Component* c) {
@@ -551,6 +571,7 @@ void Engine::RunStarts() {
         if (c->destroyed_ || c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
         c->started_ = true;
         c->RefreshStepReady();
+        ListForSteps(c);
         c->Start();
     }
     startScratch_.clear();
@@ -559,7 +580,8 @@ void Engine::RunStarts() {
 void Engine::PhysicsStep() {
     time_.inFixedStep_ = true;
     time_.fixedTime_ += time_.fixedDeltaTime_;
-    RunStarts();
+    // The common case (nothing to do) is tested here, sparing the call: so below.
+    if (!pendingStart_.empty()) RunStarts();
     ForEachComponent(fixedList_, [](Component* c) { c->FixedUpdate(); });
     const float step = time_.fixedDeltaTime_;
     tweens_->AdvanceFixed(step, time_.timeScale_ > 0 ? step / time_.timeScale_ : step);
@@ -592,16 +614,16 @@ void Engine::Frame(float dt) {
         PhysicsStep();
     }
 
-    RunStarts();
+    if (!pendingStart_.empty()) RunStarts();
     ForEachComponent(updateList_, [](Component* c) { c->Update(); });
     tweens_->AdvanceFrame(scaled, capped);
     routines_.ResumeFrame(time_.time_, time_.realtime_);
-    RunDelayedCalls();
-    RunProcessTimers();
+    if (!delayed_.empty()) RunDelayedCalls();
+    if (!timers_.empty() && earliestTimer_ <= time_.realtime_ + 1e-9) RunProcessTimers();
     ForEachComponent(lateList_, [](Component* c) { c->LateUpdate(); });
     RunHooks(EnginePhase::AfterUpdate);
     RunHooks(EnginePhase::BeforeMessages);
-    ProcessMessages();
+    if (!messages_.empty() || inboxFilled_.load(std::memory_order_acquire)) ProcessMessages();
     RunHooks(EnginePhase::EndOfFrame);
     FreeDestroyed();
     // What the frames set is committed at the end of one that loaded a scene (or after a
@@ -636,9 +658,10 @@ void Engine::RunHeadless(double seconds, const std::function<bool()>& keepGoing)
 void Engine::SetFocus(bool focused) {
     if (focused == focused_) return;
     focused_ = focused;
-    const size_t n = components_.size();
+    // Only the types that override the callback are listed (in creation order).
+    const size_t n = focusList_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = focusList_[i];
         if (!c->destroyed_ && c->owner_->activeInHierarchy_) c->OnApplicationFocus(focused);
     }
 }
@@ -652,8 +675,16 @@ void Engine::FreeDestroyed() {
     // A shelved object's components leave the lists as a destroyed one's do (the owner of a
     // destroyed component may already be freed: its flag is read first).
     auto gone = [shelving](const Component* c) { return c->destroyed_ || (shelving && c->owner_->shelved_); };
-    for (auto* list : {&components_, &fixedList_, &updateList_, &lateList_})
+    for (auto* list : {&components_, &focusList_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    // Off the per-step lists, a shelved component is listed again when Unshelve registers it.
+    auto unlisted = [&gone](Component* c) {
+        if (!gone(c)) return false;
+        c->listed_ = false;
+        return true;
+    };
+    for (auto* list : {&fixedList_, &updateList_, &lateList_})
+        list->erase(std::remove_if(list->begin(), list->end(), unlisted), list->end());
     if (shelving)
         for (Component* c : pendingStart_)
             if (!c->destroyed_ && c->owner_->shelved_) c->startQueued_ = false;

@@ -198,6 +198,7 @@ private:
     void RunHooks(EnginePhase phase);
     void RunStarts();
     void QueueStart(Component* c);
+    void ListForSteps(Component* c);
     void ProcessMessages();
     void RunDelayedCalls();
     void RunProcessTimers();
@@ -260,6 +261,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // live components in creation order
     std::vector<Component*> fixedList_, updateList_, lateList_;
+    std::vector<Component*> focusList_;  // the components whose type overrides OnApplicationFocus
     std::vector<Component*> pendingStart_, startScratch_;
     // Kept across calls so that steady-state loads and clones allocate nothing.
     struct CloneScratch {

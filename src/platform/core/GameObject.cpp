@@ -63,7 +63,7 @@ void GameObject::RefreshActive(bool parentActive) {
     } else {
         for (size_t i = 0; i < n; ++i) {
             Component* c = components_[i].get();
-            ++c->routineEpoch_;  // routines of an inactive object stop
+            c->StopRoutines();  // routines of an inactive object stop
             if (c->enabledCalled_ && !c->destroyed_) {
                 c->enabledCalled_ = false;
                 c->OnDisable();

@@ -124,7 +124,7 @@ void PoolManager::RenewLives(GameObject& o) {
     };
     renew(o.life_);
     for (const auto& c : o.components_) {
-        ++c->routineEpoch_;
+        c->StopRoutines();
         renew(c->life_);
     }
     for (Transform* ch : o.transform().children()) RenewLives(ch->gameObject());

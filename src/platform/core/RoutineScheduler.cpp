@@ -35,6 +35,8 @@ void RoutineScheduler::Clear() {
         if (records_[i].inUse && !records_[i].running) Release(i);
     frameList_.clear();
     fixedList_.clear();
+    nextFrameParked_ = false;
+    earliestScaled_ = earliestReal_ = kNever;
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
@@ -53,6 +55,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
     r.leaf = h;
     r.owner = owner;
     r.ownerLife = owner ? owner->Life() : nullptr;
+    if (owner) owner->routineOwnerOf_ = this;
     r.epoch = owner ? owner->routineEpoch() : 0;
     r.inUse = true;
     r.finished = false;
@@ -102,10 +105,28 @@ void RoutineScheduler::Park(uint32_t record, std::coroutine_handle<> leaf, WaitK
             r.wakeAt = 0;
             break;
     }
-    if (kind == WaitKind::FixedStep)
+    if (kind == WaitKind::FixedStep) {
         fixedList_.push_back({record, r.generation});
-    else
+    } else {
         frameList_.push_back({record, r.generation});
+        NoteFrameWait(r);
+    }
+}
+
+void RoutineScheduler::NoteFrameWait(const Record& r) {
+    switch (r.kind) {
+        case WaitKind::Frame:
+            nextFrameParked_ = true;
+            break;
+        case WaitKind::Seconds:
+            if (r.wakeAt < earliestScaled_) earliestScaled_ = r.wakeAt;
+            break;
+        case WaitKind::RealSeconds:
+            if (r.wakeAt < earliestReal_) earliestReal_ = r.wakeAt;
+            break;
+        default:
+            break;
+    }
 }
 
 void RoutineScheduler::Finished(uint32_t record) { records_[record].finished = true; }
@@ -165,9 +186,21 @@ void RoutineScheduler::ResumeParked(std::vector<Parked>& list, IsDue isDue) {
 }
 
 void RoutineScheduler::ResumeFrame(double scaledTime, double realTime) {
+    if (frameList_.empty()) return;
+    // Most frames every parked routine waits for a later time (the rounding of x - 1e-9
+    // keeps the order of x, so the earliest bounds them all).
+    if (ownerStops_ == ownerStopsChecked_ && !nextFrameParked_ && !(scaledTime >= earliestScaled_ - 1e-9) &&
+        !(realTime >= earliestReal_ - 1e-9))
+        return;
+    // The pass notes again what stays parked (and what is parked meanwhile).
+    ownerStopsChecked_ = ownerStops_;
+    nextFrameParked_ = false;
+    earliestScaled_ = earliestReal_ = kNever;
     ResumeParked(frameList_, [&](const Record& r) {
-        return r.kind == WaitKind::Frame || (r.kind == WaitKind::Seconds && scaledTime >= r.wakeAt - 1e-9) ||
-               (r.kind == WaitKind::RealSeconds && realTime >= r.wakeAt - 1e-9);
+        const bool due = r.kind == WaitKind::Frame || (r.kind == WaitKind::Seconds && scaledTime >= r.wakeAt - 1e-9) ||
+                         (r.kind == WaitKind::RealSeconds && realTime >= r.wakeAt - 1e-9);
+        if (!due) NoteFrameWait(r);
+        return due;
     });
 }
 

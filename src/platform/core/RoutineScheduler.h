@@ -2,6 +2,7 @@
 // Owns the started routines and resumes them at their wait points. Routine records and
 // wait lists are reused, so a steady state of waiting and resuming allocates nothing.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     // Called by awaiters.
     void Park(uint32_t record, std::coroutine_handle<> leaf, WaitKind kind, double seconds);
     void Finished(uint32_t record);
+    // An owner of routines stopped them or died (Component::StopRoutines): the next frame
+    // pass checks every parked routine's owner again.
+    void OwnerStopped() { ++ownerStops_; }
     void SetClock(const double* scaledTime, const double* realTime) {
         scaledTime_ = scaledTime;
         realTime_ = realTime;
@@ -69,6 +73,14 @@ private:
     template <class IsDue>
     void ResumeParked(std::vector<Parked>& list, IsDue isDue);
     std::vector<Parked> frameList_, fixedList_, scratch_;
+    // A frame pass over routines none of which is due, and none of whose owners stopped,
+    // keeps each where it is: the pass is skipped. What is parked in frameList_ is due no
+    // sooner than these (stale entries may make them early, never late).
+    void NoteFrameWait(const Record& r);
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
+    bool nextFrameParked_ = false;
+    double earliestScaled_ = kNever, earliestReal_ = kNever;
+    uint64_t ownerStops_ = 0, ownerStopsChecked_ = 0;
     const double* scaledTime_ = nullptr;
     const double* realTime_ = nullptr;
     size_t active_ = 0;

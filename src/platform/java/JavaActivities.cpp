@@ -4,17 +4,27 @@
 
 namespace eng {
 
-JavaActivities::JavaActivities(Engine& engine) : engine_(engine), alive_(std::make_shared<JavaActivities*>(this)) {
-    std::weak_ptr<JavaActivities*> weak = alive_;
-    engine_.AddHook(EnginePhase::BeforeUpdate, [weak] {
-        if (auto p = weak.lock()) (*p)->Apply();
+JavaActivities::JavaActivities(Engine& engine) : engine_(engine), cell_(std::make_shared<Cell>(Cell{this, false})) {
+    // The hook shares the cell, not this facility: reading it every frame takes no
+    // reference count (a weak pointer's lock would, twice a frame). Only a frame after a
+    // screen opened or closed has anything to apply.
+    engine_.AddHook(EnginePhase::BeforeUpdate, [cell = cell_] {
+        if (!cell->changed || !cell->self) return;
+        cell->changed = false;
+        cell->self->Apply();
     });
 }
 
-void JavaActivities::Opened() { ++open_; }
+JavaActivities::~JavaActivities() { cell_->self = nullptr; }
+
+void JavaActivities::Opened() {
+    ++open_;
+    cell_->changed = true;
+}
 
 void JavaActivities::Closed() {
     if (open_ > 0) --open_;
+    cell_->changed = true;
 }
 
 void JavaActivities::Apply() {

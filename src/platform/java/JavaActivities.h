@@ -19,6 +19,7 @@ class Engine;
 class JavaActivities {
 public:
     explicit JavaActivities(Engine& engine);
+    ~JavaActivities();
     JavaActivities(const JavaActivities&) = delete;
     JavaActivities& operator=(const JavaActivities&) = delete;
 
@@ -31,8 +32,14 @@ private:
 
     Engine& engine_;
     int open_ = 0;
-    bool gaveFocus_ = true;                   // what this facility last told the engine
-    std::shared_ptr<JavaActivities*> alive_;  // the frame hook holds it weakly
+    bool gaveFocus_ = true;  // what this facility last told the engine
+    // Shared with the frame hook: this facility (null once it is gone), and whether a screen
+    // opened or closed since the hook last applied the focus.
+    struct Cell {
+        JavaActivities* self;
+        bool changed;
+    };
+    std::shared_ptr<Cell> cell_;
 };
 
 }  // namespace eng

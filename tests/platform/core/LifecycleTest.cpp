@@ -91,6 +91,88 @@ TEST_F(LifecycleTest, DeactivationDuringFrameSkipsLaterCallbacksAndAwakeWaitsFor
     EXPECT_TRUE(child->activeSelf());
 }
 
+TEST_F(LifecycleTest, LateStartersTakeTheirCreationPlaceInEveryStep) {
+    // b's object starts inactive, c's component disabled: each starts later than a and d,
+    // and from then on steps in creation order among them; one that stops (disabled or
+    // hidden) and comes back keeps its place.
+    auto* a = engine.CreateGameObject("a");
+    auto* b = engine.CreateGameObject("b");
+    b->SetActive(false);
+    auto* c = engine.CreateGameObject("c");
+    auto* d = engine.CreateGameObject("d");
+    a->AddComponent<Recorder>("a");
+    b->AddComponent<Recorder>("b");
+    auto* rc = c->AddComponent<Recorder>("c");
+    rc->SetEnabled(false);
+    d->AddComponent<Recorder>("d");
+    const std::vector<std::string> all{"a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate", "d.FixedUpdate",
+                                       "a.Update",      "b.Update",      "c.Update",      "d.Update"};
+    const auto steps = [] {
+        std::vector<std::string> out;
+        for (const std::string& line : g_log)
+            if (line.find("Update") != std::string::npos) out.push_back(line);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"only a and d run", [] {}, {"a.FixedUpdate", "d.FixedUpdate", "a.Update", "d.Update"}},
+        {"c enabled",
+         [&] { rc->SetEnabled(true); },
+         {"a.FixedUpdate", "c.FixedUpdate", "d.FixedUpdate", "a.Update", "c.Update", "d.Update"}},
+        {"b shown", [&] { b->SetActive(true); }, all},
+        {"c disabled",
+         [&] { rc->SetEnabled(false); },
+         {"a.FixedUpdate", "b.FixedUpdate", "d.FixedUpdate", "a.Update", "b.Update", "d.Update"}},
+        {"b hidden, c enabled",
+         [&] {
+             b->SetActive(false);
+             rc->SetEnabled(true);
+         },
+         {"a.FixedUpdate", "c.FixedUpdate", "d.FixedUpdate", "a.Update", "c.Update", "d.Update"}},
+        {"b shown again", [&] { b->SetActive(true); }, all},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.change();
+        g_log.clear();
+        engine.Frame(0.02f);  // one physics step and one frame
+        EXPECT_EQ(steps(), k.expected);
+    }
+}
+
+TEST_F(LifecycleTest, FocusReachesActiveListenersInCreationOrder) {
+    // Listeners of every kind of life: active, on a hidden object, destroyed, made later,
+    // and a plain component (no focus callback) between them.
+    class Listener : public eng::Component {
+    public:
+        explicit Listener(std::string n) : name(std::move(n)) {}
+        std::string name;
+        void OnApplicationFocus(bool focused) override { g_log.push_back(name + (focused ? ".Focus" : ".Blur")); }
+    };
+    const auto make = [&](const char* name) { return engine.CreateGameObject(name)->AddComponent<Listener>(name); };
+    make("a");
+    engine.CreateGameObject("plain")->AddComponent<Recorder>("plain");
+    Listener* hidden = make("hidden");
+    hidden->gameObject().SetActive(false);
+    Listener* gone = make("gone");
+    make("b");
+    engine.Destroy(&gone->gameObject());
+    Frames(1);
+    make("c");
+    g_log.clear();
+    engine.SetFocus(false);
+    engine.SetFocus(false);  // no change: nothing told
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.Blur", "b.Blur", "c.Blur"}));
+    hidden->gameObject().SetActive(true);
+    g_log.clear();
+    engine.SetFocus(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.Focus", "hidden.Focus", "b.Focus", "c.Focus"}));
+}
+
 TEST_F(LifecycleTest, DestroyMarksAtOnceAndFreesAtFrameEnd) {
     auto* go = engine.CreateGameObject("a");
     auto* kid = engine.CreateGameObject("kid", &go->transform());

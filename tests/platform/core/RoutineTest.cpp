@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "support/EngineFixture.h"
@@ -84,6 +85,68 @@ TEST_F(RoutineTest, WaitsSimulatedSecondsInScaledTime) {
     EXPECT_TRUE(runner->marks.empty());
     engine.RunHeadless(0.15);
     EXPECT_EQ(runner->marks.size(), 1u);
+}
+
+// Marks its name in a shared log when its wait ends.
+class Waiter : public eng::Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    eng::Routine After(double s) {
+        co_await eng::WaitForSeconds{s};
+        log->push_back(name + "@" + std::to_string(engine().time().frameCount()));
+    }
+    eng::Routine Next() {
+        co_await eng::NextFrame{};
+        log->push_back(name + "@" + std::to_string(engine().time().frameCount()));
+    }
+};
+
+TEST_F(RoutineTest, WaitsDueInOneFrameResumeInTheOrderTheyBegan) {
+    std::vector<std::string> log;
+    const auto make = [&](const char* name) {
+        auto* w = engine.CreateGameObject(name)->AddComponent<Waiter>();
+        w->log = &log;
+        w->name = name;
+        return w;
+    };
+    Waiter* a = make("a");
+    Waiter* b = make("b");
+    Waiter* c = make("c");
+    // b wakes earlier than a but after the same frame (29: t = 0.5 s); c waits one frame
+    // and is parked last.
+    a->StartCoroutine(a->After(0.5));
+    b->StartCoroutine(b->After(0.49));
+    Frames(29);
+    EXPECT_TRUE(log.empty());
+    c->StartCoroutine(c->Next());
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a@29", "b@29", "c@29"}));
+}
+
+TEST_F(RoutineTest, AWaitingRoutineEndsInTheFrameAfterItsOwnerStops) {
+    struct Case {
+        const char* what;
+        void (*stop)(eng::Engine&, Runner&);
+    };
+    const Case cases[] = {
+        {"deactivated", [](eng::Engine&, Runner& r) { r.gameObject().SetActive(false); }},
+        {"all stopped", [](eng::Engine&, Runner& r) { r.StopAllCoroutines(); }},
+        {"component destroyed", [](eng::Engine& e, Runner& r) { e.Destroy(&r); }},
+        {"object destroyed", [](eng::Engine& e, Runner& r) { e.Destroy(&r.gameObject()); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto* r = engine.CreateGameObject("w")->AddComponent<Runner>();
+        r->StartCoroutine(r->Seconds(10.0));
+        Frames(2);
+        const size_t before = engine.routines().activeCount();
+        ASSERT_GE(before, 1u);
+        k.stop(engine, *r);
+        EXPECT_EQ(engine.routines().activeCount(), before);  // ended by the next frame's pass
+        Frames(1);
+        EXPECT_EQ(engine.routines().activeCount(), before - 1);
+    }
 }
 
 TEST_F(RoutineTest, NestedRoutineRunsToItsEndBeforeTheParentGoesOn) {

@@ -63,6 +63,45 @@ TEST(Random, IntegerRangeStaysInBoundsAndCoversEveryValue) {
     EXPECT_EQ(r.Range(5, 3), 5);
 }
 
+TEST(Random, IntegerRangeIsTheRejectionRuleOnTheRawDraws) {
+    // A twin's NextU64 gives the raw 32-bit draws two at a time (the first in the high
+    // half); Range keeps a draw r >= 2^32 mod span and maps it to lo + r % span.
+    const struct {
+        int lo;
+        int64_t span;
+    } ranges[] = {
+        {0, 1}, {0, 2}, {-3, 7}, {0, 1000}, {0, 1 << 30}, {INT_MIN, 3'000'000'000LL}, {INT_MIN, 4'294'967'295LL}};
+    for (const auto& [lo, span] : ranges) {
+        SCOPED_TRACE(std::to_string(lo) + " + " + std::to_string(span));
+        eng::Random r(2024), twin(2024);
+        std::vector<uint64_t> raw;
+        size_t next = 0;
+        const auto draw = [&] {
+            if (next == raw.size()) {
+                const uint64_t two = twin.NextU64();
+                raw = {two >> 32, two & 0xffffffffULL};
+                next = 0;
+            }
+            return raw[next++];
+        };
+        const uint64_t threshold = (0x1'0000'0000ULL - static_cast<uint64_t>(span)) % static_cast<uint64_t>(span);
+        int rejected = 0;
+        for (int i = 0; i < 2000; ++i) {
+            uint64_t d = draw();
+            for (; d < threshold; d = draw()) ++rejected;
+            const int64_t expected = lo + static_cast<int64_t>(d % static_cast<uint64_t>(span));
+            ASSERT_EQ(r.Range(lo, static_cast<int>(lo + span)), expected) << i;
+        }
+        if (span == 3'000'000'000LL) {
+            EXPECT_GT(rejected, 400);  // about 30 % of the draws
+        }
+        // Both at the same place of the sequence (an odd count of draws leaves one spare).
+        if (next == 2) {
+            EXPECT_EQ(r.position(), twin.position());
+        }
+    }
+}
+
 TEST(Random, FloatRangeIsInclusive) {
     eng::Random r(5);
     double sum = 0;
