@@ -39,6 +39,7 @@ public:
     Engine& engine() const;
 
     bool enabled() const { return enabled_; }
+    bool awoken() const { return awoken_; }  // Awake has run
     void SetEnabled(bool on);
     bool isActiveAndEnabled() const;
 

@@ -381,6 +381,32 @@ void Engine::Shelve(const std::vector<GameObject*>& roots) {
     anyDestroyed_ = true;  // the free pass takes them off the lists
 }
 
+bool Engine::ShelveAsUnloaded(GameObject& root) {
+    if (root.destroyed_ || root.shelved_ || root.activeInHierarchy_ || root.transform_.parent()) return false;
+    // What destruction tells the rest of the scene; a life no one else holds has no one to tell.
+    auto renew = [](std::shared_ptr<LifeToken>& life) {
+        if (life.use_count() == 1) return;
+        life->alive = false;
+        life = NewLifeToken();
+    };
+    std::vector<GameObject*>& walk = destroyScratch_;
+    walk.assign(1, &root);
+    while (!walk.empty()) {
+        GameObject* g = walk.back();
+        walk.pop_back();
+        renew(g->life_);
+        for (const auto& c : g->components_) {
+            ++c->routineEpoch_;
+            renew(c->life_);
+        }
+        for (Transform* ch : g->transform_.children()) walk.push_back(&ch->gameObject());
+    }
+    rootsScratch_.assign(1, &root);
+    Shelve(rootsScratch_);
+    rootsScratch_.clear();
+    return true;
+}
+
 size_t Engine::shelvedCount() const {
     return static_cast<size_t>(
         std::count_if(shelved_.begin(), shelved_.end(), [](const auto& o) { return o != nullptr; }));

@@ -187,6 +187,10 @@ public:
     // registered as if just made. A pool keeps its clones so across scene loads.
     void Shelve(const std::vector<GameObject*>& roots);
     void Unshelve(const std::vector<GameObject*>& roots);
+    // Shelves an inactive root as a scene unload would leave it for everyone else: every
+    // handle to it or its components reads null, their routines, tweens and delayed calls
+    // end. False (nothing done) for an active, parented, destroyed or shelved object.
+    bool ShelveAsUnloaded(GameObject& root);
     size_t shelvedCount() const;
     void AddDelayedCall(Component* owner, std::string_view name, std::function<void()> fn, float delay, float repeat);
     void CancelDelayedCalls(const Component* owner, std::string_view name, bool all);
