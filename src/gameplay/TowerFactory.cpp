@@ -53,7 +53,7 @@ std::shared_ptr<eng::Mesh> SegmentMesh(const LevelPlatformType& type, float star
 eng::GameObject* TowerFactory::BuildRingTemplate(eng::Engine& e, const LevelPlatformType& type, eng::Transform* parent,
                                                  const std::shared_ptr<eng::Material>& material) {
     // The last load's template of this type, left as it was built, is this one (see
-    // RingTemplateShelf); a build with no parent is not a scene's and keeps nothing.
+    // RingTemplateShelf); a template with no parent is no tower's and is never kept.
     RingTemplateShelf* shelf = parent ? &e.Get<RingTemplateShelf>() : nullptr;
     if (shelf)
         if (eng::GameObject* kept = shelf->Take(type, *parent, material)) {
