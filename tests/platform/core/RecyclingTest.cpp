@@ -3,6 +3,7 @@
 // again under a name start afresh, facility and hook tables follow their lists, the per-step
 // ready flag follows enable, start and destroy.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/EngineFixture.h"
@@ -39,6 +40,33 @@ TEST(RecycledMemoryTest, LargeBlocksGoStraightBackToTheHeap) {
     void* big = RecycledMemory::Allocate(RecycledMemory::kLargest + 1);
     RecycledMemory::Release(big, RecycledMemory::kLargest + 1);
     EXPECT_EQ(RecycledMemory::FreeBlocks(), before);
+}
+
+TEST(RecycledMemoryTest, EachThreadKeepsTheBlocksItReleasesEvenOnesItNeverAllocated) {
+    if (!RecycledMemory::kEnabled) GTEST_SKIP() << "the sanitizer build hands every block to the heap";
+    // A life token is often dropped on another thread than the one that made it. The
+    // thread's kept blocks go back to the heap as it ends (the leak checker of the sanitizer
+    // pass would see them otherwise; here: the thread ends without a fault).
+    void* fromMain = RecycledMemory::Allocate(48);
+    const size_t mainBefore = RecycledMemory::FreeBlocks();
+    size_t start = 99, afterRelease = 0, afterOwn = 0;
+    void* reused = nullptr;
+    std::thread worker([&] {
+        start = RecycledMemory::FreeBlocks();
+        RecycledMemory::Release(fromMain, 48);  // this thread's first call: a release
+        afterRelease = RecycledMemory::FreeBlocks();
+        reused = RecycledMemory::Allocate(40);  // the same size class
+        void* own = RecycledMemory::Allocate(48);
+        RecycledMemory::Release(own, 48);
+        RecycledMemory::Release(reused, 40);
+        afterOwn = RecycledMemory::FreeBlocks();
+    });
+    worker.join();
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(afterRelease, 1u);
+    EXPECT_EQ(reused, fromMain);
+    EXPECT_EQ(afterOwn, 2u);
+    EXPECT_EQ(RecycledMemory::FreeBlocks(), mainBefore);  // the main thread's lists are its own
 }
 
 class Marker : public eng::Component {
