@@ -189,7 +189,14 @@ void Engine::IndexFacility(size_t id, void* facility) {
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
-    auto o = std::make_unique<GameObject>(*this, std::move(name));
+    return Adopt(std::make_unique<GameObject>(*this, std::move(name)), parent);
+}
+
+GameObject* Engine::CreateGameObject(const char* name, Transform* parent) {
+    return Adopt(std::make_unique<GameObject>(*this, std::string_view(name ? name : "")), parent);
+}
+
+GameObject* Engine::Adopt(std::unique_ptr<GameObject> o, Transform* parent) {
     GameObject* raw = o.get();
     raw->order_ = nextOrder_++;
     objects_.push_back(std::move(o));
@@ -204,7 +211,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 void Engine::CloneInto(const GameObject& src, Transform* parent, CloneMap& map, std::vector<Component*>& made,
                        bool isRoot) {
     Engine& e = *this;
-    GameObject* go = e.CreateGameObject(src.name(), parent);
+    GameObject* go = e.Adopt(std::make_unique<GameObject>(e, std::string_view(src.name())), parent);
     map.Add(&src, go);
     go->components_.reserve(src.components_.size());
     if (const size_t kids = src.transform_.childCount()) go->transform_.ReserveChildren(kids);

@@ -135,6 +135,8 @@ public:
 
     // --- objects ---
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // The same for a name in a literal (the builders' usual case): made once, in place.
+    GameObject* CreateGameObject(const char* name, Transform* parent = nullptr);
     // Clones a template with its children and components (active state kept).
     GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
     void Destroy(GameObject* object);
@@ -205,6 +207,7 @@ private:
     void RunDelayedCalls();
     void RunProcessTimers();
     void FreeDestroyed();
+    GameObject* Adopt(std::unique_ptr<GameObject> o, Transform* parent);
     void AnchorTrustedClock();
     void KeepTrustedTime();
     void CloneInto(const GameObject& src, Transform* parent, CloneMap& map, std::vector<Component*>& made, bool isRoot);

@@ -63,6 +63,7 @@ using ComponentList = std::vector<std::unique_ptr<Component>, RecyclingAllocator
 class GameObject {
 public:
     GameObject(Engine& engine, std::string name);
+    GameObject(Engine& engine, std::string_view name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
