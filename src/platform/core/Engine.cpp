@@ -431,11 +431,13 @@ void Engine::Unshelve(const std::vector<GameObject*>& roots) {
         walk.pop_back();
         g->shelved_ = false;
         shelfSlots_.push_back(g->shelfSlot_);
-        for (Transform* ch : g->transform_.children()) walk.push_back(&ch->gameObject());
+        // Children last first, so the walk meets a subtree in the order it was made.
+        const auto& kids = g->transform_.children();
+        for (size_t i = kids.size(); i-- > 0;) walk.push_back(&kids[i]->gameObject());
     }
     // Back in the order they were taken off (a clone's objects as Instantiate made them),
     // each component registered as a new one is; the holes are closed at the next shelving.
-    std::sort(shelfSlots_.begin(), shelfSlots_.end());
+    if (!std::is_sorted(shelfSlots_.begin(), shelfSlots_.end())) std::sort(shelfSlots_.begin(), shelfSlots_.end());
     for (const size_t slot : shelfSlots_) {
         GameObject* g = shelved_[slot].get();
         objects_.push_back(std::move(shelved_[slot]));
