@@ -54,7 +54,8 @@ struct TowerScene {
 void Describe(const eng::GameObject& o, const TowerObjects& t, std::string& out) {
     out += o.name() + (o.activeSelf() ? " on" : " off") + (o.activeInHierarchy() ? "/on" : "/off") + " [";
     for (const auto& c : o.components()) {
-        out += typeid(*c).name();
+        const eng::Component& component = *c;
+        out += typeid(component).name();
         out += c->awoken() ? "+awoken " : " ";
         if (const auto* r = eng::ComponentCast<eng::MeshRenderer>(c.get()))
             out += r->sharedMaterial == t.defaultPlatformMaterial ? "(default material) " : "(other material) ";

@@ -4,12 +4,13 @@
 
 namespace eng {
 
-Component::Component() : life_(NewLifeToken()) {}
+Component::Component() = default;
 
-Component::Component(const Component& other)
-    : life_(NewLifeToken()), enabled_(other.enabled_), callbackMask_(other.callbackMask_) {}
+Component::Component(const Component& other) : enabled_(other.enabled_), callbackMask_(other.callbackMask_) {}
 
-Component::~Component() { life_->alive = false; }
+Component::~Component() {
+    if (life_) life_->alive = false;
+}
 
 Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }

@@ -111,9 +111,10 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
     // Objects go first (their OnDestroy may still use facilities), then routines and the
     // registered facilities in reverse order of creation.
-    for (auto& o : objects_) o->life_->alive = false;
+    for (auto& o : objects_)
+        if (o->life_) o->life_->alive = false;
     for (auto& o : shelved_)
-        if (o) o->life_->alive = false;
+        if (o && o->life_) o->life_->alive = false;
     routines_.Clear();
     objects_.clear();
     shelved_.clear();
@@ -272,7 +273,7 @@ void Engine::Destroy(GameObject* o) {
         stack.pop_back();
         if (g->destroyed_) continue;
         g->destroyed_ = true;
-        g->life_->alive = false;
+        if (g->life_) g->life_->alive = false;
         const size_t n = g->components_.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = g->components_[i].get();
@@ -281,7 +282,7 @@ void Engine::Destroy(GameObject* o) {
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
             c->RefreshStepReady();
-            c->life_->alive = false;
+            if (c->life_) c->life_->alive = false;
         }
         for (Transform* ch : g->transform_.children()) stack.push_back(&ch->gameObject());
     }
@@ -299,7 +300,7 @@ void Engine::Destroy(Component* c) {
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
     c->RefreshStepReady();
-    c->life_->alive = false;
+    if (c->life_) c->life_->alive = false;
     anyDestroyed_ = true;
     anyLoneComponentDestroyed_ = true;
 }
@@ -392,7 +393,7 @@ bool Engine::ShelveAsUnloaded(GameObject& root) {
     if (root.destroyed_ || root.shelved_ || root.activeInHierarchy_ || root.transform_.parent()) return false;
     // What destruction tells the rest of the scene; a life no one else holds has no one to tell.
     auto renew = [](std::shared_ptr<LifeToken>& life) {
-        if (life.use_count() == 1) return;
+        if (life.use_count() <= 1) return;
         life->alive = false;
         life = NewLifeToken();
     };

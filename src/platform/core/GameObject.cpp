@@ -6,12 +6,13 @@
 namespace eng {
 
 GameObject::GameObject(Engine& engine, std::string name)
-    : engine_(&engine), name_(std::move(name)), transform_(*this), life_(NewLifeToken()) {}
+    : engine_(&engine), name_(std::move(name)), transform_(*this) {}
 
-GameObject::GameObject(Engine& engine, std::string_view name)
-    : engine_(&engine), name_(name), transform_(*this), life_(NewLifeToken()) {}
+GameObject::GameObject(Engine& engine, std::string_view name) : engine_(&engine), name_(name), transform_(*this) {}
 
-GameObject::~GameObject() { life_->alive = false; }
+GameObject::~GameObject() {
+    if (life_) life_->alive = false;
+}
 
 void GameObject::SetMaskOf(Component* c, uint8_t mask) { c->SetCallbackMask(mask); }
 

@@ -108,6 +108,54 @@ TEST_F(RecyclingTest, HandleOfADestroyedObjectStaysNullWhenItsMemoryHoldsANewOne
     EXPECT_TRUE(eng::MakeHandle(fresh) == eng::MakeHandle(fresh));
 }
 
+TEST_F(RecyclingTest, ALifeAskedForLateIsAsOneMadeAtTheStart) {
+    // Life tokens are made when first asked for. Whenever a handle is made (before the
+    // destruction, between it and the free pass, of a lone component, of a child destroyed
+    // with its parent), it reads what a handle made at creation would read.
+    struct Case {
+        const char* when;
+        bool handleFirst;  // a handle made before the destruction as well
+        bool lone;         // Destroy(component) on a living object
+    };
+    const Case cases[] = {{"after destroy", false, false},
+                          {"before and after destroy", true, false},
+                          {"lone component after destroy", false, true},
+                          {"lone component before and after", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        auto* parent = engine.CreateGameObject("parent");
+        auto* child = engine.CreateGameObject("child", &parent->transform());
+        auto* marker = child->AddComponent<Marker>(1);
+        eng::Handle<eng::GameObject> early;
+        eng::Handle<Marker> earlyMarker;
+        if (c.handleFirst) {
+            early = eng::MakeHandle(child);
+            earlyMarker = eng::MakeHandle(marker);
+            EXPECT_EQ(early.Get(), child);
+            EXPECT_TRUE(earlyMarker.Is(marker));
+        }
+        if (c.lone)
+            engine.Destroy(marker);
+        else
+            engine.Destroy(parent);
+        const auto late = eng::MakeHandle(child);
+        const auto lateMarker = eng::MakeHandle(marker);
+        EXPECT_EQ(lateMarker.Get(), nullptr);
+        EXPECT_EQ(late.Get(), c.lone ? child : nullptr);
+        if (c.handleFirst) {
+            EXPECT_EQ(earlyMarker.Get(), nullptr);
+            EXPECT_EQ(early.Get(), late.Get());
+            EXPECT_TRUE(earlyMarker == lateMarker);  // one token, however late it was asked for
+        }
+        Frames(1);  // freed
+        EXPECT_EQ(late.Get(), c.lone ? child : nullptr);
+        EXPECT_EQ(lateMarker.Get(), nullptr);
+        if (c.lone) engine.Destroy(parent);
+        Frames(1);
+        EXPECT_EQ(late.Get(), nullptr);
+    }
+}
+
 TEST_F(RecyclingTest, ASceneReloadHandsOutNoHandleOfTheLastScene) {
     std::vector<eng::Handle<Marker>> previous;
     engine.scenes().Register("Level", [](eng::Engine& e) {
