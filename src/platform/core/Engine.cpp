@@ -203,6 +203,8 @@ GameObject* Engine::Adopt(std::unique_ptr<GameObject> o, Transform* parent) {
     objects_.push_back(std::move(o));
     if (parent) {
         raw->transform_.parent_ = parent;
+        // A built node's children come a few at a time: room for four at the first.
+        if (parent->children_.capacity() == 0) parent->children_.reserve(4);
         parent->children_.push_back(&raw->transform_);
         raw->activeInHierarchy_ = parent->gameObject().activeInHierarchy();
     }
