@@ -91,13 +91,14 @@ void Platform::Init(int32_t index, std::span<const uint8_t> elements, const glm:
         if (elements[i] == 1) {
             if (r) {
                 if (r->HasPropertyBlock()) r->ClearPropertyBlock();
-                r->sharedMaterial = obstacleMaterial;
+                // A reused ring mostly keeps its materials too: no count taken and dropped.
+                if (r->sharedMaterial != obstacleMaterial) r->sharedMaterial = obstacleMaterial;
             }
             // A reused ring mostly keeps its tags: a new string only for a change.
             if (!part->gameObject().CompareTag(OBSTACLE_TAG)) part->gameObject().SetTag(OBSTACLE_TAG);
         } else if (elements[i] == 0) {
             if (r) {
-                r->sharedMaterial = defaultMaterial;
+                if (r->sharedMaterial != defaultMaterial) r->sharedMaterial = defaultMaterial;
                 if (tinted) {
                     r->GetPropertyBlock(materialPropertyBlock);
                     materialPropertyBlock.SetColor(eng::MaterialPropertyBlock::kColor, platformColor);

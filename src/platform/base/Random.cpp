@@ -2,24 +2,6 @@
 
 namespace eng {
 
-namespace {
-
-// PCG32 (XSH-RR output of a 64-bit LCG), seeded as the reference implementation seeds it.
-// The stream is fixed (so a seed alone picks the sequence) at the value of the reference
-// demo, whose published outputs the tests check.
-constexpr uint64_t kMultiplier = 6364136223846793005ULL;
-constexpr uint64_t kStream = 54;
-
-uint32_t Step(uint64_t& state, uint64_t inc) {
-    const uint64_t old = state;
-    state = old * kMultiplier + inc;
-    const auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-    const auto rot = static_cast<uint32_t>(old >> 59u);
-    return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
-}
-
-}  // namespace
-
 void Random::Seed(uint64_t seed) {
     inc_ = (kStream << 1u) | 1u;
     state_ = 0;
@@ -32,17 +14,6 @@ uint64_t Random::NextU64() {
     const uint64_t hi = Step(state_, inc_);
     const uint64_t lo = Step(state_, inc_);
     return (hi << 32u) | lo;
-}
-
-int Random::Range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
-    const auto span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);  // 1 .. 2^32-1
-    // Rejection keeps every value equally likely: draws below 2^32 mod span are dropped.
-    const uint64_t threshold = (0x1'0000'0000ULL - span) % span;
-    for (;;) {
-        const uint64_t r = Step(state_, inc_);
-        if (r >= threshold) return static_cast<int>(minInclusive + static_cast<int64_t>(r % span));
-    }
 }
 
 float Random::value() {

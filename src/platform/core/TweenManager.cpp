@@ -6,13 +6,13 @@
 //                                   SetVisualOnly in the header), Kill
 //   waiting visual tweens           SetSkipVisual, StepDone, Wake, WakeAll, ClearDue, CheckFrees,
 //                                   VisitsToEnd, MaybeWait, WaitFromStart, ReadFrom,
-//                                   StartFixedPass (visited only on the step they finish)
+//                                   StartFixedPass, WakeDue (visited only on the step they finish)
 //   slots                           Create, GrowRunning, Free (MarkRunning, ClearRunning and
 //                                   NextRunning are in the header)
 //   kinds                           MoveX, MoveY, MoveLocal, Scale, LocalRotate, Float, KillAll, Clear
 //   wait groups                     BeginWaitGroup, AddWait(s), KillGroup, FreeGroupWait,
-//                                   ReleaseGroup, VisitGroupWait
-//   advancing                       AdvanceFixed, Apply, Advance
+//                                   ReleaseGroup, VisitGroupWait, CompleteGroupWait
+//   advancing                       AdvanceFixed (AdvanceFrame in the header), Apply, Advance
 
 #include "platform/core/TweenManager.h"
 
@@ -267,35 +267,39 @@ void TweenManager::StartFixedPass(float scaledDt, float unscaledDt) {
         if (frees != freesSeen_ || scaledDt != waitDt_[0] || unscaledDt != waitDt_[1]) {
             // The schedule was worked out for other step lengths, or objects were freed.
             WakeAll();
-        } else {
-            // Every entry is taken on its own step (a wake-up empties the buckets), so this
-            // step's bucket holds this step's entries and later laps' ones.
-            auto& bucket = due_[fixedStep_ % kDueBuckets];
-            size_t kept = 0;
-            for (size_t k = 0; k < bucket.size(); ++k) {
-                const Due d = bucket[k];
-                if (d.step > fixedStep_) {
-                    bucket[kept++] = d;
-                    continue;
-                }
-                Slot& s = slots_[d.index];
-                if (s.generation != d.generation || !s.waiting) continue;
-                // The sum MaybeWait already made for this step (Wake would repeat it).
-                s.elapsed = s.dueElapsed;
-                s.syncStep = fixedStep_ - 1;
-                s.waiting = false;
-                --waiting_;
-                MarkRunning(d.index, false);
-            }
-            dueEntries_ -= bucket.size() - kept;
-            bucket.resize(kept);
+        } else if (!due_[fixedStep_ % kDueBuckets].empty()) {
+            WakeDue();
         }
-    } else {
+    } else if (dueEntries_ > 0) {
         ClearDue();  // only stale entries can be left
     }
     freesSeen_ = engine_->freePasses();
     waitDt_[0] = scaledDt;
     waitDt_[1] = unscaledDt;
+}
+
+void TweenManager::WakeDue() {
+    // Every entry is taken on its own step (a wake-up empties the buckets), so this step's
+    // bucket holds this step's entries and later laps' ones.
+    auto& bucket = due_[fixedStep_ % kDueBuckets];
+    size_t kept = 0;
+    for (size_t k = 0; k < bucket.size(); ++k) {
+        const Due d = bucket[k];
+        if (d.step > fixedStep_) {
+            bucket[kept++] = d;
+            continue;
+        }
+        Slot& s = slots_[d.index];
+        if (s.generation != d.generation || !s.waiting) continue;
+        // The sum MaybeWait already made for this step (Wake would repeat it).
+        s.elapsed = s.dueElapsed;
+        s.syncStep = fixedStep_ - 1;
+        s.waiting = false;
+        --waiting_;
+        MarkRunning(d.index, false);
+    }
+    dueEntries_ -= bucket.size() - kept;
+    bucket.resize(kept);
 }
 
 TweenHandle TweenManager::Create(Kind k, Transform* t, float duration) {
@@ -502,13 +506,12 @@ void TweenManager::FreeGroupWait(uint32_t index) {
 }
 
 uint32_t TweenManager::TakeSlot() {
-    if (free_.empty()) {
+    if (freeCount_ == 0) {
         slots_.emplace_back();
+        free_.resize(slots_.size());  // room for every slot: ReturnSlot never grows it
         return static_cast<uint32_t>(slots_.size() - 1);
     }
-    const uint32_t index = free_.back();
-    free_.pop_back();
-    return index;
+    return free_[--freeCount_];
 }
 
 void TweenManager::ReturnSlot(uint32_t index) {
@@ -521,7 +524,7 @@ void TweenManager::ReturnSlot(uint32_t index) {
     ++s.generation;
     --active_;
     ClearRunning(index);
-    free_.push_back(index);
+    free_[freeCount_++] = index;
 }
 
 void TweenManager::ReleaseGroup(uint32_t index) {
@@ -547,26 +550,32 @@ void TweenManager::VisitGroupWait(uint32_t i, float dt, bool perFrame) {
         return;
     }
     s.completed = true;
-    const uint32_t gen = s.generation;
     if (s.groupCall && groups_[gi].onComplete) {
-        // The completion runs for each wait that has it; it may end the group or start others.
-        const uint32_t groupGen = groups_[gi].generation;
-        auto fn = std::move(groups_[gi].onComplete);
-        groups_[gi].onComplete = nullptr;
-        fn();
-        if (groups_[gi].inUse && groups_[gi].generation == groupGen) groups_[gi].onComplete = std::move(fn);
-        if (!perFrame) CheckFrees();
+        CompleteGroupWait(i, perFrame);
+        return;
     }
+    FreeGroupWait(i);
+}
+
+void TweenManager::CompleteGroupWait(uint32_t i, bool perFrame) {
+    const uint32_t gi = slots_[i].group;
+    const uint32_t gen = slots_[i].generation;
+    // The completion runs for each wait that has it; it may end the group or start others.
+    const uint32_t groupGen = groups_[gi].generation;
+    auto fn = std::move(groups_[gi].onComplete);
+    groups_[gi].onComplete = nullptr;
+    fn();
+    if (groups_[gi].inUse && groups_[gi].generation == groupGen) groups_[gi].onComplete = std::move(fn);
+    if (!perFrame) CheckFrees();
     if (slots_[i].generation == gen) FreeGroupWait(i);
 }
 
 void TweenManager::AdvanceFixed(float scaledDt, float unscaledDt) {
     StartFixedPass(scaledDt, unscaledDt);
-    Advance(false, scaledDt, unscaledDt);
+    if (active_ != 0) Advance(false, scaledDt, unscaledDt);
     inFixedPass_ = false;
     cursor_ = SIZE_MAX;
 }
-void TweenManager::AdvanceFrame(float scaledDt, float unscaledDt) { Advance(true, scaledDt, unscaledDt); }
 
 void TweenManager::Apply(Slot& s, float e) {
     Transform* t = s.target;

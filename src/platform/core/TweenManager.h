@@ -97,7 +97,10 @@ public:
     void KillAll(const Transform& t);
 
     void AdvanceFixed(float scaledDt, float unscaledDt);
-    void AdvanceFrame(float scaledDt, float unscaledDt);
+    // Most frames have no per-frame tween: they cost a test here, not a call.
+    void AdvanceFrame(float scaledDt, float unscaledDt) {
+        if (active_ != 0 && perFrameRunning_ != 0) Advance(true, scaledDt, unscaledDt);
+    }
     size_t activeCount() const { return active_; }
     void Clear();
 
@@ -126,12 +129,15 @@ private:
         uint32_t generation = 1;
         bool inUse = false;
     };
-    void ReleaseGroup(uint32_t index);
+    // Out of line: a wait's free (many a step) keeps its fast path free of what this costs.
+    [[gnu::noinline]] void ReleaseGroup(uint32_t index);
     void FreeGroupWait(uint32_t index);  // Free of a group's wait
     uint32_t TakeSlot();                 // a free slot, or a new one at the end
     void ReturnSlot(uint32_t index);     // a slot out of use back on the free list, its generation moved on
     // A group's wait on its visit: dropped, left waiting, or completed and freed.
     void VisitGroupWait(uint32_t index, float dt, bool perFrame);
+    // The completing visit of a wait that runs the group's completion.
+    [[gnu::noinline]] void CompleteGroupWait(uint32_t index, bool perFrame);
     struct Slot {
         // What every step reads first, together; the rest by kind.
         Kind kind = Kind::MoveX;
@@ -230,6 +236,9 @@ private:
     // Objects were freed during a completion or setter: the waiting tweens are visited again.
     void CheckFrees();
     void StartFixedPass(float scaledDt, float unscaledDt);
+    // This step's entries of the schedule back among the running tweens (out of line: most
+    // steps have none).
+    [[gnu::noinline]] void WakeDue();
 
     bool skipVisual_ = true;
     bool inFixedPass_ = false;
@@ -247,7 +256,10 @@ private:
     std::vector<WaitGroup> groups_;
     std::vector<uint32_t> freeGroups_;
     std::vector<Slot> slots_;
+    // Free slots, the last freed on top (taken first): free_[0, freeCount_). It has room for
+    // every slot, so a return is a store (the step's many returns pay no growth check).
     std::vector<uint32_t> free_;
+    size_t freeCount_ = 0;
     // One bit per slot in use, per kind of update (physics step, frame): a step walks only
     // the tweens that run, in slot order, instead of every slot ever made.
     std::vector<uint64_t> running_[2];

@@ -176,23 +176,6 @@ void Collider::ComputeShapeBound() {
 const std::string& Collider::tag() const { return gameObject().tag(); }
 bool Collider::CompareTag(std::string_view t) const { return gameObject().CompareTag(t); }
 
-void Collider::LocalBounds(glm::vec3& mn, glm::vec3& mx) const {
-    glm::vec3 h;
-    switch (shape_) {
-        case ColliderShape::RingSegment:
-            h = {ring_.outerRadius, ring_.thickness * 0.5f, ring_.outerRadius};
-            break;
-        case ColliderShape::Sphere:
-            h = glm::vec3(radius_);
-            break;
-        default:
-            h = size_ * 0.5f;
-            break;
-    }
-    mn = center_ - h;
-    mx = center_ + h;
-}
-
 bool Collider::OverlapsSphere(const glm::vec3& worldCenter, float radius) const {
     return physics::OverlapsSphereAt(*this, physics::PoseOf(&transform()), worldCenter, radius);
 }
@@ -241,6 +224,7 @@ bool Collider::ResetAsCloneOf(const Component& original) {
     edge1_ = o->edge1_;
     shapeBoundCenter_ = o->shapeBoundCenter_;
     shapeBoundRadius_ = o->shapeBoundRadius_;
+    localBoundStamp_ = 0;  // the cached bound was of the old shape
     homeEngine_ = o->homeEngine_;
     home_ = o->home_;
     return true;

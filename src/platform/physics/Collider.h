@@ -115,12 +115,32 @@ private:
     // The world's bound of the shape in the parent's space, as of the transform's change
     // stamp (0: none; a shape change clears it).
     uint64_t localBoundStamp_ = 0;
+    uint64_t localMatrixStamp_ = 0;  // the transform's stamp localMatrix_ was worked out at
+    glm::mat4 localMatrix_{1.0f};
     glm::vec3 localBoundCenter_{0.0f};
     float localBoundRadius_ = 0.0f;
 };
 
 // Exact shape tests in the collider's own frame (translation and rotation removed,
 // scale applied to the shape). Exposed for tests and benchmarks.
+// Here so the world's placement of a collider (every segment of a spawned ring) pays no call.
+inline void Collider::LocalBounds(glm::vec3& mn, glm::vec3& mx) const {
+    glm::vec3 h;
+    switch (shape_) {
+        case ColliderShape::RingSegment:
+            h = {ring_.outerRadius, ring_.thickness * 0.5f, ring_.outerRadius};
+            break;
+        case ColliderShape::Sphere:
+            h = glm::vec3(radius_);
+            break;
+        default:
+            h = size_ * 0.5f;
+            break;
+    }
+    mn = center_ - h;
+    mx = center_ + h;
+}
+
 namespace shapes {
 // Squared distance from p to the solid annular sector prism (0 inside). edge0/edge1 are
 // (cos, sin) of the start and end angles; span >= 360 means a full annulus.

@@ -144,7 +144,10 @@ void PhysicsWorld::FlushDirty() {
     for (size_t i = 0; i < dirty_.size(); ++i) Refresh(dirty_[i]);
     dirty_.clear();
     MergePending();
-    if (maxExtentStale_) RecomputeMaxExtent();
+    // A stale bound only widens the scan (an entry below the sphere is passed over by its
+    // yMax), so it is worked out anew only now and then: a smash removes the ring that holds
+    // it, and the rings left hold the same extent to the float noise.
+    if (maxExtentStale_ && ++staleFlushes_ >= kStaleFlushes) RecomputeMaxExtent();
 }
 
 void PhysicsWorld::Refresh(uint32_t slot) {
@@ -174,7 +177,18 @@ void PhysicsWorld::Recompute(uint32_t slot) {
         parentRow = nodes_[n.parentSlot].heightRow;
         parentScale = nodes_[n.parentSlot].scaleBound;
     }
-    const glm::mat4 m = LocalMatrix(t);
+    // A collider's object keeps its local matrix while its pose stands (a pooled ring's
+    // segments never move headless): its record, made anew at each reuse, reads it there.
+    glm::mat4 m;
+    if (Collider* c = n.colliders) {
+        if (c->localMatrixStamp_ != t.changeStamp()) {
+            c->localMatrix_ = LocalMatrix(t);
+            c->localMatrixStamp_ = t.changeStamp();
+        }
+        m = c->localMatrix_;
+    } else {
+        m = LocalMatrix(t);
+    }
     const glm::vec4 row{glm::dot(parentRow, m[0]), glm::dot(parentRow, m[1]), glm::dot(parentRow, m[2]),
                         glm::dot(parentRow, m[3])};
     const glm::vec3 ls = glm::abs(t.localScale());
@@ -386,10 +400,14 @@ void PhysicsWorld::MergePending() {
         e.collider->pending_ = false;
         pendingOrder_.push_back(i);
     }
-    std::sort(pendingOrder_.begin(), pendingOrder_.end(), [this](uint32_t a, uint32_t b) {
+    const auto byHeight = [this](uint32_t a, uint32_t b) {
         const float ya = pending_[a].yMin, yb = pending_[b].yMin;
         return ya < yb || (!(yb < ya) && a < b);
-    });
+    };
+    // A spawned ring's segments share a height and come in placement order: most often
+    // there is nothing to sort.
+    if (!std::is_sorted(pendingOrder_.begin(), pendingOrder_.end(), byHeight))
+        std::sort(pendingOrder_.begin(), pendingOrder_.end(), byHeight);
     merged_.clear();
     merged_.reserve(sorted_.size() + pendingOrder_.size());
     auto old = sorted_.begin();
@@ -414,6 +432,7 @@ void PhysicsWorld::RecomputeMaxExtent() {
     maxExtent_ = 0.0f;
     for (const Entry& e : sorted_) maxExtent_ = std::max(maxExtent_, e.yMax - e.yMin);
     maxExtentStale_ = false;
+    staleFlushes_ = 0;
 }
 
 // ------------------------------------------------------------------ the query

@@ -114,8 +114,11 @@ private:
     bool immediate_ = false;
     std::vector<Collider*> colliders_;
     std::vector<RigidBody*> bodies_;
-    float maxExtent_ = 0.0f;  // largest yMax - yMin in sorted_ (bounds the scan)
+    // Never below the largest yMax - yMin in sorted_ (bounds the scan); above it when stale.
+    float maxExtent_ = 0.0f;
     bool maxExtentStale_ = false;
+    static constexpr uint32_t kStaleFlushes = 16;  // flushes a stale bound is kept for
+    uint32_t staleFlushes_ = 0;
     size_t lastCandidates_ = 0;
 };
 

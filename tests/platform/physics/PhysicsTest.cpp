@@ -351,6 +351,23 @@ TEST_F(Tower, ClonesOfATemplateTakePartAndTheTemplateDoesNot) {
     EXPECT_EQ(hits[0]->ringSegment().startDegrees, 30.0f);
 }
 
+// A pooled object reset as a clone of a template takes the template's shape: what the world
+// cached of the old shape's bound is dropped with it, though the object has not moved.
+TEST_F(Tower, ACloneResetToALargerShapeIsFoundOutToItsNewSize) {
+    auto* templ = engine.CreateGameObject("template");
+    templ->SetActive(false);
+    auto* big = eng::Collider::AddSphere(*templ, 2.0f);
+    auto* obj = engine.CreateGameObject("pooled");
+    auto* small = eng::Collider::AddSphere(*obj, 0.25f);
+    const glm::vec3 p{1.5f, 0.0f, 0.0f};
+    EXPECT_EQ(world.OverlapSphere(p, 0.01f, hits), 0u);  // the small bound is worked out and kept
+    small->SetEnabled(false);
+    ASSERT_TRUE(small->ResetAsCloneOf(*big));
+    small->SetEnabled(true);
+    ASSERT_EQ(world.OverlapSphere(p, 0.01f, hits), 1u);
+    EXPECT_EQ(hits[0], small);
+}
+
 // Query results on equal heights come in the order the colliders were placed: the order
 // of overlaps decides which segment the ball meets first. Removals take effect at once,
 // placements (enabled, moved) at the next query in the order they were made, and a move
@@ -502,6 +519,46 @@ TEST(PhysicsShapes, SphereAndBoxColliders) {
     EXPECT_EQ(world.OverlapSphere({0, 6.05f, 0}, 0.1f, hits), 1u);
     // A NaN query touches nothing rather than everything.
     EXPECT_EQ(world.OverlapSphere({NAN, 5, 0}, 1.0f, hits), 0u);
+}
+
+// The query scans from the sphere's bottom less the tallest extent in the world. When the
+// tallest collider leaves, the bound is worked out anew only every so many queries: the
+// tall ones that stay, come back or come new are still found from near their tops, over
+// more queries than that, and the one that left is not.
+TEST(PhysicsShapes, TallCollidersAreFoundFromTheirTopsAsOthersLeaveAndCome) {
+    eng::Engine engine(Headless());
+    auto& world = engine.Get<eng::PhysicsWorld>();
+    auto box = [&](const char* name, const glm::vec3& at, const glm::vec3& size) {
+        auto* o = engine.CreateGameObject(name);
+        o->transform().SetPosition(at);
+        return eng::Collider::AddBox(*o, size);
+    };
+    eng::Collider* tallest = box("tallest", {0, 0, 0}, {1, 10, 1});
+    eng::Collider* tall = box("tall", {3, 0, 0}, {1, 8, 1});
+    eng::Collider* small = box("small", {-3, 4, 0}, {1, 1, 1});
+    std::vector<eng::Collider*> hits;
+    auto only = [&](const glm::vec3& c) {
+        world.OverlapSphere(c, 0.2f, hits);
+        return hits.size() == 1 ? hits[0] : nullptr;
+    };
+    ASSERT_EQ(only({0, 5.1f, 0}), tallest);
+    tallest->SetEnabled(false);
+    eng::Collider* taller = nullptr;
+    for (int q = 0; q < 40; ++q) {
+        SCOPED_TRACE(q);
+        if (q == 10) taller = box("taller", {0, 0, 0}, {1, 10.4f, 1});  // its top at 5.2
+        if (q == 25) tallest->SetEnabled(true);                         // back: both reach 5.1
+        const size_t atTop = (taller ? 1u : 0u) + (tallest->enabled() ? 1u : 0u);
+        EXPECT_EQ(world.OverlapSphere({0, 5.1f, 0}, 0.2f, hits), atTop);
+        EXPECT_EQ(only({3, 4.1f, 0}), tall);
+        EXPECT_EQ(only({-3, 4.6f, 0}), small);
+    }
+    tall->SetEnabled(false);
+    taller->SetEnabled(false);
+    tallest->SetEnabled(false);
+    for (int q = 0; q < 40; ++q) EXPECT_EQ(only({-3, 4.6f, 0}), small) << q;
+    EXPECT_EQ(world.OverlapSphere({0, 5.1f, 0}, 0.2f, hits), 0u);
+    EXPECT_EQ(world.OverlapSphere({3, 4.1f, 0}, 0.2f, hits), 0u);
 }
 
 // ------------------------------------------------------------------ rigid bodies
