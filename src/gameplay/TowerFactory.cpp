@@ -8,6 +8,7 @@
 #include "gameplay/LevelController.h"
 #include "gameplay/LevelDatabase.h"
 #include "gameplay/Platform.h"
+#include "gameplay/RingTemplateShelf.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/Mesh.h"
 #include "platform/scene/MeshCache.h"
@@ -51,6 +52,14 @@ std::shared_ptr<eng::Mesh> SegmentMesh(const LevelPlatformType& type, float star
 
 eng::GameObject* TowerFactory::BuildRingTemplate(eng::Engine& e, const LevelPlatformType& type, eng::Transform* parent,
                                                  const std::shared_ptr<eng::Material>& material) {
+    // The last load's template of this type, left as it was built, is this one (see
+    // RingTemplateShelf); a template with no parent is no tower's and is never kept.
+    RingTemplateShelf* shelf = parent ? &e.Get<RingTemplateShelf>() : nullptr;
+    if (shelf)
+        if (eng::GameObject* kept = shelf->Take(type, *parent, material)) {
+            shelf->Remember(*kept, type);
+            return kept;
+        }
     eng::GameObject* ring = e.CreateGameObject(fmt::format("Ring {}", type.name), parent);
     ring->SetActive(false);
     auto* platform = ring->AddComponent<Platform>();
@@ -76,6 +85,7 @@ eng::GameObject* TowerFactory::BuildRingTemplate(eng::Engine& e, const LevelPlat
         c->SetRingSegment(shape, -centre);
         platform->platformParts.push_back(&part->transform());
     }
+    if (shelf) shelf->Remember(*ring, type);
     return ring;
 }
 

@@ -13,6 +13,7 @@
 
 #include "gameplay/GameController.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/RingTemplateShelf.h"
 #include "harness/ProcessState.h"
 #include "harness/TowerBot.h"
 #include "platform/ads/simulated/SimulatedAdNetwork.h"
@@ -39,6 +40,7 @@ struct Outcome : SessionOutcome {
     std::vector<uint64_t> frames;  // a fold of what a rule reads, after every frame
     int loads = 0;
     uint64_t clonesMade = 0;
+    uint64_t templatesTaken = 0;
 };
 
 uint64_t Fold(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001b3ull; }
@@ -51,7 +53,7 @@ uint64_t Bits(const T& v) {
 }
 
 // One launch in a fresh process state.
-Outcome Play(bool keepRings, const Case& c, double seconds) {
+Outcome Play(bool keepRings, const Case& c, double seconds, bool keepTemplates = true) {
     ResetProcessStateForTests();
     eng::EngineOptions o;
     o.headless = true;
@@ -59,6 +61,7 @@ Outcome Play(bool keepRings, const Case& c, double seconds) {
     o.clockStart = {2026, 3, 1, 23, 0, 0, 0};
     eng::Engine engine(o);
     engine.pools().SetKeepClonesAcrossLoads(keepRings);
+    engine.Get<RingTemplateShelf>().SetEnabled(keepTemplates);
     eng::JavaSide::Install(engine);
     eng::SimulatedAdOptions ads;
     ads.seed = static_cast<uint32_t>(c.seed);
@@ -98,7 +101,21 @@ Outcome Play(bool keepRings, const Case& c, double seconds) {
     static_cast<SessionOutcome&>(out) = ReadSessionOutcome(engine, network.get());
     out.loads = engine.scenes().loadCount();
     out.clonesMade = engine.pools().clonesMade(GameController::PLATFORM_POOL_NAME);
+    out.templatesTaken = engine.Get<RingTemplateShelf>().takenCount();
     return out;
+}
+
+void ExpectSameSession(const Outcome& a, const Outcome& b) {
+    EXPECT_EQ(a.loads, b.loads);
+    EXPECT_EQ(a.summary, b.summary);
+    EXPECT_EQ(a.store, b.store);
+    EXPECT_FALSE(a.calls.empty());
+    EXPECT_EQ(a.calls, b.calls);
+    ASSERT_EQ(a.frames.size(), b.frames.size());
+    size_t firstDifference = a.frames.size();
+    for (size_t i = 0; i < a.frames.size() && firstDifference == a.frames.size(); ++i)
+        if (a.frames[i] != b.frames[i]) firstDifference = i;
+    EXPECT_EQ(firstDifference, a.frames.size()) << "frames differ from frame " << firstDifference;
 }
 
 }  // namespace
@@ -128,4 +145,22 @@ TEST(KeptRings, ReusingTheRingsAcrossRestartsChangesNothingARuleReads) {
         EXPECT_GE(fresh.clonesMade, 20u * static_cast<uint64_t>(fresh.loads - 1));
         EXPECT_LE(kept.clonesMade, 3u * 45u);
     }
+}
+
+TEST(KeptRings, KeepingTheRingTemplatesAcrossLoadsChangesNothingARuleReads) {
+    // The rings' pool matches its kept clones against the templates; restarts in the middle
+    // of play included. Rings kept or not, the templates kept or built anew give one session.
+    const Case cases[] = {{2, 1.0f, 0.5f, 0}, {3, 0.7f, 1.0f, 0}, {5, 1.0f, 0.5f, 97}};
+    for (const bool keepRings : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "seed " << c.seed << (keepRings ? ", rings kept" : ", fresh rings"));
+            const Outcome kept = Play(keepRings, c, 600.0, true);
+            const Outcome built = Play(keepRings, c, 600.0, false);
+            ASSERT_GE(kept.loads, 20) << kept.summary;
+            ExpectSameSession(kept, built);
+            EXPECT_EQ(built.templatesTaken, 0u);
+            // Every load of the game scene after the first takes the level data's three types.
+            EXPECT_GE(kept.templatesTaken, 3u * static_cast<uint64_t>(kept.loads - 2));
+            EXPECT_EQ(kept.clonesMade, built.clonesMade);
+        }
 }

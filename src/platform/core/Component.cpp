@@ -5,13 +5,12 @@
 
 namespace eng {
 
-Component::Component() : life_(NewLifeToken()) {}
+Component::Component() = default;
 
-Component::Component(const Component& other)
-    : life_(NewLifeToken()), enabled_(other.enabled_), callbackMask_(other.callbackMask_) {}
+Component::Component(const Component& other) : enabled_(other.enabled_), callbackMask_(other.callbackMask_) {}
 
 Component::~Component() {
-    life_->alive = false;
+    if (life_) life_->alive = false;
     if (routineOwnerOf_) TellRoutineScheduler();
 }
 

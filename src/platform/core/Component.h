@@ -39,13 +39,22 @@ public:
     Engine& engine() const;
 
     bool enabled() const { return enabled_; }
+    bool awoken() const { return awoken_; }  // Awake has run
     void SetEnabled(bool on);
     bool isActiveAndEnabled() const;
 
     template <class T>
     T* GetComponent() const;
 
-    std::shared_ptr<const LifeToken> Life() const { return life_; }
+    // Made on first request: most components are never the target of a handle, a routine,
+    // a tween or a delayed call. A token made late is dead for a destroyed component.
+    std::shared_ptr<const LifeToken> Life() const {
+        if (!life_) {
+            life_ = NewLifeToken();
+            life_->alive = !destroyed_;
+        }
+        return life_;
+    }
 
     // --- callbacks ---
     virtual void Awake() {}
@@ -113,7 +122,7 @@ private:
     void StopRoutines();
     void TellRoutineScheduler();
     GameObject* owner_ = nullptr;
-    std::shared_ptr<LifeToken> life_;
+    mutable std::shared_ptr<LifeToken> life_;  // null until Life() is first asked for
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

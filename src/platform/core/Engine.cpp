@@ -111,9 +111,10 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
     // Objects go first (their OnDestroy may still use facilities), then routines and the
     // registered facilities in reverse order of creation.
-    for (auto& o : objects_) o->life_->alive = false;
+    for (auto& o : objects_)
+        if (o->life_) o->life_->alive = false;
     for (auto& o : shelved_)
-        if (o) o->life_->alive = false;
+        if (o && o->life_) o->life_->alive = false;
     routines_.Clear();
     objects_.clear();
     shelved_.clear();
@@ -189,12 +190,21 @@ void Engine::IndexFacility(size_t id, void* facility) {
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
-    auto o = std::make_unique<GameObject>(*this, std::move(name));
+    return Adopt(std::make_unique<GameObject>(*this, std::move(name)), parent);
+}
+
+GameObject* Engine::CreateGameObject(const char* name, Transform* parent) {
+    return Adopt(std::make_unique<GameObject>(*this, std::string_view(name ? name : "")), parent);
+}
+
+GameObject* Engine::Adopt(std::unique_ptr<GameObject> o, Transform* parent) {
     GameObject* raw = o.get();
     raw->order_ = nextOrder_++;
     objects_.push_back(std::move(o));
     if (parent) {
         raw->transform_.parent_ = parent;
+        // A built node's children come a few at a time: room for four at the first.
+        if (parent->children_.capacity() == 0) parent->children_.reserve(4);
         parent->children_.push_back(&raw->transform_);
         raw->activeInHierarchy_ = parent->gameObject().activeInHierarchy();
     }
@@ -204,7 +214,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 void Engine::CloneInto(const GameObject& src, Transform* parent, CloneMap& map, std::vector<Component*>& made,
                        bool isRoot) {
     Engine& e = *this;
-    GameObject* go = e.CreateGameObject(src.name(), parent);
+    GameObject* go = e.Adopt(std::make_unique<GameObject>(e, std::string_view(src.name())), parent);
     map.Add(&src, go);
     go->components_.reserve(src.components_.size());
     if (const size_t kids = src.transform_.childCount()) go->transform_.ReserveChildren(kids);
@@ -265,7 +275,7 @@ void Engine::Destroy(GameObject* o) {
         stack.pop_back();
         if (g->destroyed_) continue;
         g->destroyed_ = true;
-        g->life_->alive = false;
+        if (g->life_) g->life_->alive = false;
         const size_t n = g->components_.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = g->components_[i].get();
@@ -274,7 +284,7 @@ void Engine::Destroy(GameObject* o) {
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
             c->RefreshStepReady();
-            c->life_->alive = false;
+            if (c->life_) c->life_->alive = false;
         }
         for (Transform* ch : g->transform_.children()) stack.push_back(&ch->gameObject());
     }
@@ -292,7 +302,7 @@ void Engine::Destroy(Component* c) {
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
     c->RefreshStepReady();
-    c->life_->alive = false;
+    if (c->life_) c->life_->alive = false;
     anyDestroyed_ = true;
     anyLoneComponentDestroyed_ = true;
 }
@@ -401,6 +411,32 @@ void Engine::Shelve(const std::vector<GameObject*>& roots) {
     anyDestroyed_ = true;  // the free pass takes them off the lists
 }
 
+bool Engine::ShelveAsUnloaded(GameObject& root) {
+    if (root.destroyed_ || root.shelved_ || root.activeInHierarchy_ || root.transform_.parent()) return false;
+    // What destruction tells the rest of the scene; a life no one else holds has no one to tell.
+    auto renew = [](std::shared_ptr<LifeToken>& life) {
+        if (life.use_count() <= 1) return;
+        life->alive = false;
+        life = NewLifeToken();
+    };
+    std::vector<GameObject*>& walk = destroyScratch_;
+    walk.assign(1, &root);
+    while (!walk.empty()) {
+        GameObject* g = walk.back();
+        walk.pop_back();
+        renew(g->life_);
+        for (const auto& c : g->components_) {
+            ++c->routineEpoch_;
+            renew(c->life_);
+        }
+        for (Transform* ch : g->transform_.children()) walk.push_back(&ch->gameObject());
+    }
+    rootsScratch_.assign(1, &root);
+    Shelve(rootsScratch_);
+    rootsScratch_.clear();
+    return true;
+}
+
 size_t Engine::shelvedCount() const {
     return static_cast<size_t>(
         std::count_if(shelved_.begin(), shelved_.end(), [](const auto& o) { return o != nullptr; }));
@@ -418,11 +454,13 @@ void Engine::Unshelve(const std::vector<GameObject*>& roots) {
         walk.pop_back();
         g->shelved_ = false;
         shelfSlots_.push_back(g->shelfSlot_);
-        for (Transform* ch : g->transform_.children()) walk.push_back(&ch->gameObject());
+        // Children last first, so the walk meets a subtree in the order it was made.
+        const auto& kids = g->transform_.children();
+        for (size_t i = kids.size(); i-- > 0;) walk.push_back(&kids[i]->gameObject());
     }
     // Back in the order they were taken off (a clone's objects as Instantiate made them),
     // each component registered as a new one is; the holes are closed at the next shelving.
-    std::sort(shelfSlots_.begin(), shelfSlots_.end());
+    if (!std::is_sorted(shelfSlots_.begin(), shelfSlots_.end())) std::sort(shelfSlots_.begin(), shelfSlots_.end());
     for (const size_t slot : shelfSlots_) {
         GameObject* g = shelved_[slot].get();
         objects_.push_back(std::move(shelved_[slot]));

@@ -136,6 +136,8 @@ public:
 
     // --- objects ---
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // The same for a name in a literal (the builders' usual case): made once, in place.
+    GameObject* CreateGameObject(const char* name, Transform* parent = nullptr);
     // Clones a template with its children and components (active state kept).
     GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
     void Destroy(GameObject* object);
@@ -188,6 +190,10 @@ public:
     // registered as if just made. A pool keeps its clones so across scene loads.
     void Shelve(const std::vector<GameObject*>& roots);
     void Unshelve(const std::vector<GameObject*>& roots);
+    // Shelves an inactive root as a scene unload would leave it for everyone else: every
+    // handle to it or its components reads null, their routines, tweens and delayed calls
+    // end. False (nothing done) for an active, parented, destroyed or shelved object.
+    bool ShelveAsUnloaded(GameObject& root);
     size_t shelvedCount() const;
     void AddDelayedCall(Component* owner, std::string_view name, std::function<void()> fn, float delay, float repeat);
     void CancelDelayedCalls(const Component* owner, std::string_view name, bool all);
@@ -203,6 +209,7 @@ private:
     void RunDelayedCalls();
     void RunProcessTimers();
     void FreeDestroyed();
+    GameObject* Adopt(std::unique_ptr<GameObject> o, Transform* parent);
     void AnchorTrustedClock();
     void KeepTrustedTime();
     void CloneInto(const GameObject& src, Transform* parent, CloneMap& map, std::vector<Component*>& made, bool isRoot);

@@ -6,9 +6,13 @@
 namespace eng {
 
 GameObject::GameObject(Engine& engine, std::string name)
-    : engine_(&engine), name_(std::move(name)), transform_(*this), life_(NewLifeToken()) {}
+    : engine_(&engine), name_(std::move(name)), transform_(*this) {}
 
-GameObject::~GameObject() { life_->alive = false; }
+GameObject::GameObject(Engine& engine, std::string_view name) : engine_(&engine), name_(name), transform_(*this) {}
+
+GameObject::~GameObject() {
+    if (life_) life_->alive = false;
+}
 
 void GameObject::SetMaskOf(Component* c, uint8_t mask) { c->SetCallbackMask(mask); }
 
@@ -17,6 +21,8 @@ bool GameObject::IsRemoved(const Component* c) const { return c->destroyed_; }
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
+    // Most objects carry one to four components: one block for the list instead of three.
+    if (components_.capacity() == 0) components_.reserve(4);
     components_.push_back(std::move(c));
     engine_->RegisterComponent(raw);
     if (activeInHierarchy_ && !destroyed_) {

@@ -63,6 +63,7 @@ using ComponentList = std::vector<std::unique_ptr<Component>, RecyclingAllocator
 class GameObject {
 public:
     GameObject(Engine& engine, std::string name);
+    GameObject(Engine& engine, std::string_view name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -87,7 +88,14 @@ public:
 
     bool destroyed() const { return destroyed_; }
     bool keptAcrossLoads() const { return keep_; }
-    std::shared_ptr<const LifeToken> Life() const { return life_; }
+    // Made on first request, as a component's (see Component::Life).
+    std::shared_ptr<const LifeToken> Life() const {
+        if (!life_) {
+            life_ = NewLifeToken();
+            life_->alive = !destroyed_;
+        }
+        return life_;
+    }
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
@@ -141,7 +149,7 @@ private:
     std::string tag_ = "Untagged";
     Transform transform_;
     ComponentList components_;
-    std::shared_ptr<LifeToken> life_;
+    mutable std::shared_ptr<LifeToken> life_;  // null until Life() is first asked for
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;

@@ -118,7 +118,7 @@ void PoolManager::RenewLives(GameObject& o) {
     // What destruction tells the rest of the scene: handles to it read null, its tweens,
     // routines and delayed calls end. A life no one else holds has no one to tell.
     auto renew = [](std::shared_ptr<LifeToken>& life) {
-        if (life.use_count() == 1) return;
+        if (life.use_count() <= 1) return;  // none made yet, or no one else holds it
         life->alive = false;
         life = NewLifeToken();
     };

@@ -1,63 +1,54 @@
 #include "platform/core/RecycledMemory.h"
 
-#include <cstdint>
 #include <new>
 
 namespace eng {
 
 namespace {
-
-constexpr std::size_t kClasses = RecycledMemory::kLargest / RecycledMemory::kGranule;
-// Enough for a few scenes' worth of objects per class; beyond it blocks go back to the heap.
-constexpr uint32_t kCapPerClass = 1u << 14;
-
-struct FreeBlock {
-    FreeBlock* next;
-};
-
-struct Lists {
-    FreeBlock* head[kClasses] = {};
-    uint32_t count[kClasses] = {};
-    bool gone = false;  // this thread's lists were torn down: release straight to the heap
-    ~Lists() {
-        gone = true;
-        for (std::size_t k = 0; k < kClasses; ++k)
-            while (FreeBlock* b = head[k]) {
-                head[k] = b->next;
-                ::operator delete(b);
-            }
-    }
-};
-
-thread_local Lists t_lists;
-
-constexpr std::size_t ClassOf(std::size_t bytes) { return (bytes - 1) / RecycledMemory::kGranule; }
-
-bool Recycled(std::size_t bytes) { return RecycledMemory::kEnabled && bytes != 0 && bytes <= RecycledMemory::kLargest; }
-
+thread_local bool t_tornDown = false;  // this thread's teardown ran: keep nothing more
 }  // namespace
 
-void* RecycledMemory::Allocate(std::size_t bytes) {
-    if (!Recycled(bytes)) return ::operator new(bytes);
-    const std::size_t k = ClassOf(bytes);
-    Lists& l = t_lists;
-    if (FreeBlock* b = l.head[k]) {
-        l.head[k] = b->next;
-        --l.count[k];
-        return b;
+// Hands a thread's kept blocks back to the heap as the thread ends; from then on its
+// releases go straight to the heap.
+struct RecycledMemoryTeardown {
+    ~RecycledMemoryTeardown() {
+        t_tornDown = true;
+        RecycledMemory::Lists& l = RecycledMemory::t_lists;
+        l.ready = false;
+        for (std::size_t k = 0; k < RecycledMemory::kClasses; ++k) {
+            while (RecycledMemory::FreeBlock* b = l.head[k]) {
+                l.head[k] = b->next;
+                ::operator delete(b);
+            }
+            l.count[k] = 0;
+        }
     }
+};
+
+void RecycledMemory::Prepare(Lists& l) noexcept {
+    if (l.ready || t_tornDown) return;
+    static thread_local RecycledMemoryTeardown teardown;  // its making schedules it for the thread's exit
+    (void)teardown;
+    l.ready = true;
+}
+
+void* RecycledMemory::AllocateSlow(std::size_t bytes) {
+    if (!kEnabled || bytes - 1 >= kLargest) return ::operator new(bytes);
+    Prepare(t_lists);
+    const std::size_t k = (bytes - 1) / kGranule;
     return ::operator new((k + 1) * kGranule);
 }
 
-void RecycledMemory::Release(void* block, std::size_t bytes) noexcept {
+void RecycledMemory::ReleaseSlow(void* block, std::size_t bytes) noexcept {
     if (!block) return;
-    if (!Recycled(bytes)) {
+    if (!kEnabled || bytes - 1 >= kLargest) {
         ::operator delete(block);
         return;
     }
-    const std::size_t k = ClassOf(bytes);
     Lists& l = t_lists;
-    if (l.gone || l.count[k] >= kCapPerClass) {
+    Prepare(l);
+    const std::size_t k = (bytes - 1) / kGranule;
+    if (!l.ready || l.count[k] >= kCapPerClass) {
         ::operator delete(block);
         return;
     }

@@ -27,6 +27,7 @@ void SceneManager::LoadSceneNow(std::string_view name) {
     }
     pending_.clear();
     engine_->pools().TakeBackKeptClones();  // before the walk that would destroy them
+    for (size_t i = 0; i < unloadListeners_.size(); ++i) unloadListeners_[i]();
     engine_->DestroyAllExceptKept();
     active_ = std::string(name);
     ++loads_;

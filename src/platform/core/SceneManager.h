@@ -29,6 +29,9 @@ public:
     float fadeAlpha() const;  // 0 = clear, 1 = black
     // Called after every load (listeners registered by process-long objects).
     void AddLoadedListener(std::function<void(const std::string&)> fn) { listeners_.push_back(std::move(fn)); }
+    // Called at every load after the kept pools took their clones back and before the old
+    // scene is destroyed (process-long objects that keep parts of a scene for the next one).
+    void AddUnloadListener(std::function<void()> fn) { unloadListeners_.push_back(std::move(fn)); }
 
     // Engine loop: performs a pending load whose fade has run out.
     void Update(float unscaledDt);
@@ -37,6 +40,7 @@ private:
     Engine* engine_;
     std::map<std::string, Builder, std::less<>> builders_;
     std::vector<std::function<void(const std::string&)>> listeners_;
+    std::vector<std::function<void()>> unloadListeners_;
     std::string active_, pending_;
     float fadeTotal_ = 0, fadeLeft_ = 0, fadeInLeft_ = 0;
     int loads_ = 0;

@@ -3,6 +3,7 @@
 // again under a name start afresh, facility and hook tables follow their lists, the per-step
 // ready flag follows enable, start and destroy.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/EngineFixture.h"
@@ -39,6 +40,33 @@ TEST(RecycledMemoryTest, LargeBlocksGoStraightBackToTheHeap) {
     void* big = RecycledMemory::Allocate(RecycledMemory::kLargest + 1);
     RecycledMemory::Release(big, RecycledMemory::kLargest + 1);
     EXPECT_EQ(RecycledMemory::FreeBlocks(), before);
+}
+
+TEST(RecycledMemoryTest, EachThreadKeepsTheBlocksItReleasesEvenOnesItNeverAllocated) {
+    if (!RecycledMemory::kEnabled) GTEST_SKIP() << "the sanitizer build hands every block to the heap";
+    // A life token is often dropped on another thread than the one that made it. The
+    // thread's kept blocks go back to the heap as it ends (the leak checker of the sanitizer
+    // pass would see them otherwise; here: the thread ends without a fault).
+    void* fromMain = RecycledMemory::Allocate(48);
+    const size_t mainBefore = RecycledMemory::FreeBlocks();
+    size_t start = 99, afterRelease = 0, afterOwn = 0;
+    void* reused = nullptr;
+    std::thread worker([&] {
+        start = RecycledMemory::FreeBlocks();
+        RecycledMemory::Release(fromMain, 48);  // this thread's first call: a release
+        afterRelease = RecycledMemory::FreeBlocks();
+        reused = RecycledMemory::Allocate(40);  // the same size class
+        void* own = RecycledMemory::Allocate(48);
+        RecycledMemory::Release(own, 48);
+        RecycledMemory::Release(reused, 40);
+        afterOwn = RecycledMemory::FreeBlocks();
+    });
+    worker.join();
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(afterRelease, 1u);
+    EXPECT_EQ(reused, fromMain);
+    EXPECT_EQ(afterOwn, 2u);
+    EXPECT_EQ(RecycledMemory::FreeBlocks(), mainBefore);  // the main thread's lists are its own
 }
 
 class Marker : public eng::Component {
@@ -78,6 +106,54 @@ TEST_F(RecyclingTest, HandleOfADestroyedObjectStaysNullWhenItsMemoryHoldsANewOne
     EXPECT_FALSE(oldObject == eng::MakeHandle(fresh));
     EXPECT_TRUE(eng::MakeHandle(fresh).Is(fresh));
     EXPECT_TRUE(eng::MakeHandle(fresh) == eng::MakeHandle(fresh));
+}
+
+TEST_F(RecyclingTest, ALifeAskedForLateIsAsOneMadeAtTheStart) {
+    // Life tokens are made when first asked for. Whenever a handle is made (before the
+    // destruction, between it and the free pass, of a lone component, of a child destroyed
+    // with its parent), it reads what a handle made at creation would read.
+    struct Case {
+        const char* when;
+        bool handleFirst;  // a handle made before the destruction as well
+        bool lone;         // Destroy(component) on a living object
+    };
+    const Case cases[] = {{"after destroy", false, false},
+                          {"before and after destroy", true, false},
+                          {"lone component after destroy", false, true},
+                          {"lone component before and after", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        auto* parent = engine.CreateGameObject("parent");
+        auto* child = engine.CreateGameObject("child", &parent->transform());
+        auto* marker = child->AddComponent<Marker>(1);
+        eng::Handle<eng::GameObject> early;
+        eng::Handle<Marker> earlyMarker;
+        if (c.handleFirst) {
+            early = eng::MakeHandle(child);
+            earlyMarker = eng::MakeHandle(marker);
+            EXPECT_EQ(early.Get(), child);
+            EXPECT_TRUE(earlyMarker.Is(marker));
+        }
+        if (c.lone)
+            engine.Destroy(marker);
+        else
+            engine.Destroy(parent);
+        const auto late = eng::MakeHandle(child);
+        const auto lateMarker = eng::MakeHandle(marker);
+        EXPECT_EQ(lateMarker.Get(), nullptr);
+        EXPECT_EQ(late.Get(), c.lone ? child : nullptr);
+        if (c.handleFirst) {
+            EXPECT_EQ(earlyMarker.Get(), nullptr);
+            EXPECT_EQ(early.Get(), late.Get());
+            EXPECT_TRUE(earlyMarker == lateMarker);  // one token, however late it was asked for
+        }
+        Frames(1);  // freed
+        EXPECT_EQ(late.Get(), c.lone ? child : nullptr);
+        EXPECT_EQ(lateMarker.Get(), nullptr);
+        if (c.lone) engine.Destroy(parent);
+        Frames(1);
+        EXPECT_EQ(late.Get(), nullptr);
+    }
 }
 
 TEST_F(RecyclingTest, ASceneReloadHandsOutNoHandleOfTheLastScene) {
