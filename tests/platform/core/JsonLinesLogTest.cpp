@@ -156,7 +156,7 @@ TEST(JsonLinesLogTest, QuietFramesKeepTheLinesWaitingTillALoadOrTheMark) {
     EXPECT_EQ(ReadAll(file), all) << "a load in a quiet frame writes what waits";
     for (int f = 0; f < 5; ++f) e.Frame(1.0f / 60);
     EXPECT_EQ(log.writeCount(), 2u) << "the frames after a load have nothing to write";
-    for (int k = 0; k < 64; ++k) append();  // 64.6 kB in one frame: written at its end
+    for (int k = 0; k < 65; ++k) append();  // 65.7 kB in one frame: written at its end
     e.Frame(1.0f / 60);
     EXPECT_EQ(log.writeCount(), 3u);
     EXPECT_EQ(ReadAll(file), all);
