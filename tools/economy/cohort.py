@@ -147,16 +147,25 @@ def plan_player(params, index):
 SESSION_OVERHEAD_SECONDS = 40
 
 
-def planned_work(params, index):
+def planned_work(params, index, plan=None):
     """How much playing player `index` takes, in simulated seconds, from its plan alone."""
-    plan = plan_player(params, index)
+    if plan is None:
+        plan = plan_player(params, index)
     return sum(s["seconds"] + SESSION_OVERHEAD_SECONDS for d in plan["days"] if d["active"] for s in d["sessions"])
 
 
-def longest_first(params, indices):
+def longest_first(params, indices, plans=None):
     """`indices` with the most work first (ties by index): handed to a few workers in this
-    order, the short players fill in at the end and no worker waits long for the last one."""
-    return sorted(indices, key=lambda i: (-planned_work(params, i), i))
+    order, the short players fill in at the end and no worker waits long for the last one.
+    The plans drawn on the way go into `plans` ({index: plan}) when given, for run_player."""
+
+    def work(i):
+        plan = plan_player(params, i)
+        if plans is not None:
+            plans[i] = plan
+        return planned_work(params, i, plan)
+
+    return sorted(indices, key=lambda i: (-work(i), i))
 
 
 def _lay_out(sessions):
@@ -390,10 +399,11 @@ def _money(d):
     return format(d.quantize(decimal.Decimal("0.01")), "f")
 
 
-def run_player(params, index, launch, data_dir, keep_logs=False):
+def run_player(params, index, launch, data_dir, keep_logs=False, plan=None):
     """Runs one player's days with `launch` (see launcher()); returns its result lines
-    (text, one per day)."""
-    plan = plan_player(params, index)
+    (text, one per day). `plan` is plan_player's for this player, when already drawn."""
+    if plan is None:
+        plan = plan_player(params, index)
     table = params["rewards"]["table"]
     if os.path.exists(data_dir):
         shutil.rmtree(data_dir)  # an unfinished player starts over
