@@ -221,38 +221,38 @@ def run_local(args, params, todo, progress):
                                             os.path.join(args.out, "assets"))
     extra = cohort.launch_options(params, args.out)
     stop = threading.Event()
-    plans = {} if len(todo) * args.days <= KEEP_PLANS_UP_TO else None
-    order = iter(cohort.longest_first(params, todo, plans))
     # One launcher (a session runner process) per thread, kept for all its players; each
-    # thread takes the next player in order until none is left or one has failed.
+    # thread takes the next player in order until none is left or one has failed. The
+    # runners start before the players are ordered, so that they set up meanwhile.
     launchers = []
     failures = []
     lock = threading.Lock()
-
-    def worker():
-        launch = None
-        try:
-            while not stop.is_set():
-                with lock:
-                    i = next(order, None)
-                if i is None:
-                    return
-                if launch is None:
-                    launch = cohort.launcher(args.zindle, assets, args.launch_per_session, extra)
-                    with lock:
-                        launchers.append(launch)
-                plan = plans.pop(i, None) if plans is not None else None
-                lines = cohort.run_player(params, i, launch, os.path.join(args.out, "players", f"p{i:06d}"),
-                                          keep_logs=args.keep_logs, plan=plan)
-                write_done(args.out, i, lines)
-                progress.player_done()
-        except BaseException as e:
-            with lock:
-                failures.append(e)
-            stop.set()
-
-    threads = [threading.Thread(target=worker, daemon=True) for _ in range(min(args.jobs, len(todo)))]
     try:
+        for _ in range(min(args.jobs, len(todo))):
+            launchers.append(cohort.launcher(args.zindle, assets, args.launch_per_session, extra))
+        plans = {} if len(todo) * args.days <= KEEP_PLANS_UP_TO else None
+        order = iter(cohort.longest_first(params, todo, plans))
+
+        def worker(launch):
+            try:
+                while not stop.is_set():
+                    with lock:
+                        i = next(order, None)
+                    if i is None:
+                        break
+                    plan = plans.pop(i, None) if plans is not None else None
+                    lines = cohort.run_player(params, i, launch, os.path.join(args.out, "players", f"p{i:06d}"),
+                                              keep_logs=args.keep_logs, plan=plan)
+                    write_done(args.out, i, lines)
+                    progress.player_done()
+                # Done here: its runner ends now rather than after the last player of all.
+                launch.close()
+            except BaseException as e:
+                with lock:
+                    failures.append(e)
+                stop.set()
+
+        threads = [threading.Thread(target=worker, args=(launch,), daemon=True) for launch in launchers]
         for t in threads:
             t.start()
         try:
