@@ -28,6 +28,8 @@ CALL_LOG = "java-calls.jsonl"
 # the game rotates them to).
 SESSION_LOGS = ("java-calls.jsonl", "ads-calls.jsonl", "log.txt", "java-calls.jsonl.1", "ads-calls.jsonl.1",
                 "log.old.txt")
+# The Java side's answer that carries a grant.
+GRANT_METHOD = "OnLaunchEventFinish"
 # Answer type codes of a grant (cash, coins).
 TYPE_CASH, TYPE_COINS = 4, 5
 
@@ -239,7 +241,7 @@ def _grants_of(sends):
     session runner's): (sim time, id, type, amount text)."""
     grants = []
     for send in sends:
-        if not isinstance(send, dict) or send.get("method") != "OnLaunchEventFinish":
+        if not isinstance(send, dict) or send.get("method") != GRANT_METHOD:
             continue
         parts = str(send.get("arg", "")).split(",")
         if len(parts) < 3:
@@ -343,7 +345,8 @@ class SessionRunner:
 
     def play(self, args, data_dir, index):
         try:
-            self.proc.stdin.write(json.dumps({"args": [*args, *self.extra]}) + "\n")
+            # Only the grants are read from the Java side's answers (see _grants_of).
+            self.proc.stdin.write(json.dumps({"args": [*args, *self.extra], "methods": [GRANT_METHOD]}) + "\n")
             self.proc.stdin.flush()
             line = self.proc.stdout.readline()
         except (BrokenPipeError, OSError):
