@@ -61,8 +61,17 @@ void Platform::InitializeComponent() {
     for (size_t i = 0; i < n; ++i) {
         eng::Transform* part = platformParts[i];
         if (!part) continue;
-        platformColliders[i] = part->gameObject().GetComponent<eng::Collider>();
-        platformRenderer[i] = part->gameObject().GetComponent<eng::MeshRenderer>();
+        // GetComponent of each kind (the first live one), both found in one walk of the list.
+        eng::Collider* collider = nullptr;
+        eng::MeshRenderer* renderer = nullptr;
+        for (const auto& c : part->gameObject().components()) {
+            if (c->destroyed()) continue;
+            if (!collider) collider = eng::ComponentCast<eng::Collider>(c.get());
+            if (!renderer) renderer = eng::ComponentCast<eng::MeshRenderer>(c.get());
+            if (collider && renderer) break;
+        }
+        platformColliders[i] = collider;
+        platformRenderer[i] = renderer;
         defaultPositions[i] = part->localPosition();
         defaultRotations[i] = part->localRotation();
     }

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/core/TweenManager.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/MeshRenderer.h"
 
 namespace {
 
@@ -222,4 +224,39 @@ TEST_F(PlatformTest, BreakSoundPitchFallsFromTwoAtTheBottomToOneAtTheTop) {
     while (lc->PlatformsQueueCount() > 1) Smash();
     Smash();  // row 0
     EXPECT_FLOAT_EQ(audio.recent().back().pitch, 2.0f);
+}
+
+// Each segment's collider and renderer are what GetComponent gives: the first live one of
+// each kind, whatever else the segment holds, null when it has none.
+TEST_F(PlatformTest, SegmentPartsAreTheFirstLiveComponentOfEachKind) {
+    eng::GameObject* root = engine.CreateGameObject("ring");
+    root->SetActive(false);  // initialized here, not by Awake
+    auto* p = root->AddComponent<Platform>();
+    std::vector<eng::GameObject*> parts;
+    for (int i = 0; i < 5; ++i) {
+        parts.push_back(engine.CreateGameObject("part", &root->transform()));
+        p->platformParts.push_back(&parts.back()->transform());
+    }
+    parts[0]->AddComponent<eng::MeshRenderer>();
+    parts[0]->AddComponent<eng::Collider>();
+    parts[1]->AddComponent<eng::Collider>();               // a collider alone
+    auto* gone = parts[2]->AddComponent<eng::Collider>();  // destroyed, not freed yet
+    parts[2]->AddComponent<eng::MeshRenderer>();
+    parts[2]->AddComponent<eng::Collider>();
+    parts[2]->AddComponent<eng::MeshRenderer>();  // a second one of a kind
+    engine.Destroy(gone);
+    p->platformParts.push_back(nullptr);  // a part the clone could not remap
+    p->InitializeComponent();
+    ASSERT_EQ(p->platformColliders.size(), 6u);
+    ASSERT_EQ(p->platformRenderer.size(), 6u);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p->platformColliders[i], parts[i]->GetComponent<eng::Collider>());
+        EXPECT_EQ(p->platformRenderer[i], parts[i]->GetComponent<eng::MeshRenderer>());
+    }
+    EXPECT_NE(p->platformColliders[2], gone);
+    EXPECT_NE(p->platformColliders[2], nullptr);
+    EXPECT_EQ(p->platformColliders[3], nullptr);  // nothing on it
+    EXPECT_EQ(p->platformRenderer[1], nullptr);
+    EXPECT_EQ(p->platformColliders[5], nullptr);
 }

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "platform/base/Thousandths.h"
@@ -41,8 +43,19 @@ void AppendEscaped(std::string& line, std::string_view message) {
     };
     size_t i = 0;
     while (i < message.size()) {
-        // A run of characters kept as they are, in one append.
+        // A run of characters kept as they are, in one append; eight at a time while none
+        // of them is below 0x20 or is 0x7f (a word-wide test: exact for "any byte below
+        // 0x20", and 0x7f is a zero byte of the word xor 0x7f7f...).
         size_t end = i;
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHighs = 0x8080808080808080ull;
+        while (message.size() - end >= 8) {
+            uint64_t w;
+            std::memcpy(&w, message.data() + end, 8);
+            const uint64_t del = w ^ (0x7f * kOnes);
+            if ((((w - 0x20 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kHighs) break;
+            end += 8;
+        }
         while (end < message.size() && plain(message[end])) ++end;
         line.append(message.data() + i, end - i);
         if (end == message.size()) break;

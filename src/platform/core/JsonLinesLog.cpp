@@ -25,21 +25,35 @@ uint64_t JsonLinesLog::RotateBytesFromEnvironment() {
     return ec == std::errc() && *end == '\0' && n >= 4096 ? n : kRotateBytes;
 }
 
+struct JsonLinesLog::Logs {
+    std::vector<JsonLinesLog*> list;
+    // Since the last frame end: whether a line was appended (or a log made), and the scene
+    // load count then. A frame end without either finds every log with nothing to do (no
+    // frame of lines to close, no load to write out for, a buffer already below the
+    // threshold) and is skipped.
+    bool touched = true;
+    int loads = 0;
+};
+
 // One frame-end hook and one before-commit hook for all of an engine's logs, each run over
 // them in the order they were made (a hook apiece cost a call and a lookup each frame).
 struct JsonLinesLog::Hub {
-    explicit Hub(Engine& engine) : logs(std::make_shared<std::vector<JsonLinesLog*>>()) {
+    explicit Hub(Engine& engine) : logs(std::make_shared<Logs>()) {
+        logs->loads = engine.scenes().loadCount();
         engine.AddHook(EnginePhase::EndOfFrame, [logs = logs, &engine] {
             const int loads = engine.scenes().loadCount();
-            for (JsonLinesLog* log : *logs) log->EndFrame(loads);
+            if (!logs->touched && loads == logs->loads) return;
+            logs->touched = false;
+            logs->loads = loads;
+            for (JsonLinesLog* log : logs->list) log->EndFrame(loads);
         });
         // Whenever the store commits (at a frame's end, at a flush or a grant in the middle
         // of a frame, between frames), the lines logged so far are written first.
         engine.AddHook(EnginePhase::BeforeStoreCommit, [logs = logs] {
-            for (JsonLinesLog* log : *logs) log->Flush();
+            for (JsonLinesLog* log : logs->list) log->Flush();
         });
     }
-    std::shared_ptr<std::vector<JsonLinesLog*>> logs;
+    std::shared_ptr<Logs> logs;
 };
 
 JsonLinesLog::JsonLinesLog(Engine& engine, std::string fileName, std::string label, uint64_t rotateBytes)
@@ -49,11 +63,12 @@ JsonLinesLog::JsonLinesLog(Engine& engine, std::string fileName, std::string lab
       rotateBytes_(rotateBytes),
       engineLogs_(engine.Get<Hub>().logs),
       loadsSeen_(engine.scenes().loadCount()) {
-    engineLogs_->push_back(this);
+    engineLogs_->list.push_back(this);
+    engineLogs_->touched = true;
 }
 
 JsonLinesLog::~JsonLinesLog() {
-    auto& logs = *engineLogs_;
+    auto& logs = engineLogs_->list;
     logs.erase(std::remove(logs.begin(), logs.end(), this), logs.end());
     Flush();
     if (fd_ >= 0) ::close(fd_);
@@ -66,6 +81,7 @@ std::filesystem::path JsonLinesLog::filePath() const {
 
 void JsonLinesLog::Append(std::string&& line) {
     ++lines_;
+    engineLogs_->touched = true;
     if (!engine_.dataDir().empty() && !failed_) {
         buffer_ += line;
         buffer_ += '\n';

@@ -57,7 +57,8 @@ public:
     uint64_t writeCount() const { return writes_; }
 
 private:
-    struct Hub;  // the engine's logs, run from one hook per phase
+    struct Hub;   // the engine's logs, run from one hook per phase
+    struct Logs;  // the hooks' list, and what the frame-end hook needs to skip a quiet frame
     void EndFrame(int loads);
     bool CloseFrame();  // true when the file was opened for this frame's lines
     void WriteOut(size_t bytes);
@@ -68,12 +69,12 @@ private:
     std::string fileName_;
     std::string label_;
     uint64_t rotateBytes_;
-    std::shared_ptr<std::vector<JsonLinesLog*>> engineLogs_;  // the hooks' list, this one on it while alive
-    int fd_ = -1;                                             // opened at the end of the first frame with lines
-    uint64_t fileBytes_ = 0;                                  // the current file's size, its buffered lines included
-    std::string buffer_;                                      // lines not yet written, for the current file
-    size_t frameStart_ = 0;                                   // where this frame's lines begin in buffer_
-    int loadsSeen_ = 0;                                       // the engine's scene load count at the last frame end
+    std::shared_ptr<Logs> engineLogs_;  // this one on the list while alive
+    int fd_ = -1;                       // opened at the end of the first frame with lines
+    uint64_t fileBytes_ = 0;            // the current file's size, its buffered lines included
+    std::string buffer_;                // lines not yet written, for the current file
+    size_t frameStart_ = 0;             // where this frame's lines begin in buffer_
+    int loadsSeen_ = 0;                 // the engine's scene load count at the last frame end
     uint64_t writes_ = 0;
     std::deque<std::string> recent_;
     size_t lines_ = 0;

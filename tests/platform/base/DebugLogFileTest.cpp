@@ -99,6 +99,19 @@ TEST(DebugLogFile, ControlCharactersInAMessageAreEscapedSoEachEntryIsOneLine) {
         {"tab\there", "tab\\there"},
         {"bell\x07 esc\x1b del\x7f", "bell\\x07 esc\\x1B del\\x7F"},
         {"plain \\ back-slash and UTF-8 \xc3\xa9", "plain \\ back-slash and UTF-8 \xc3\xa9"},
+        // Long runs, read eight bytes at a time: a control character at either end of a
+        // word, the edges of the plain range, high bytes beside them.
+        {"0123456\x1f"
+         "89abcdef",
+         "0123456\\x1F89abcdef"},
+        {"01234567\x01"
+         "9abcdef\x7f",
+         "01234567\\x019abcdef\\x7F"},
+        {"\xff\xfe\x80\x81 ~~~ \x7e\x20 \xc3\xa9\xe2\x82\xac\n",
+         "\xff\xfe\x80\x81 ~~~ \x7e\x20 \xc3\xa9\xe2\x82\xac\\n"},
+        {"\x9f\xa0\xa1\xff\xff\xff\xff\x7f\xe0\xff\xff\xff\xff\xff\xff\x1f",
+         "\x9f\xa0\xa1\xff\xff\xff\xff\\x7F\xe0\xff\xff\xff\xff\xff\xff\\x1F"},
+        {"a sixteen-byte!!a sixteen-byte!!", "a sixteen-byte!!a sixteen-byte!!"},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -127,6 +127,48 @@ TEST(JsonLinesLogTest, FramesAreWrittenInLargePiecesAndWholeAtEverySceneLoad) {
     EXPECT_EQ(log.writeCount(), 4u) << "nothing logged, nothing written";
 }
 
+// Frames that log nothing leave the lines waiting as they were, however many pass; a scene
+// loaded in one of them still writes what waits, and so does the 64 KiB mark reached after.
+TEST(JsonLinesLogTest, QuietFramesKeepTheLinesWaitingTillALoadOrTheMark) {
+    testsupport::TempDir dir("zindle-jsonl");
+    const auto file = dir.path() / "q.jsonl";
+    eng::Engine e{WithData(dir.path())};
+    e.scenes().Register("s", [](eng::Engine&) {});
+    eng::JsonLinesLog log(e, "q.jsonl", "test log");
+    const std::string line = "{\"n\":\"" + std::string(1000, 'c') + "\"}";
+    std::string all;
+    const auto append = [&] {
+        log.Append(std::string(line));
+        all += line + "\n";
+    };
+    append();
+    e.Frame(1.0f / 60);
+    const std::string first = all;
+    EXPECT_EQ(ReadAll(file), first);
+    append();
+    e.Frame(1.0f / 60);
+    for (int f = 0; f < 20; ++f) e.Frame(1.0f / 60);
+    EXPECT_EQ(log.writeCount(), 1u);
+    EXPECT_EQ(ReadAll(file), first) << "quiet frames write nothing";
+    e.scenes().LoadSceneNow("s");
+    e.Frame(1.0f / 60);
+    EXPECT_EQ(log.writeCount(), 2u);
+    EXPECT_EQ(ReadAll(file), all) << "a load in a quiet frame writes what waits";
+    for (int f = 0; f < 5; ++f) e.Frame(1.0f / 60);
+    EXPECT_EQ(log.writeCount(), 2u) << "the frames after a load have nothing to write";
+    for (int k = 0; k < 65; ++k) append();  // 65.7 kB in one frame: written at its end
+    e.Frame(1.0f / 60);
+    EXPECT_EQ(log.writeCount(), 3u);
+    EXPECT_EQ(ReadAll(file), all);
+    append();
+    e.Frame(1.0f / 60);
+    e.scenes().LoadSceneNow("s");
+    e.scenes().LoadSceneNow("s");
+    for (int f = 0; f < 3; ++f) e.Frame(1.0f / 60);
+    EXPECT_EQ(log.writeCount(), 4u) << "two loads in one quiet frame: one write";
+    EXPECT_EQ(ReadAll(file), all);
+}
+
 TEST(JsonLinesLogTest, TheLogIsOnDiskBeforeTheStoreCommitsWhatTheFramesSet) {
     testsupport::TempDir dir("zindle-jsonl");
     const auto file = dir.path() / "x.jsonl";

@@ -617,3 +617,33 @@ TEST(GameSettingsStore, DefaultsRoundTripAndBadStoredText) {
     s.Rebind(*other);
     EXPECT_EQ(s.soundVolume(), 1.0f);
 }
+
+// The named accessors keep where their value is cached: a write by name, through either
+// door, is what they read next, and a new launch's store is read afresh.
+TEST(GameSettingsStore, NamedReadsFollowEveryWrite) {
+    auto kv = KeyValueStore::OpenInMemory();
+    eng::GameSettingsStore s(*kv);
+    EXPECT_EQ(s.soundVolume(), 1.0f);  // cached (nothing stored)
+    EXPECT_TRUE(s.vibration());
+    EXPECT_EQ(s.musicVolume(), 1.0f);
+    s.SetFloat("sound_volume", 0.25f);
+    s.SetBool("vibration", false);
+    s.SetMusicVolume(0.75f);
+    EXPECT_EQ(s.soundVolume(), 0.25f);
+    EXPECT_EQ(s.GetFloat("music_volume", 9.0f), 0.75f);
+    EXPECT_FALSE(s.vibration());
+    s.SetSoundVolume(std::numeric_limits<float>::infinity());  // reads back as the default
+    EXPECT_EQ(s.soundVolume(), 1.0f);
+
+    auto other = KeyValueStore::OpenInMemory();
+    other->SetString("settings.sound_volume", "0.5");
+    other->SetInt("settings.vibration", 1);
+    s.Rebind(*other);
+    EXPECT_EQ(s.soundVolume(), 0.5f);
+    EXPECT_TRUE(s.vibration());
+    EXPECT_EQ(s.musicVolume(), 1.0f);
+    s.Rebind(*kv);
+    EXPECT_EQ(s.soundVolume(), 1.0f);
+    EXPECT_FALSE(s.vibration());
+    EXPECT_EQ(s.musicVolume(), 0.75f);
+}
