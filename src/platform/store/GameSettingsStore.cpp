@@ -25,11 +25,16 @@ std::optional<float> ParseFloat(const std::string& text) {
 
 void GameSettingsStore::Rebind(KeyValueStore& store) {
     store_ = &store;
+    if (++binding_ == 0) binding_ = 1;
     bools_.clear();
     floats_.clear();
 }
 
 bool GameSettingsStore::GetBool(std::string_view name, bool defaultValue) const {
+    return BoolEntry(name).value_or(defaultValue);
+}
+
+const std::optional<bool>& GameSettingsStore::BoolEntry(std::string_view name) const {
     auto it = bools_.find(name);
     if (it == bools_.end()) {
         // Absent, or a value of another type, reads as each default in turn.
@@ -39,7 +44,7 @@ bool GameSettingsStore::GetBool(std::string_view name, bool defaultValue) const 
         if (v == store_->GetInt(key, 1)) stored = v != 0;
         it = bools_.emplace(std::string(name), stored).first;
     }
-    return it->second.value_or(defaultValue);
+    return it->second;
 }
 
 void GameSettingsStore::SetBool(std::string_view name, bool value) {
@@ -48,9 +53,13 @@ void GameSettingsStore::SetBool(std::string_view name, bool value) {
 }
 
 float GameSettingsStore::GetFloat(std::string_view name, float defaultValue) const {
+    return FloatEntry(name).value_or(defaultValue);
+}
+
+const std::optional<float>& GameSettingsStore::FloatEntry(std::string_view name) const {
     auto it = floats_.find(name);
     if (it == floats_.end()) it = floats_.emplace(std::string(name), ParseFloat(store_->GetString(KeyOf(name)))).first;
-    return it->second.value_or(defaultValue);
+    return it->second;
 }
 
 void GameSettingsStore::SetFloat(std::string_view name, float value) {

@@ -5,8 +5,10 @@
 // "settings.sound_volume"), volumes as decimal text.
 //
 // Every setting is read on every sound and vibration, so each name's stored value is
-// cached after its first read and written through by its setter: a new setting is one
-// accessor pair below, with nothing else to keep in step.
+// cached after its first read and written through by its setter, and each accessor keeps
+// a pointer to its cached entry (a map node, stable until Rebind): a new setting is one
+// accessor pair and its Slot below, with nothing else to keep in step.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +21,9 @@ class KeyValueStore;
 class GameSettingsStore {
 public:
     explicit GameSettingsStore(KeyValueStore& store) : store_(&store) {}
+    // The slots point into this object's own caches.
+    GameSettingsStore(const GameSettingsStore&) = delete;
+    GameSettingsStore& operator=(const GameSettingsStore&) = delete;
     // Another store (a new launch's): every cached value is read afresh.
     void Rebind(KeyValueStore& store);
 
@@ -27,15 +32,38 @@ public:
     float GetFloat(std::string_view name, float defaultValue) const;
     void SetFloat(std::string_view name, float value);
 
-    bool vibration() const { return GetBool("vibration", true); }
+    bool vibration() const { return Cached(vibration_, "vibration").value_or(true); }
     void SetVibration(bool on) { SetBool("vibration", on); }
-    float musicVolume() const { return GetFloat("music_volume", 1.0f); }
+    float musicVolume() const { return Cached(musicVolume_, "music_volume").value_or(1.0f); }
     void SetMusicVolume(float v) { SetFloat("music_volume", v); }
-    float soundVolume() const { return GetFloat("sound_volume", 1.0f); }
+    float soundVolume() const { return Cached(soundVolume_, "sound_volume").value_or(1.0f); }
     void SetSoundVolume(float v) { SetFloat("sound_volume", v); }
 
 private:
+    // One accessor's cached entry, good while `bound` matches the store's binding.
+    template <class T>
+    struct Slot {
+        const std::optional<T>* entry = nullptr;
+        uint32_t bound = 0;
+    };
+
+    const std::optional<bool>& BoolEntry(std::string_view name) const;
+    const std::optional<float>& FloatEntry(std::string_view name) const;
+    const std::optional<bool>& Cached(Slot<bool>& slot, std::string_view name) const {
+        if (slot.bound != binding_) slot = {&BoolEntry(name), binding_};
+        return *slot.entry;
+    }
+    const std::optional<float>& Cached(Slot<float>& slot, std::string_view name) const {
+        if (slot.bound != binding_) slot = {&FloatEntry(name), binding_};
+        return *slot.entry;
+    }
+
     KeyValueStore* store_;
+    // Bumped by Rebind, which empties the caches; never 0, so a new Slot is stale.
+    uint32_t binding_ = 1;
+    mutable Slot<bool> vibration_;
+    mutable Slot<float> musicVolume_;
+    mutable Slot<float> soundVolume_;
     // Per name, the value as stored; empty when nothing usable is stored (the caller's
     // default then applies).
     mutable std::map<std::string, std::optional<bool>, std::less<>> bools_;
