@@ -26,15 +26,19 @@ std::string TimeText(double t) {
 
 class Collector : public LaunchObserver {
 public:
+    // `methods` empty: every answer is noted; otherwise only answers to these methods.
+    explicit Collector(std::vector<std::string> methods) : methods_(std::move(methods)) {}
+
     void Started(eng::Engine& engine) override {
         eng::InProcessJavaBackend* side = engine.Get<eng::JavaBridge>().inProcess();
         if (!side) return;
         // Delivered as without a route, noted on the way.
         side->SetAnswerRoute([this, &engine](std::string object, std::string method, std::string arg) {
-            sends.push_back({{"t", TimeText(engine.time().realtimeSinceStartup())},
-                             {"object", object},
-                             {"method", method},
-                             {"arg", arg}});
+            if (Wanted(method))
+                sends.push_back({{"t", TimeText(engine.time().realtimeSinceStartup())},
+                                 {"object", object},
+                                 {"method", method},
+                                 {"arg", arg}});
             engine.SendMessage(std::move(object), std::move(method), std::move(arg));
         });
     }
@@ -50,6 +54,16 @@ public:
 
     nlohmann::json sends = nlohmann::json::array();
     nlohmann::json prefs;  // null until the run finished
+
+private:
+    bool Wanted(const std::string& method) const {
+        if (methods_.empty()) return true;
+        for (const auto& m : methods_)
+            if (m == method) return true;
+        return false;
+    }
+
+    std::vector<std::string> methods_;
 };
 
 }  // namespace
@@ -74,6 +88,7 @@ int SessionRunner::Serve(std::istream& in, std::ostream& out, const Launch& laun
     while (std::getline(in, line)) {
         if (line.empty()) continue;
         std::vector<std::string> args;
+        std::vector<std::string> methods;
         std::string refusal;
         const auto request = nlohmann::json::parse(line, nullptr, false);
         if (request.is_discarded() || !request.is_object() || !request.contains("args") || !request["args"].is_array())
@@ -86,6 +101,19 @@ int SessionRunner::Serve(std::istream& in, std::ostream& out, const Launch& laun
                 }
                 args.push_back(a.get<std::string>());
             }
+        if (refusal.empty() && request.contains("methods")) {
+            const auto& wanted = request["methods"];
+            if (!wanted.is_array() || wanted.empty())
+                refusal = "a session runner line's methods are a list of method names";
+            else
+                for (const auto& m : wanted) {
+                    if (!m.is_string()) {
+                        refusal = "a session runner line's methods are a list of method names";
+                        break;
+                    }
+                    methods.push_back(m.get<std::string>());
+                }
+        }
         if (refusal.empty()) refusal = Refusal(args);
         if (!refusal.empty()) {
             out << nlohmann::json({{"exit", 2}, {"error", refusal}}).dump() << std::endl;
@@ -96,7 +124,7 @@ int SessionRunner::Serve(std::istream& in, std::ostream& out, const Launch& laun
         const bool keepLevels = levels.CanKeep();
         ResetProcessStateForTests(keepLevels);
         if (keepLevels) levels.Restore();
-        Collector seen;
+        Collector seen(std::move(methods));
         std::ostringstream printed;
         std::streambuf* const previous = std::cout.rdbuf(printed.rdbuf());
         int code = 0;

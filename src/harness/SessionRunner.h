@@ -3,7 +3,8 @@
 // sessions back to back, and starting a process for each costs more than playing it.
 //
 // Reads one JSON object a line from `in`: {"args": ["--headless", "--autoplay", ...]}, the
-// arguments of one launch. Each is played by `launch` (the program's own command line,
+// arguments of one launch, and optionally "methods": [...], the only Java side answers
+// to hand back (the others cost the building and the reading for nothing). Each is played by `launch` (the program's own command line,
 // so a fresh engine over the data directory it names, as a separate process would), with
 // the process-long state of the game reset first. Writes one line to `out` per launch:
 //   {"exit": N, "stdout": "...", "sends": [{"t": "12.345", "object": ..., "method": ...,

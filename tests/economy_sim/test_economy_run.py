@@ -7,6 +7,7 @@ import subprocess
 import unittest
 
 import common
+import cohort  # on the path common sets
 
 
 class RunTest(unittest.TestCase):
@@ -207,6 +208,44 @@ class RunTest(unittest.TestCase):
         # The shipped assets are untouched.
         self.assertEqual(common.load_json(os.path.join(common.SOURCE, "assets", "JsonFile", "Reward.json"))[0]["value"],
                          common.load_json(os.path.join(self.ref, "cohort.json"))["rewards"]["table"][0]["value"])
+
+
+class SessionRunnerMethodsTest(unittest.TestCase):
+    """A session runner asked for some of the Java side's answers hands back exactly those,
+    and refuses a request whose method list is not one."""
+
+    def ask(self, lines):
+        env = cohort.game_env(cohort.assets_beside(common.ZINDLE))
+        p = subprocess.run([common.ZINDLE, "session-runner"], input="".join(json.dumps(l) + "\n" for l in lines),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+        return p.returncode, [json.loads(l) for l in p.stdout.splitlines()]
+
+    def test_only_the_asked_methods_come_back_and_the_rest_of_the_answer_is_the_same(self):
+        s = common.Scratch()
+        self.addCleanup(s.dir.cleanup)
+        args = ["--headless", "--autoplay", "--seed", "7", "--clock", "2026-01-05T10:00:00", "--seconds", "120",
+                "--skill", "0.9", "--revive-rate", "0.5", "--no-sync"]
+        code, (full, only) = self.ask([{"args": [*args, "--data-dir", os.path.join(s.path, "a")]},
+                                       {"args": [*args, "--data-dir", os.path.join(s.path, "b")],
+                                        "methods": [cohort.GRANT_METHOD]}])
+        self.assertEqual(code, 0)
+        self.assertEqual((full["exit"], only["exit"]), (0, 0))
+        self.assertGreater(len({x["method"] for x in full["sends"]}), 1, "the launch answers more than grants")
+        grants = [x for x in full["sends"] if x["method"] == cohort.GRANT_METHOD]
+        self.assertTrue(grants)
+        self.assertEqual(only["sends"], grants)
+        self.assertEqual(only["prefs"], full["prefs"])
+
+    def test_a_method_list_that_is_not_one_is_refused(self):
+        s = common.Scratch()
+        self.addCleanup(s.dir.cleanup)
+        args = ["--headless", "--seconds", "0", "--data-dir", os.path.join(s.path, "d")]
+        for methods in ("OnLaunchEventFinish", [], [1], {"a": 1}):
+            with self.subTest(methods=methods):
+                code, answers = self.ask([{"args": args, "methods": methods}])
+                self.assertEqual(code, 2)
+                self.assertEqual(answers[-1]["exit"], 2)
+                self.assertIn("methods", answers[-1]["error"])
 
 
 if __name__ == "__main__":

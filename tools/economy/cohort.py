@@ -28,6 +28,8 @@ CALL_LOG = "java-calls.jsonl"
 # the game rotates them to).
 SESSION_LOGS = ("java-calls.jsonl", "ads-calls.jsonl", "log.txt", "java-calls.jsonl.1", "ads-calls.jsonl.1",
                 "log.old.txt")
+# The Java side's answer that carries a grant.
+GRANT_METHOD = "OnLaunchEventFinish"
 # Answer type codes of a grant (cash, coins).
 TYPE_CASH, TYPE_COINS = 4, 5
 
@@ -147,16 +149,25 @@ def plan_player(params, index):
 SESSION_OVERHEAD_SECONDS = 40
 
 
-def planned_work(params, index):
+def planned_work(params, index, plan=None):
     """How much playing player `index` takes, in simulated seconds, from its plan alone."""
-    plan = plan_player(params, index)
+    if plan is None:
+        plan = plan_player(params, index)
     return sum(s["seconds"] + SESSION_OVERHEAD_SECONDS for d in plan["days"] if d["active"] for s in d["sessions"])
 
 
-def longest_first(params, indices):
+def longest_first(params, indices, plans=None):
     """`indices` with the most work first (ties by index): handed to a few workers in this
-    order, the short players fill in at the end and no worker waits long for the last one."""
-    return sorted(indices, key=lambda i: (-planned_work(params, i), i))
+    order, the short players fill in at the end and no worker waits long for the last one.
+    The plans drawn on the way go into `plans` ({index: plan}) when given, for run_player."""
+
+    def work(i):
+        plan = plan_player(params, i)
+        if plans is not None:
+            plans[i] = plan
+        return planned_work(params, i, plan)
+
+    return sorted(indices, key=lambda i: (-work(i), i))
 
 
 def _lay_out(sessions):
@@ -230,7 +241,7 @@ def _grants_of(sends):
     session runner's): (sim time, id, type, amount text)."""
     grants = []
     for send in sends:
-        if not isinstance(send, dict) or send.get("method") != "OnLaunchEventFinish":
+        if not isinstance(send, dict) or send.get("method") != GRANT_METHOD:
             continue
         parts = str(send.get("arg", "")).split(",")
         if len(parts) < 3:
@@ -334,7 +345,8 @@ class SessionRunner:
 
     def play(self, args, data_dir, index):
         try:
-            self.proc.stdin.write(json.dumps({"args": [*args, *self.extra]}) + "\n")
+            # Only the grants are read from the Java side's answers (see _grants_of).
+            self.proc.stdin.write(json.dumps({"args": [*args, *self.extra], "methods": [GRANT_METHOD]}) + "\n")
             self.proc.stdin.flush()
             line = self.proc.stdout.readline()
         except (BrokenPipeError, OSError):
@@ -390,10 +402,11 @@ def _money(d):
     return format(d.quantize(decimal.Decimal("0.01")), "f")
 
 
-def run_player(params, index, launch, data_dir, keep_logs=False):
+def run_player(params, index, launch, data_dir, keep_logs=False, plan=None):
     """Runs one player's days with `launch` (see launcher()); returns its result lines
-    (text, one per day)."""
-    plan = plan_player(params, index)
+    (text, one per day). `plan` is plan_player's for this player, when already drawn."""
+    if plan is None:
+        plan = plan_player(params, index)
     table = params["rewards"]["table"]
     if os.path.exists(data_dir):
         shutil.rmtree(data_dir)  # an unfinished player starts over

@@ -13,7 +13,6 @@ reports on the result.
 assets) in front of the user's arguments.
 """
 import argparse
-import concurrent.futures
 import datetime
 import hashlib
 import json
@@ -210,6 +209,11 @@ def merge(out, players):
     os.replace(tmp, os.path.join(out, RESULTS_FILE))
 
 
+# Plans drawn for the ordering are kept for the run up to this many player-days (a cohort
+# of millions would not fit in memory; it draws each plan again when it plays).
+KEEP_PLANS_UP_TO = 50_000
+
+
 def run_local(args, params, todo, progress):
     assets = args.assets
     if params["rewards"]["swapped"]:
@@ -217,34 +221,50 @@ def run_local(args, params, todo, progress):
                                             os.path.join(args.out, "assets"))
     extra = cohort.launch_options(params, args.out)
     stop = threading.Event()
-    # One launcher (a session runner process) per thread, kept for all its players.
-    mine = threading.local()
+    # One launcher (a session runner process) per thread, kept for all its players; each
+    # thread takes the next player in order until none is left or one has failed. The
+    # runners start before the players are ordered, so that they set up meanwhile.
     launchers = []
+    failures = []
     lock = threading.Lock()
-
-    def one(i):
-        if stop.is_set():
-            return
-        if not hasattr(mine, "launch"):
-            mine.launch = cohort.launcher(args.zindle, assets, args.launch_per_session, extra)
-            with lock:
-                launchers.append(mine.launch)
-        lines = cohort.run_player(params, i, mine.launch, os.path.join(args.out, "players", f"p{i:06d}"),
-                                  keep_logs=args.keep_logs)
-        write_done(args.out, i, lines)
-        progress.player_done()
-
     try:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            futures = [pool.submit(one, i) for i in cohort.longest_first(params, todo)]
+        for _ in range(min(args.jobs, len(todo))):
+            launchers.append(cohort.launcher(args.zindle, assets, args.launch_per_session, extra))
+        plans = {} if len(todo) * args.days <= KEEP_PLANS_UP_TO else None
+        order = iter(cohort.longest_first(params, todo, plans))
+
+        def worker(launch):
             try:
-                for f in concurrent.futures.as_completed(futures):
-                    f.result()
-            except BaseException:
+                while not stop.is_set():
+                    with lock:
+                        i = next(order, None)
+                    if i is None:
+                        break
+                    plan = plans.pop(i, None) if plans is not None else None
+                    lines = cohort.run_player(params, i, launch, os.path.join(args.out, "players", f"p{i:06d}"),
+                                              keep_logs=args.keep_logs, plan=plan)
+                    write_done(args.out, i, lines)
+                    progress.player_done()
+                # Done here: its runner ends now rather than after the last player of all.
+                launch.close()
+            except BaseException as e:
+                with lock:
+                    failures.append(e)
                 stop.set()
-                for f in futures:
-                    f.cancel()
-                raise
+
+        threads = [threading.Thread(target=worker, args=(launch,), daemon=True) for launch in launchers]
+        for t in threads:
+            t.start()
+        try:
+            for t in threads:
+                t.join()
+        except BaseException:
+            stop.set()
+            for t in threads:
+                t.join()
+            raise
+        if failures:
+            raise failures[0]
     finally:
         for launch in launchers:
             launch.close()
