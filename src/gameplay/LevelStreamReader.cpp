@@ -1,6 +1,7 @@
 #include "gameplay/LevelStreamReader.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "platform/store/JsonFile.h"
@@ -45,6 +46,17 @@ public:
         ++p_;
         return true;
     }
+    // The bytes up to the next quote, not checked here (a row checks its digits as it
+    // reads them: a byte that is no digit, an escape among them, fails the row either way).
+    bool Quoted(std::string_view& out) {
+        if (!Take('"')) return false;
+        const void* q = std::memchr(p_, '"', static_cast<size_t>(end_ - p_));
+        if (!q) return false;
+        const char* close = static_cast<const char*>(q);
+        out = std::string_view(p_, static_cast<size_t>(close - p_));
+        p_ = close + 1;
+        return true;
+    }
     // A whole number as JSON writes one (no fraction, no exponent, no leading zero) that
     // fits an int32.
     bool Int(int32_t& out) {
@@ -74,11 +86,12 @@ private:
 // A row of digits, one byte per segment.
 bool Row(Cursor& c, std::vector<LevelBytes>& rows) {
     std::string_view s;
-    if (!c.String(s)) return false;
+    if (!c.Quoted(s)) return false;
     std::vector<uint8_t> bytes(s.size());
     for (size_t k = 0; k < s.size(); ++k) {
-        if (s[k] < '0' || s[k] > '9') return false;
-        bytes[k] = static_cast<uint8_t>(s[k] - '0');
+        const auto digit = static_cast<uint8_t>(static_cast<unsigned char>(s[k]) - '0');
+        if (digit > 9) return false;
+        bytes[k] = digit;
     }
     rows.emplace_back(std::move(bytes));
     return true;

@@ -1,5 +1,6 @@
 #include "platform/java/InProcessJava.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -12,6 +13,13 @@ namespace eng {
 
 namespace {
 
+// Per byte: printable ASCII that a JSON string holds as it is.
+constexpr auto kPlainByte = [] {
+    std::array<bool, 256> plain{};
+    for (int u = 0x20; u < 0x80; ++u) plain[static_cast<size_t>(u)] = u != '"' && u != '\\';
+    return plain;
+}();
+
 // Appends `s` as a JSON string. Control characters are escaped; bytes that are not valid
 // UTF-8 become U+FFFD so that every line stays parseable whatever the caller passed.
 void AppendJsonString(std::string& out, std::string_view s) {
@@ -19,11 +27,7 @@ void AppendJsonString(std::string& out, std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         // A run of printable ASCII that needs no escape goes in one append (most of a call log).
         size_t end = i;
-        while (end < s.size()) {
-            const auto u = static_cast<unsigned char>(s[end]);
-            if (u < 0x20 || u >= 0x80 || u == '"' || u == '\\') break;
-            ++end;
-        }
+        while (end < s.size() && kPlainByte[static_cast<unsigned char>(s[end])]) ++end;
         if (end != i) {
             out.append(s.data() + i, end - i);
             i = end;

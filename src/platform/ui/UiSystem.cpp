@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
@@ -124,13 +125,39 @@ GameObject* FindHandler(GameObject* from) {
     return nullptr;
 }
 
+// A component's handler interface H. The cross-cast walks the dynamic type's whole base
+// graph on every call; the interface lies at the same offset in every object of one
+// dynamic type, so that offset is found once per type (by the cast) and kept.
+template <class H>
+H* HandlerOf(Component* c) {
+    struct Entry {
+        const std::type_info* type;
+        std::ptrdiff_t offset;
+    };
+    constexpr size_t kRows = 64;
+    thread_local Entry table[kRows] = {};
+    const std::type_info* dyn = &typeid(*c);
+    size_t i =
+        static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dyn)) * 0x9E3779B97F4A7C15ull) >> 58);
+    for (size_t probe = 0; probe < kRows; ++probe, i = (i + 1) % kRows) {
+        Entry& e = table[i];
+        if (e.type == dyn) return reinterpret_cast<H*>(reinterpret_cast<char*>(c) + e.offset);
+        if (!e.type) {
+            H* h = dynamic_cast<H*>(c);
+            if (h) e = {dyn, reinterpret_cast<char*>(h) - reinterpret_cast<char*>(c)};
+            return h;  // a type that is no H is not kept: it is never asked for twice
+        }
+    }
+    return dynamic_cast<H*>(c);  // more types than rows: answered without keeping
+}
+
 // Calls every enabled handler of kind H on the object; components added meanwhile wait.
 template <class H, class F>
 void Execute(GameObject& o, F&& call) {
     const size_t n = o.components().size();
     for (size_t i = 0; i < n && i < o.components().size(); ++i) {
         Component* c = o.components()[i].get();
-        if (IsActiveHandler<H>(c)) call(*dynamic_cast<H*>(c));
+        if (IsActiveHandler<H>(c)) call(*HandlerOf<H>(c));
     }
 }
 
