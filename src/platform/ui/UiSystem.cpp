@@ -10,6 +10,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -63,27 +64,34 @@ uint16_t KindsByCast(Component* c) {
 // reads as known, not as unset).
 constexpr uint16_t kKindsKnown = 0x8000;
 
-uint16_t UiKindsByType(Component* c) {
+// A value kept per dynamic type in a small open-addressed table (per thread).
+template <class V, size_t kRows>
+struct ByType {
+    static_assert((kRows & (kRows - 1)) == 0 && kRows >= 2);
     struct Entry {
         const std::type_info* type;
-        uint16_t kinds;
+        V value;
     };
-    constexpr size_t kRows = 256;
-    thread_local Entry table[kRows] = {};
-    const std::type_info* dyn = &typeid(*c);
-    // Multiplicative hashing: type records lie close together, so their low bits repeat.
-    size_t i =
-        static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dyn)) * 0x9E3779B97F4A7C15ull) >> 56);
-    for (size_t probe = 0; probe < kRows; ++probe, i = (i + 1) % kRows) {
-        Entry& e = table[i];
-        if (e.type == dyn) return e.kinds;
-        if (!e.type) {
-            e.type = dyn;
-            e.kinds = KindsByCast(c);
-            return e.kinds;
-        }
+    Entry rows[kRows] = {};
+    // The row holding `type`, or the empty row it would take (type null), or null when full.
+    Entry* Find(const std::type_info* type) {
+        // Multiplicative hashing: type records lie close together, so their low bits repeat.
+        constexpr int kShift = 64 - std::countr_zero(kRows);
+        size_t i = static_cast<size_t>(
+            (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(type)) * 0x9E3779B97F4A7C15ull) >> kShift);
+        for (size_t probe = 0; probe < kRows; ++probe, i = (i + 1) % kRows)
+            if (rows[i].type == type || !rows[i].type) return &rows[i];
+        return nullptr;
     }
-    return KindsByCast(c);  // more types than rows: answered without keeping
+};
+
+uint16_t UiKindsByType(Component* c) {
+    thread_local ByType<uint16_t, 256> table;
+    const std::type_info* dyn = &typeid(*c);
+    auto* e = table.Find(dyn);
+    if (!e) return KindsByCast(c);  // more types than rows: answered without keeping
+    if (!e->type) *e = {dyn, KindsByCast(c)};
+    return e->value;
 }
 
 // A component's type never changes, so its kinds are kept on it after the first look.
@@ -130,25 +138,15 @@ GameObject* FindHandler(GameObject* from) {
 // dynamic type, so that offset is found once per type (by the cast) and kept.
 template <class H>
 H* HandlerOf(Component* c) {
-    struct Entry {
-        const std::type_info* type;
-        std::ptrdiff_t offset;
-    };
-    constexpr size_t kRows = 64;
-    thread_local Entry table[kRows] = {};
+    thread_local ByType<std::ptrdiff_t, 64> table;
     const std::type_info* dyn = &typeid(*c);
-    size_t i =
-        static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dyn)) * 0x9E3779B97F4A7C15ull) >> 58);
-    for (size_t probe = 0; probe < kRows; ++probe, i = (i + 1) % kRows) {
-        Entry& e = table[i];
-        if (e.type == dyn) return reinterpret_cast<H*>(reinterpret_cast<char*>(c) + e.offset);
-        if (!e.type) {
-            H* h = dynamic_cast<H*>(c);
-            if (h) e = {dyn, reinterpret_cast<char*>(h) - reinterpret_cast<char*>(c)};
-            return h;  // a type that is no H is not kept: it is never asked for twice
-        }
-    }
-    return dynamic_cast<H*>(c);  // more types than rows: answered without keeping
+    auto* e = table.Find(dyn);
+    if (e && e->type) return reinterpret_cast<H*>(reinterpret_cast<char*>(c) + e->value);
+    H* h = dynamic_cast<H*>(c);
+    // A type that is no H is not kept: it is never asked for twice. More types than rows:
+    // answered without keeping.
+    if (e && h) *e = {dyn, reinterpret_cast<char*>(h) - reinterpret_cast<char*>(c)};
+    return h;
 }
 
 // Calls every enabled handler of kind H on the object; components added meanwhile wait.
